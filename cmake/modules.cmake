@@ -1,0 +1,24 @@
+# sc_module(NAME DIR LIBS...): static library sc_NAME from src/DIR/**/*.cpp, linked with LIBS.
+function(sc_module name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
+  if(NOT srcs)
+    message(STATUS "module ${name}: no sources in src/${dir} yet")
+    return()
+  endif()
+  add_library(sc_${name} STATIC ${srcs})
+  target_include_directories(sc_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(sc_${name} PUBLIC ${ARGN})
+  target_compile_definitions(sc_${name} PUBLIC SC_CONTENT_DIR="${SC_CONTENT_DIR}")
+endfunction()
+
+# sc_test(NAME DIR LIBS...): test binary test_NAME from tests/DIR/**/*_test.cpp, each test
+# registered with CTest. Tests run from the build folder with no display unless they ask for one.
+function(sc_test name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${dir}/*_test.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ${ARGN} sc_testkit GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

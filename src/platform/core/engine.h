@@ -1,0 +1,136 @@
+#pragma once
+// The engine: owns the scenes, the clock, routines and delayed calls, and runs one frame at a time.
+// Frame order: input -> scene loading work -> Start -> physics steps (FixedUpdate, then the
+// physics systems) -> Update -> routines and delayed calls -> LateUpdate -> render ->
+// end-of-frame routines -> end-of-frame systems -> deferred destroys.
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace sc {
+
+// A platform service hooked into the frame (input, physics, render, automation...).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void Input() {}
+  virtual void PhysicsStep(float dt) {}
+  virtual void Render() {}
+  virtual void EndOfFrame() {}
+};
+
+class Engine {
+ public:
+  // The engine of this process (tests make one per test); Current() asserts it exists.
+  Engine();
+  ~Engine();
+  static Engine& Current();
+  static bool Exists();
+
+  // Runs one frame that took `unscaledDt` real seconds.
+  void Frame(double unscaledDt);
+
+  template <class T, class... A> T* AddSystem(A&&... a) {
+    auto s = std::make_unique<T>(std::forward<A>(a)...);
+    T* raw = s.get();
+    systems_.push_back(std::move(s));
+    return raw;
+  }
+  template <class T> T* GetSystem() const {
+    for (const auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Headless runs work through loads a fixed number of steps per frame so they stay
+  // deterministic; windowed runs spend a time budget instead.
+  void SetDeterministicLoading(bool deterministic) { deterministicLoading_ = deterministic; }
+  size_t liveComponentCount() const;
+  size_t runningRoutineCount() const { return routines_.size(); }
+
+  // Objects created inside a build scope wake when the outermost scope ends, after the
+  // builder has set their fields.
+  void BeginBuild();
+  void EndBuild();
+
+ private:
+  friend class Time;
+  friend class Component;
+  friend class GameObject;
+  friend class SceneLoader;
+  friend void Destroy(GameObject*);
+  friend void Destroy(Component*);
+  friend class Scene;
+  friend void ForEachActiveComponent(const std::function<bool(Component*)>&);
+
+  struct Clock {
+    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1, fixedDeltaTime = 1.f / 120.f;
+    double time = 0, unscaledTime = 0, fixedAccumulator = 0;
+    long frameCount = 0;
+    bool inFixedStep = false;
+  };
+  struct PendingInvoke {
+    Ref<Component> target;
+    std::string name;
+    double at;
+  };
+
+  void Register(Component* c);
+  void Wake(Component* c);                 // Awake/OnEnable as its state asks
+  void SetLive(Component* c, bool live);  // OnEnable/OnDisable on a change
+  void RunStarts();
+  void RunRoutines(bool endOfFrame);
+  void RunInvokes();
+  void Resume(const std::shared_ptr<RoutineState>& s);
+  bool WaitOver(const RoutineWait& w) const;
+  void StopRoutinesOf(Component* c);
+  void Stop(const std::shared_ptr<RoutineState>& s);
+  void Finish(RoutineState& s);
+  void SweepDestroyed();
+  void DestroyNow(GameObject* g);
+  void DestroyComponentNow(Component* c);
+  void ProcessSceneOps();
+  bool WorkOn(SceneOperation& op, int& budget);
+  void ActivateScene(Scene& s);
+  Scene* NewScene(int index, const std::string& name);
+  void RemoveScene(Scene* s);
+  void WakeTree(GameObject* g);
+
+  Clock clock_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::vector<Component*> components_;  // creation order; null slots compacted at sweep
+  size_t nullSlots_ = 0;
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+  std::vector<PendingInvoke> invokes_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  int buildDepth_ = 0;
+  std::vector<Ref<Component>> pendingWake_;
+
+  std::map<int, SceneBuilder> builders_;
+  std::vector<std::unique_ptr<Scene>> scenes_;  // loaded, loading or unloading
+  Scene* activeScene_ = nullptr;
+  Scene* constructionScene_ = nullptr;          // set while a build step runs
+  Scene* keepScene_ = nullptr;                  // objects kept across loads
+  Scene* defaultScene_ = nullptr;               // where objects go before any scene exists
+  std::deque<SceneOp> sceneOps_;
+  bool deterministicLoading_ = true;
+};
+
+// Scope helper for Engine::BeginBuild / EndBuild.
+class BuildScope {
+ public:
+  BuildScope() { Engine::Current().BeginBuild(); }
+  ~BuildScope() { Engine::Current().EndBuild(); }
+  BuildScope(const BuildScope&) = delete;
+  BuildScope& operator=(const BuildScope&) = delete;
+};
+
+}  // namespace sc

@@ -1,0 +1,33 @@
+#pragma once
+// The game's log: information, error and exception lines to stderr and stuntcar.log.
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sc::Log {
+
+enum class Level { Info, Error, Exception, Off };
+
+// Adds the file sink in dataDir; until called, lines go to stderr only.
+void Init(const std::filesystem::path& dataDir);
+void SetLevel(Level level);
+// Parses "info", "error", "exception", "off"; false on anything else.
+bool ParseLevel(std::string_view text, Level& out);
+
+void Info(std::string_view line);
+void Error(std::string_view line);
+// A caught failure; the line carries the name of the object it happened on.
+void Exception(std::string_view contextName, std::string_view what);
+
+template <typename... A> void Info(fmt::format_string<A...> f, A&&... a) { Info(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
+template <typename... A> void Error(fmt::format_string<A...> f, A&&... a) { Error(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
+
+// Every line written since start (or since ClearHistory), for scenario checks.
+bool HistoryContains(std::string_view substring);
+const std::vector<std::string>& History();
+void ClearHistory();
+
+}  // namespace sc::Log

@@ -1,0 +1,28 @@
+#pragma once
+// Scene-test helpers: a fresh engine per test, stepped headless with a chosen frame time.
+#include "platform/core/engine.h"
+
+#include <functional>
+#include <memory>
+
+namespace sc::testkit {
+
+class World {
+ public:
+  explicit World(double frameTime = 1.0 / 60.0);
+  ~World();
+  Engine& engine() { return *engine_; }
+  void Frames(int n);
+  // Steps whole frames until `seconds` of real (unscaled) time have passed.
+  void Seconds(double seconds);
+  // Steps until cond holds or maxFrames pass; returns whether it held.
+  bool Until(const std::function<bool()>& cond, int maxFrames = 10000);
+  // Registers a builder under buildIndex and loads it at once; returns the scene.
+  Scene* MakeScene(int buildIndex, const std::function<void(SceneBuild&)>& build, const std::string& name = "test");
+  double frameTime;
+
+ private:
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace sc::testkit
