@@ -1,0 +1,86 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace sc {
+namespace {
+
+struct State {
+  std::map<std::string, std::map<std::string, bool, std::less<>>, std::less<>> held;   // source -> name
+  std::map<std::string, std::map<std::string, float, std::less<>>, std::less<>> axes;  // source -> name
+  std::set<std::string, std::less<>> heldLastFrame;
+  std::vector<Touch> touches;
+  glm::vec2 pointer{0.f};
+  float scroll = 0.f;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+bool Input::Held(std::string_view name) {
+  for (const auto& [src, names] : state().held) {
+    auto it = names.find(name);
+    if (it != names.end() && it->second) return true;
+  }
+  return false;
+}
+
+bool Input::PressedThisFrame(std::string_view name) {
+  return Held(name) && !state().heldLastFrame.contains(name);
+}
+
+float Input::Axis(std::string_view name) {
+  float best = 0.f;
+  for (const auto& [src, names] : state().axes) {
+    auto it = names.find(name);
+    if (it != names.end() && std::fabs(it->second) > std::fabs(best)) best = it->second;
+  }
+  return std::clamp(best, -1.f, 1.f);
+}
+
+void Input::SetHeld(std::string_view source, std::string_view name, bool held) {
+  auto& s = state().held;
+  auto it = s.find(source);
+  if (it == s.end()) it = s.emplace(std::string(source), std::map<std::string, bool, std::less<>>{}).first;
+  it->second[std::string(name)] = held;
+}
+
+void Input::SetAxis(std::string_view source, std::string_view name, float value) {
+  auto& s = state().axes;
+  auto it = s.find(source);
+  if (it == s.end()) it = s.emplace(std::string(source), std::map<std::string, float, std::less<>>{}).first;
+  it->second[std::string(name)] = value;
+}
+
+void Input::ClearSource(std::string_view source) {
+  if (auto it = state().held.find(source); it != state().held.end()) state().held.erase(it);
+  if (auto it = state().axes.find(source); it != state().axes.end()) state().axes.erase(it);
+}
+
+const std::vector<Touch>& Input::touches() { return state().touches; }
+int Input::touchCount() { return static_cast<int>(state().touches.size()); }
+void Input::SetTouches(std::vector<Touch> t) { state().touches = std::move(t); }
+glm::vec2 Input::pointerPosition() { return state().pointer; }
+float Input::scrollDelta() { return state().scroll; }
+void Input::SetPointer(glm::vec2 p, float scroll) {
+  state().pointer = p;
+  state().scroll = scroll;
+}
+
+void Input::BeginFrame() {
+  State& s = state();
+  s.heldLastFrame.clear();
+  for (const auto& [src, names] : s.held)
+    for (const auto& [n, h] : names)
+      if (h) s.heldLastFrame.insert(n);
+  s.scroll = 0.f;
+}
+
+}  // namespace sc

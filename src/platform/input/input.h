@@ -1,0 +1,59 @@
+#pragma once
+// Player input as the game sees it: named buttons and axes (keyboard, gamepad, scripts and
+// on-screen controls all feed the same names) and touches (the mouse acts as one finger).
+#include <glm/glm.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sc {
+
+// Names the vehicle layer reads. Buttons are held/not held; axes are -1..1.
+namespace inputs {
+inline constexpr std::string_view Throttle = "throttle";
+inline constexpr std::string_view Brake = "brake";
+inline constexpr std::string_view SteerLeft = "steer_left";
+inline constexpr std::string_view SteerRight = "steer_right";
+inline constexpr std::string_view Handbrake = "handbrake";
+inline constexpr std::string_view Boost = "boost";
+inline constexpr std::string_view Pause = "pause";     // Esc / Start
+inline constexpr std::string_view Back = "back";       // Backspace / B
+inline constexpr std::string_view SteerAxis = "steer";        // axis
+inline constexpr std::string_view ThrottleAxis = "throttle";  // axis: trigger / stick
+}  // namespace inputs
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  long fingerId = 0;
+  glm::vec2 position{0.f};  // window pixels, origin top-left
+  glm::vec2 deltaPosition{0.f};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  // A name is held when any source holds it: a device, a script, an on-screen control.
+  static bool Held(std::string_view name);
+  static bool PressedThisFrame(std::string_view name);
+  static float Axis(std::string_view name);  // strongest of the sources, -1..1
+
+  // Sources set their own state under their own source id ("keyboard", "script", "touchui"...).
+  static void SetHeld(std::string_view source, std::string_view name, bool held);
+  static void SetAxis(std::string_view source, std::string_view name, float value);
+  static void ClearSource(std::string_view source);
+
+  // Touches of this frame (ended ones are reported for one frame).
+  static const std::vector<Touch>& touches();
+  static int touchCount();
+  static void SetTouches(std::vector<Touch> touches);
+  static glm::vec2 pointerPosition();  // last known mouse/finger position
+  static float scrollDelta();          // wheel this frame
+  static void SetPointer(glm::vec2 position, float scroll);
+
+  // Called once per frame by the input system before it feeds new state.
+  static void BeginFrame();
+};
+
+}  // namespace sc
