@@ -1,0 +1,61 @@
+#pragma once
+// The forward renderer: owns the window and draws each frame. Only windowed runs create it;
+// nothing else may depend on it existing (headless runs have none).
+//
+// A frame: sky gradient, the sun's shadow map, opaque MeshRenderers (instanced by mesh,
+// frustum-culled), world passes (depth test on, depth write off, blending on: particles),
+// overlays in order (Draw2D flushed after each), swap. All of it goes to an offscreen target
+// first, so Screenshot can read the last frame at any time.
+#include "platform/core/engine.h"
+#include "platform/render/window.h"
+
+#include <glm/glm.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace sc {
+
+struct ViewInfo {
+  glm::mat4 view{1.f};
+  glm::mat4 projection{1.f};
+  glm::vec3 cameraPosition{0.f};
+  glm::ivec2 viewport{0};
+};
+
+// Counts from the last frame.
+struct RenderStats {
+  int visible = 0;      // MeshRenderers drawn
+  int culled = 0;       // outside the view
+  int shadowCasters = 0;
+  int drawCalls = 0;
+};
+
+class RenderSystem : public EngineSystem {
+ public:
+  // Opens the window; throws std::runtime_error without a display or OpenGL 3.3.
+  explicit RenderSystem(glm::ivec2 size = {1280, 720});
+  ~RenderSystem() override;
+
+  void Render() override;
+
+  // Passes with the same order run in the order they were added.
+  int AddWorldPass(std::function<void(const ViewInfo&)> pass);
+  int AddOverlay(int order, std::function<void(glm::ivec2 viewport)> overlay);
+  void Remove(int id);  // a world pass or overlay
+
+  // The last frame as a PNG; false (logged) when there is none yet or it can't be written.
+  bool Screenshot(const std::filesystem::path& path);
+
+  Window& window() { return window_; }
+  const RenderStats& stats() const { return stats_; }
+
+ private:
+  struct Gpu;
+  Window window_;
+  std::unique_ptr<Gpu> gpu_;
+  RenderStats stats_;
+};
+
+}  // namespace sc
