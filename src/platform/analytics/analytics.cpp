@@ -1,0 +1,73 @@
+#include "platform/analytics/analytics.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+
+namespace sc {
+namespace fs = std::filesystem;
+namespace {
+
+struct State {
+  fs::path file;
+  int fd = -1;
+  bool failureLogged = false;  // once per Open, so a full disk can't flood the log
+  std::vector<std::string> events;
+  ~State() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void reportFailure(int error) {
+  State& s = state();
+  if (s.failureLogged) return;
+  s.failureLogged = true;
+  Log::Error("analytics: cannot write {}: {}; events are kept in memory only", s.file.string(), std::strerror(error));
+}
+
+}  // namespace
+
+void AnalyticsService::Open(const fs::path& dataDir) {
+  State& s = state();
+  if (s.fd >= 0) close(s.fd);
+  s.failureLogged = false;
+  s.file = dataDir / "analytics.jsonl";
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  // O_APPEND makes each line's single write land whole at the end, even with two games running.
+  s.fd = open(s.file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (s.fd < 0) reportFailure(errno);
+}
+
+void AnalyticsService::LogEvent(std::string_view name) {
+  State& s = state();
+  s.events.emplace_back(name);
+  Log::Info("analytics: {}", name);
+  if (s.fd < 0) return;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  std::string event = nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string line = fmt::format("{{\"t\":{},\"event\":{}}}\n", ms.count(), event);
+  ssize_t written = write(s.fd, line.data(), line.size());
+  if (written != ssize_t(line.size())) reportFailure(written < 0 ? errno : ENOSPC);
+}
+
+bool AnalyticsService::WasLogged(std::string_view name) {
+  const auto& e = state().events;
+  return std::find(e.begin(), e.end(), name) != e.end();
+}
+
+const std::vector<std::string>& AnalyticsService::Events() { return state().events; }
+
+}  // namespace sc

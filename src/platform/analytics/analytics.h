@@ -1,0 +1,24 @@
+#pragma once
+// Custom events: each is appended to analytics.jsonl in the data dir as one line,
+// {"t":<unix ms>,"event":"<name>"}, written straight to the file so a crash loses none.
+// Main thread only.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sc {
+
+class AnalyticsService {
+ public:
+  static void Open(const std::filesystem::path& dataDir);
+  // Also logs "analytics: <name>". Before Open, or when the file can't be written (logged
+  // once), the event is only kept in memory.
+  static void LogEvent(std::string_view name);
+
+  // The events logged this run, oldest first, for scenario checks.
+  static bool WasLogged(std::string_view name);
+  static const std::vector<std::string>& Events();
+};
+
+}  // namespace sc

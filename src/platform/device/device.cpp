@@ -1,0 +1,82 @@
+#include "platform/device/device.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "platform/log/log.h"
+
+extern char** environ;
+
+namespace sc {
+namespace {
+
+std::string opener = "xdg-open";
+std::atomic<bool> quitRequested{false};
+std::vector<pid_t> openers;  // started and not yet reaped
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char c) {
+           return p == (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+         });
+}
+
+// Why the address is refused, or nullptr when it may be opened.
+const char* refusal(std::string_view address) {
+  std::string_view rest;
+  if (startsWithNoCase(address, "http://"))
+    rest = address.substr(7);
+  else if (startsWithNoCase(address, "https://"))
+    rest = address.substr(8);
+  else
+    return "only http and https addresses are opened";
+  if (rest.empty()) return "no host";
+  if (!std::all_of(address.begin(), address.end(), [](char c) { return c > ' ' && c < 0x7f; }))
+    return "it contains spaces, control or non-ASCII characters";
+  return nullptr;
+}
+
+// The refused address as it may appear in the log: one line, printable.
+std::string printable(std::string_view address) {
+  std::string out;
+  for (char c : address.substr(0, 200)) {
+    if (c > ' ' && c < 0x7f)
+      out += c;
+    else
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool Device::OpenURL(std::string_view address) {
+  if (const char* why = refusal(address)) {
+    Log::Error("device: refusing to open '{}': {}", printable(address), why);
+    return false;
+  }
+  // An opener can run a while (it may start the browser), so finished ones are reaped here.
+  std::erase_if(openers, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+  std::string url(address);
+  char* argv[] = {opener.data(), url.data(), nullptr};
+  pid_t pid = 0;
+  if (int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ)) {
+    Log::Error("device: cannot start {}: {}", opener, std::strerror(error));
+    return false;
+  }
+  openers.push_back(pid);
+  Log::Info("device: opening {}", url);
+  return true;
+}
+
+void Device::SetOpener(std::string program) { opener = std::move(program); }
+
+void Device::Quit() { quitRequested = true; }
+bool Device::QuitRequested() { return quitRequested; }
+void Device::ResetQuit() { quitRequested = false; }
+
+}  // namespace sc

@@ -1,0 +1,24 @@
+#pragma once
+// The desktop around the game: opening web addresses and asking the game to quit.
+#include <string>
+#include <string_view>
+
+namespace sc {
+
+class Device {
+ public:
+  // Hands an http:// or https:// address (printable ASCII, no spaces) to the desktop's
+  // opener, started directly with the address as its one argument, never through a shell.
+  // Returns false, logged, for any other address or when the opener can't be started.
+  // Doesn't wait for the opener; finished ones are reaped on the next call. Main thread only.
+  static bool OpenURL(std::string_view address);
+  // "xdg-open" unless changed (tests).
+  static void SetOpener(std::string program);
+
+  // The main loop ends the game once this is set; safe from any thread.
+  static void Quit();
+  static bool QuitRequested();
+  static void ResetQuit();
+};
+
+}  // namespace sc

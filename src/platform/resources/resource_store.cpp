@@ -1,0 +1,75 @@
+#include "platform/resources/resource_store.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/log/log.h"
+
+namespace sc {
+namespace fs = std::filesystem;
+namespace {
+
+struct Store {
+  fs::path contentDir = SC_CONTENT_DIR;
+  std::map<std::string, ResourceStore::Parser, std::less<>> kinds;
+  std::map<std::string, std::shared_ptr<Resource>, std::less<>> resources;
+};
+
+Store& store() {
+  static Store s;
+  return s;
+}
+
+bool isPlainName(std::string_view name, std::string_view use) {
+  bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+  if (!plain)
+    Log::Error("resources: cannot {} {}: names are letters, digits, '_' and '-'", use,
+               nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return plain;
+}
+
+}  // namespace
+
+void ResourceStore::SetContentDir(fs::path dir) {
+  store().contentDir = std::move(dir);
+  Clear();
+}
+
+const fs::path& ResourceStore::ContentDir() { return store().contentDir; }
+
+void ResourceStore::RegisterKind(std::string kind, Parser parse) {
+  store().kinds.insert_or_assign(std::move(kind), std::move(parse));
+}
+
+void ResourceStore::Add(std::string name, std::shared_ptr<Resource> resource) {
+  if (isPlainName(name, "add")) store().resources.insert_or_assign(std::move(name), std::move(resource));
+}
+
+void ResourceStore::Clear() { store().resources.clear(); }
+
+std::shared_ptr<Resource> ResourceStore::LoadResource(std::string_view name) {
+  if (!isPlainName(name, "load")) return nullptr;
+  Store& s = store();
+  if (auto it = s.resources.find(name); it != s.resources.end()) return it->second;
+  fs::path file = s.contentDir / "resources" / (std::string(name) + ".json");
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return nullptr;
+  try {
+    ContentReader content = ContentReader::ParseFile(file);
+    std::string kind = content.String("kind");
+    auto parser = s.kinds.find(kind);
+    if (parser == s.kinds.end()) content.Fail("kind", fmt::format("no parser is registered for '{}'", kind));
+    std::shared_ptr<Resource> resource = parser->second(content);
+    if (resource) s.resources.insert_or_assign(std::string(name), resource);
+    return resource;
+  } catch (const ContentError& e) {
+    Log::Error(e.what());
+  } catch (const std::exception& e) {
+    Log::Error("{}: {}", file.string(), e.what());
+  }
+  return nullptr;
+}
+
+}  // namespace sc

@@ -1,0 +1,45 @@
+#pragma once
+// Named assets from <ContentDir>/resources/<name>.json, parsed on first use by the parser
+// registered for the file's "kind" and cached from then on. Main thread only.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/resources/content_reader.h"
+
+namespace sc {
+
+struct Resource {
+  virtual ~Resource() = default;
+};
+
+class ResourceStore {
+ public:
+  using Parser = std::function<std::shared_ptr<Resource>(const ContentReader&)>;
+
+  // Starts as SC_CONTENT_DIR. Changing it forgets every loaded and added resource.
+  static void SetContentDir(std::filesystem::path dir);
+  static const std::filesystem::path& ContentDir();
+
+  static void RegisterKind(std::string kind, Parser parse);
+
+  // nullptr for a missing name or another kind. A malformed file logs one error line
+  // naming the file and field, and is tried again on the next call. Names are letters,
+  // digits, '_' and '-' only, so none can reach outside the content folder.
+  template <class T>
+  static std::shared_ptr<T> Load(std::string_view name) {
+    return std::dynamic_pointer_cast<T>(LoadResource(name));
+  }
+
+  // A resource made in code, found by Load under `name` like a loaded one.
+  static void Add(std::string name, std::shared_ptr<Resource> resource);
+  // Forgets loaded and added resources; registered kinds stay.
+  static void Clear();
+
+ private:
+  static std::shared_ptr<Resource> LoadResource(std::string_view name);
+};
+
+}  // namespace sc

@@ -1,0 +1,130 @@
+#include "platform/analytics/analytics.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+
+namespace sc {
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+long long nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int logLinesContaining(std::string_view text) {
+  const auto& h = Log::History();
+  return int(
+      std::count_if(h.begin(), h.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+class AnalyticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "analytics-test-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    dataDir = root / "data";
+    Log::ClearHistory();
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root, dataDir;
+};
+
+TEST_F(AnalyticsTest, EachEventIsOneJsonLineAppendedAcrossRuns) {
+  AnalyticsService::Open(dataDir);
+  long long before = nowMs();
+  AnalyticsService::LogEvent("LevelStart");
+  AnalyticsService::Open(dataDir);  // a restart keeps what was written
+  AnalyticsService::LogEvent("LevelComplete");
+  long long after = nowMs();
+
+  auto written = lines(dataDir / "analytics.jsonl");
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_TRUE(written[0].starts_with(R"({"t":)")) << written[0];
+  EXPECT_TRUE(written[0].ends_with(R"(,"event":"LevelStart"})")) << written[0];
+  for (const auto& l : written) {
+    long long t = nlohmann::json::parse(l).at("t").get<long long>();
+    EXPECT_GE(t, before);
+    EXPECT_LE(t, after);
+  }
+  EXPECT_EQ(nlohmann::json::parse(written[1]).at("event"), "LevelComplete");
+  EXPECT_TRUE(Log::HistoryContains("analytics: LevelComplete"));
+  EXPECT_TRUE(AnalyticsService::WasLogged("LevelStart"));
+  EXPECT_FALSE(AnalyticsService::WasLogged("Level"));
+}
+
+TEST_F(AnalyticsTest, NamesAreEscapedSoEveryLineStaysValidJson) {
+  AnalyticsService::Open(dataDir);
+  const std::string names[] = {R"(say "hi")",
+                               "back\\slash",
+                               "two\nlines",
+                               "caf\xc3\xa9",
+                               "bad\xff"
+                               "byte",
+                               ""};
+  for (const auto& n : names) AnalyticsService::LogEvent(n);
+  auto written = lines(dataDir / "analytics.jsonl");
+  ASSERT_EQ(written.size(), std::size(names));
+  for (size_t i = 0; i < written.size(); ++i) {
+    std::string event = nlohmann::json::parse(written[i]).at("event");
+    EXPECT_EQ(event, i == 4 ? "bad\xef\xbf\xbd"
+                              "byte"
+                            : names[i]);  // invalid UTF-8 becomes U+FFFD
+  }
+}
+
+TEST_F(AnalyticsTest, EventsBeforeOpenAreKeptInMemory) {
+  auto count = AnalyticsService::Events().size();
+  AnalyticsService::LogEvent("BootBeforeOpen");
+  ASSERT_EQ(AnalyticsService::Events().size(), count + 1);
+  EXPECT_EQ(AnalyticsService::Events().back(), "BootBeforeOpen");
+  EXPECT_TRUE(AnalyticsService::WasLogged("BootBeforeOpen"));
+}
+
+TEST_F(AnalyticsTest, WriteFailuresAreLoggedOnceAndTheEventsKept) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& root, fs::path& dataDir);
+  } cases[] = {
+      {"dir under a regular file",
+       [](const fs::path& root, fs::path& dataDir) {
+         std::ofstream(root / "file") << "x";
+         dataDir = root / "file" / "stuntcar";
+       }},
+      {"disk full",
+       [](const fs::path&, fs::path& dataDir) {
+         fs::create_directories(dataDir);
+         fs::create_symlink("/dev/full", dataDir / "analytics.jsonl");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "file");
+    fs::remove_all(dataDir);
+    dataDir = root / "data";
+    c.make(root, dataDir);
+    Log::ClearHistory();
+    AnalyticsService::Open(dataDir);
+    for (int i = 0; i < 5; ++i) AnalyticsService::LogEvent("CarBought");
+    EXPECT_EQ(logLinesContaining("analytics: cannot write"), 1);
+    EXPECT_EQ(logLinesContaining("analytics: CarBought"), 5);
+    EXPECT_TRUE(AnalyticsService::WasLogged("CarBought"));
+  }
+}
+
+}  // namespace
+}  // namespace sc

@@ -1,0 +1,368 @@
+#include "platform/prefs/prefs.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+#include "platform/log/log.h"
+
+namespace sc {
+namespace {
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+int logLinesContaining(std::string_view text) {
+  const auto& h = Log::History();
+  return int(
+      std::count_if(h.begin(), h.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PreferenceStore::Close();
+    std::string tmpl = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    dataDir = root / "data";
+    Log::ClearHistory();
+  }
+  void TearDown() override {
+    PreferenceStore::Close();
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root);
+  }
+  void restart() {
+    PreferenceStore::Close();
+    PreferenceStore::Open(dataDir);
+  }
+  fs::path root, dataDir;
+};
+
+TEST_F(PrefsTest, FreshStoreCreatesTheFileAndReadsDefaults) {
+  PreferenceStore::Open(dataDir);
+  EXPECT_TRUE(fs::exists(dataDir / "prefs.db"));
+  EXPECT_EQ(PreferenceStore::GetInt("Coins"), 0);
+  EXPECT_EQ(PreferenceStore::GetInt("Coins", 250), 250);
+  EXPECT_EQ(PreferenceStore::GetFloat("Volume", 0.8f), 0.8f);
+  EXPECT_FALSE(PreferenceStore::HasKey("Coins"));
+}
+
+TEST_F(PrefsTest, ValuesSurviveARestartExactly) {
+  PreferenceStore::Open(dataDir);
+  const int ints[] = {0, -1, 42, INT_MAX, INT_MIN};
+  const float floats[] = {0.1f, -0.f, 3.4028235e38f, 1e-45f, -std::numeric_limits<float>::infinity()};
+  for (int i = 0; i < 5; ++i) {
+    PreferenceStore::SetInt(fmt::format("int{}", i), ints[i]);
+    PreferenceStore::SetFloat(fmt::format("float{}", i), floats[i]);
+  }
+  PreferenceStore::SetInt("Coins", 10);
+  PreferenceStore::SetInt("Coins", 20);
+  PreferenceStore::SetInt("", 5);
+  PreferenceStore::SetInt("Name with 'quotes'; DROP TABLE prefs;--", 6);
+  restart();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(PreferenceStore::GetInt(fmt::format("int{}", i), 7), ints[i]);
+    float f = PreferenceStore::GetFloat(fmt::format("float{}", i), 7.f);
+    EXPECT_EQ(f, floats[i]);
+    EXPECT_EQ(std::signbit(f), std::signbit(floats[i]));
+  }
+  EXPECT_EQ(PreferenceStore::GetInt("Coins"), 20);
+  EXPECT_EQ(PreferenceStore::GetInt(""), 5);
+  EXPECT_EQ(PreferenceStore::GetInt("Name with 'quotes'; DROP TABLE prefs;--"), 6);
+  EXPECT_TRUE(PreferenceStore::HasKey("Coins"));
+}
+
+TEST_F(PrefsTest, AKeyReadAsTheOtherKindGivesTheDefault) {
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::SetInt("Level", 3);
+  PreferenceStore::SetFloat("Volume", 0.5f);
+  EXPECT_EQ(PreferenceStore::GetFloat("Level", -1.f), -1.f);
+  EXPECT_EQ(PreferenceStore::GetInt("Volume", -1), -1);
+  // Setting the other kind replaces the value and its kind.
+  PreferenceStore::SetFloat("Level", 2.f);
+  restart();
+  EXPECT_EQ(PreferenceStore::GetInt("Level", -1), -1);
+  EXPECT_EQ(PreferenceStore::GetFloat("Level", -1.f), 2.f);
+}
+
+TEST_F(PrefsTest, NaNIsRefusedAndTheStoredValueKept) {
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::SetFloat("Speed", 1.5f);
+  PreferenceStore::SetFloat("Speed", std::nanf(""));
+  EXPECT_EQ(PreferenceStore::GetFloat("Speed"), 1.5f);
+  EXPECT_TRUE(Log::HistoryContains("refusing NaN for 'Speed'"));
+  EXPECT_EQ(logLinesContaining("session only"), 0);
+}
+
+TEST_F(PrefsTest, WorksInMemoryBeforeOpenAndAfterClose) {
+  EXPECT_EQ(PreferenceStore::GetInt("Early", 3), 3);
+  PreferenceStore::SetInt("Early", 4);
+  EXPECT_EQ(PreferenceStore::GetInt("Early", 3), 4);
+  PreferenceStore::Open(dataDir);
+  EXPECT_FALSE(PreferenceStore::HasKey("Early"));
+  PreferenceStore::SetInt("Saved", 1);
+  PreferenceStore::Close();
+  EXPECT_EQ(PreferenceStore::GetInt("Saved", 9), 9);
+  EXPECT_EQ(logLinesContaining("session only"), 0);
+}
+
+// A real store file holding `keys` values, closed cleanly.
+std::string makeRealDatabase(const fs::path& dataDir, int keys) {
+  PreferenceStore::Open(dataDir);
+  for (int i = 0; i < keys; ++i) PreferenceStore::SetInt(fmt::format("LevelStars_{:04}", i), i);
+  PreferenceStore::Close();
+  return readBytes(dataDir / "prefs.db");
+}
+
+struct DamageCase {
+  const char* name;
+  std::string (*damage)(const fs::path& dataDir);  // writes the damaged file, returns its bytes
+};
+
+const DamageCase kDamageCases[] = {
+    {"Garbage",
+     [](const fs::path& d) {
+       std::string bytes = "this is not a database, just some text the player's disk turned into\n";
+       writeBytes(d / "prefs.db", bytes);
+       writeBytes(d / "prefs.db-wal", "stale wal");
+       return bytes;
+     }},
+    {"TruncatedToHalf",
+     [](const fs::path& d) {
+       std::string bytes = makeRealDatabase(d, 3000);
+       bytes.resize(bytes.size() / 2);
+       writeBytes(d / "prefs.db", bytes);
+       return bytes;
+     }},
+    {"TruncatedInsideTheHeader",
+     [](const fs::path& d) {
+       std::string bytes = makeRealDatabase(d, 10).substr(0, 60);
+       writeBytes(d / "prefs.db", bytes);
+       return bytes;
+     }},
+    {"CorruptPage",
+     [](const fs::path& d) {
+       std::string bytes = makeRealDatabase(d, 3000);
+       for (size_t i = 3 * 4096; i < 3 * 4096 + 300; ++i) bytes[i] = char(0xA5);
+       writeBytes(d / "prefs.db", bytes);
+       return bytes;
+     }},
+    {"SomeoneElsesDatabase",
+     [](const fs::path& d) {
+       std::string bytes = makeRealDatabase(d, 1);
+       // Same file format, but the prefs table has other columns.
+       std::string swapped = bytes;
+       auto at = swapped.find("value ANY");
+       if (at != std::string::npos) swapped.replace(at, 9, "price ANY");
+       writeBytes(d / "prefs.db", swapped);
+       return swapped;
+     }},
+};
+
+class PrefsDamageTest : public PrefsTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(PrefsDamageTest, DamagedFileIsMovedAsideAndTheGameStartsOnDefaults) {
+  fs::create_directories(dataDir);
+  const std::string damaged = GetParam().damage(dataDir);
+  const bool hadWal = fs::exists(dataDir / "prefs.db-wal");
+  Log::ClearHistory();
+
+  PreferenceStore::Open(dataDir);
+
+  ASSERT_EQ(logLinesContaining("damaged"), 1) << fmt::format("{}", fmt::join(Log::History(), "\n"));
+  std::optional<fs::path> aside;
+  for (const auto& e : fs::directory_iterator(dataDir)) {
+    std::string n = e.path().filename().string();
+    if (n.starts_with("prefs.db.damaged-") && !n.ends_with("-wal") && !n.ends_with("-shm")) aside = e.path();
+  }
+  ASSERT_TRUE(aside);
+  EXPECT_TRUE(Log::HistoryContains(aside->string()));
+  EXPECT_EQ(readBytes(*aside), damaged);
+  if (hadWal) {
+    EXPECT_EQ(readBytes(aside->string() + "-wal"), "stale wal");
+    EXPECT_NE(readBytes(dataDir / "prefs.db-wal"), "stale wal");
+  }
+
+  EXPECT_EQ(PreferenceStore::GetInt("LevelStars_0001", -1), -1);
+  PreferenceStore::SetInt("Coins", 100);
+  restart();
+  EXPECT_EQ(PreferenceStore::GetInt("Coins"), 100);
+  EXPECT_EQ(logLinesContaining("damaged"), 1);
+  EXPECT_EQ(logLinesContaining("session only"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefsDamageTest, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, TwoDamagedFilesInOneSecondKeepBothCopies) {
+  fs::create_directories(dataDir);
+  for (const char* bytes : {"first junk", "second junk"}) {
+    PreferenceStore::Close();
+    writeBytes(dataDir / "prefs.db", bytes);
+    PreferenceStore::Open(dataDir);
+  }
+  std::vector<std::string> copies;
+  for (const auto& e : fs::directory_iterator(dataDir))
+    if (e.path().filename().string().starts_with("prefs.db.damaged-")) copies.push_back(readBytes(e.path()));
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{"first junk", "second junk"}));
+}
+
+struct UnusableDirCase {
+  const char* name;
+  bool needsNonRoot;
+  fs::path (*make)(const fs::path& root);
+};
+
+const UnusableDirCase kUnusableDirCases[] = {
+    {"UnderARegularFile", false,
+     [](const fs::path& root) {
+       writeBytes(root / "file", "x");
+       return root / "file" / "stuntcar";
+     }},
+    {"ReadOnlyDir", true,
+     [](const fs::path& root) {
+       fs::create_directories(root / "ro");
+       chmod((root / "ro").c_str(), 0500);
+       return root / "ro";
+     }},
+};
+
+class PrefsUnusableDirTest : public PrefsTest, public ::testing::WithParamInterface<UnusableDirCase> {};
+
+TEST_P(PrefsUnusableDirTest, LogsOnceAndKeepsValuesForTheSession) {
+  // Root ignores permission bits, so a read-only dir stops nothing.
+  if (GetParam().needsNonRoot && geteuid() == 0) GTEST_SKIP() << "running as root";
+  dataDir = GetParam().make(root);
+  PreferenceStore::Open(dataDir);
+  for (int i = 0; i < 100; ++i) PreferenceStore::SetInt(fmt::format("k{}", i), i);
+  PreferenceStore::SetFloat("Volume", 0.25f);
+  EXPECT_EQ(PreferenceStore::GetInt("k99"), 99);
+  EXPECT_EQ(PreferenceStore::GetFloat("Volume"), 0.25f);
+  EXPECT_EQ(logLinesContaining("session only"), 1) << fmt::format("{}", fmt::join(Log::History(), "\n"));
+  EXPECT_FALSE(fs::exists(dataDir / "prefs.db"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefsUnusableDirTest, ::testing::ValuesIn(kUnusableDirCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Runs in a child so the file size limit (standing in for a full disk) stays there.
+void playOnAFullDisk(const fs::path& dataDir) {
+  std::string problems;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) problems += fmt::format("{}; ", what);
+  };
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::SetInt("Before", 1);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{1, 1};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  Log::ClearHistory();
+  PreferenceStore::SetInt("During", 2);
+  PreferenceStore::SetFloat("Later", 3.5f);
+  check(PreferenceStore::GetInt("Before") == 1, "value from before the failure lost");
+  check(PreferenceStore::GetInt("During") == 2, "failed write does not read back");
+  check(PreferenceStore::GetFloat("Later") == 3.5f, "later write does not read back");
+  check(logLinesContaining("session only") == 1, "failure not logged exactly once");
+  fmt::print(stderr, "{}", problems);
+  std::exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(PrefsTest, AWriteFailureMidSessionIsLoggedOnceAndTheGameGoesOn) {
+  EXPECT_EXIT(playOnAFullDisk(dataDir), ::testing::ExitedWithCode(0), "");
+  PreferenceStore::Open(dataDir);
+  EXPECT_EQ(PreferenceStore::GetInt("Before"), 1);
+  EXPECT_FALSE(PreferenceStore::HasKey("During"));
+}
+
+TEST_F(PrefsTest, TwoGamesShareOneFileWithoutLosingWrites) {
+  constexpr int kKeys = 400;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t children[2];
+  for (int id = 0; id < 2; ++id) {
+    children[id] = fork();
+    ASSERT_GE(children[id], 0);
+    if (children[id] == 0) {
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);  // both start writing at once
+      PreferenceStore::Open(dataDir);
+      for (int i = 0; i < kKeys; ++i) {
+        PreferenceStore::SetInt(fmt::format("p{}_int{}", id, i), i);
+        PreferenceStore::SetFloat(fmt::format("p{}_float{}", id, i), i + 0.5f);
+        PreferenceStore::SetInt("Shared", id);
+      }
+      PreferenceStore::Close();
+      _exit(Log::HistoryContains("session only") ? 1 : 0);
+    }
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer fell back to memory";
+  }
+  PreferenceStore::Open(dataDir);
+  int missing = 0;
+  for (int id = 0; id < 2; ++id)
+    for (int i = 0; i < kKeys; ++i) {
+      missing += PreferenceStore::GetInt(fmt::format("p{}_int{}", id, i), -1) != i;
+      missing += PreferenceStore::GetFloat(fmt::format("p{}_float{}", id, i), -1.f) != i + 0.5f;
+    }
+  EXPECT_EQ(missing, 0);
+  EXPECT_TRUE(PreferenceStore::GetInt("Shared", -1) == 0 || PreferenceStore::GetInt("Shared", -1) == 1);
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(PrefsDataDir, FollowsXdgDataHomeOnlyWhenAbsolute) {
+  struct Case {
+    const char* xdg;
+    const char* expected;
+  } cases[] = {
+      {"/srv/data", "/srv/data/stuntcar"},
+      {"relative/data", "/home/player/.local/share/stuntcar"},
+      {"", "/home/player/.local/share/stuntcar"},
+      {nullptr, "/home/player/.local/share/stuntcar"},
+  };
+  ScopedEnv home("HOME", "/home/player");
+  for (const Case& c : cases) {
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+    EXPECT_EQ(PreferenceStore::DefaultDataDir(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace sc
