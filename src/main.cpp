@@ -1,1 +1,59 @@
-int main() { return 0; }
+// stuntcar: the game's entry point. Parses the command line, registers the game's scenes
+// and hands over to the platform's run loop.
+#include "platform/app/app.h"
+#include "scenes/scenes.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  sc::AppOptions opt;
+  std::string logLevel = "info";
+  std::string scene;
+
+  CLI::App cli{"Stunt Car: a car-stunt game", "stuntcar"};
+  const CLI::Validator nonNegative(
+      [](std::string& v) {
+        try {
+          size_t used = 0;
+          if (std::stod(v, &used) >= 0 && used == v.size()) return std::string();
+        } catch (const std::exception&) {
+        }
+        return "expected a number >= 0, got '" + v + "'";
+      },
+      "NUMBER>=0");
+  cli.set_version_flag("--version", std::string("stuntcar ") + SC_VERSION);
+  cli.add_flag("--headless", opt.headless, "No window and no sound; fixed frame time, as fast as the CPU allows");
+  cli.add_option("--data-dir", opt.dataDir, "Folder for save data, log and analytics");
+  cli.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (headless default 1/60)")
+      ->check(CLI::Range(0.0001, 1.0));
+  auto* frames = cli.add_option("--frames", opt.frames, "Quit after N frames")->check(nonNegative);
+  cli.add_option("--seconds", opt.seconds, "Quit after S seconds of real time")
+      ->check(nonNegative)
+      ->excludes(frames);
+  cli.add_option("--script", opt.script, "Run a scenario script")->check(CLI::ExistingFile);
+  cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
+  cli.add_option("--log-level", logLevel, "info, error, exception or off")
+      ->check(CLI::IsMember({"info", "error", "exception", "off"}));
+  cli.add_option("--scene", scene, "Open a development scene instead of the game")
+      ->check(CLI::IsMember(sc::DevSceneNames()));
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "stuntcar: %s (see --help)\n", e.what());
+    return 2;
+  }
+  sc::Log::ParseLevel(logLevel, opt.logLevel);
+
+  sc::App app(opt);
+  if (!app.Init()) return 2;
+  int first = sc::RegisterScenes();
+  if (!scene.empty()) first = sc::RegisterDevScene(scene);
+  return app.Run(first);
+}

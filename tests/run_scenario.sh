@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # run_scenario.sh BINARY SCRIPT DATADIR: one scenario on a fresh data dir, headless.
+# A first line "#! ARGS" in the script adds ARGS to the command line (e.g. #! --scene sample).
 set -eu
 rm -rf "$3"; mkdir -p "$3"
-exec "$1" --headless --data-dir "$3" --script "$2"
+extra=()
+first=$(head -n 1 "$2")
+if [[ "$first" == "#! "* ]]; then read -r -a extra <<< "${first#\#! }"; fi
+exec "$1" --headless --data-dir "$3" --script "$2" "${extra[@]}"

@@ -161,7 +161,11 @@ void SceneLoader::Register(int buildIndex, SceneBuilder builder) {
   Engine::Current().builders_[buildIndex] = std::move(builder);
 }
 
-int SceneLoader::sceneCountInBuildSettings() { return static_cast<int>(Engine::Current().builders_.size()); }
+int SceneLoader::sceneCountInBuildSettings() {
+  int n = 0;
+  for (const auto& [index, b] : Engine::Current().builders_) n += index >= 0;
+  return n;
+}
 
 const std::string& SceneLoader::BuilderName(int buildIndex) {
   auto& b = Engine::Current().builders_;

@@ -80,6 +80,7 @@ using SceneOp = std::shared_ptr<SceneOperation>;
 
 class SceneLoader {
  public:
+  // Indices from 0 are the build; negative ones are development scenes outside it.
   static void Register(int buildIndex, SceneBuilder builder);
   static int sceneCountInBuildSettings();
   static const std::string& BuilderName(int buildIndex);

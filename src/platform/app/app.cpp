@@ -1,0 +1,84 @@
+#include "platform/app/app.h"
+
+#include "platform/analytics/analytics.h"
+#include "platform/automation/script.h"
+#include "platform/device/device.h"
+#include "platform/prefs/prefs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+namespace sc {
+
+App::App(AppOptions o) : options_(std::move(o)) {}
+
+App::~App() {
+  engine_.reset();
+  PreferenceStore::Close();
+}
+
+bool App::Init() {
+  Log::SetLevel(options_.logLevel);
+  if (options_.dataDir.empty()) options_.dataDir = PreferenceStore::DefaultDataDir();
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  if (ec) Log::Error("cannot create the data dir {}: {}", options_.dataDir.string(), ec.message());
+  Log::Init(options_.dataDir);
+  PreferenceStore::Open(options_.dataDir);
+  AnalyticsService::Open(options_.dataDir);
+
+  engine_ = std::make_unique<Engine>();
+  engine_->SetDeterministicLoading(options_.headless || options_.fixedDt > 0);
+
+  if (!options_.script.empty()) {
+    std::string error;
+    auto steps = ParseScript(options_.script, error);
+    if (!steps) {
+      std::fprintf(stderr, "stuntcar: %s\n", error.c_str());
+      return false;
+    }
+    ScriptHooks hooks;  // filled by the modules that can answer
+    runner_ = engine_->AddSystem<ScriptRunner>(options_.script, std::move(*steps), std::move(hooks));
+  }
+  return true;
+}
+
+int App::Run(int firstScene) {
+  if (!SceneLoader::LoadSceneNow(firstScene)) {
+    Log::Error("the first scene ({}) could not be loaded", firstScene);
+    return 1;
+  }
+  const double fixed = options_.fixedDt > 0 ? options_.fixedDt : (options_.headless ? 1.0 / 60.0 : 0.0);
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  double elapsed = 0;
+  long frame = 0;
+  while (true) {
+    double dt = fixed;
+    if (fixed == 0) {
+      auto now = Clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
+    engine_->Frame(dt);
+    ++frame;
+    elapsed += dt;
+    if (Device::QuitRequested()) break;
+    if (runner_ && runner_->finished()) break;
+    if (options_.frames >= 0 && frame >= options_.frames) break;
+    if (options_.seconds >= 0 && elapsed + 1e-9 >= options_.seconds) break;
+  }
+  int code = 0;
+  if (runner_) {
+    code = runner_->exitCode();
+    if (!runner_->finished()) {
+      Log::Error("script {} did not finish before the run ended", options_.script.string());
+      code = 1;
+    }
+  }
+  return code;
+}
+
+}  // namespace sc

@@ -1,0 +1,41 @@
+#pragma once
+// The run of one game: services, the engine with its systems, and the frame loop.
+#include "platform/core/engine.h"
+#include "platform/log/log.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace sc {
+
+struct AppOptions {
+  bool headless = false;
+  std::filesystem::path dataDir;   // empty: the default data dir
+  double fixedDt = 0;              // 0: real frame time (headless: 1/60)
+  long frames = -1;                // quit after this many frames (-1: no limit)
+  double seconds = -1;             // quit after this much real time (-1: no limit)
+  std::filesystem::path script;    // scenario script to run
+  std::filesystem::path screenshot;  // picture of the last frame
+  Log::Level logLevel = Log::Level::Info;
+};
+
+class ScriptRunner;
+
+class App {
+ public:
+  explicit App(AppOptions options);
+  ~App();
+  // Opens the services and the engine; false (and a line on stderr) when the run can't start.
+  bool Init();
+  // Loads the first scene now and runs frames until something ends the run. Returns the exit code.
+  int Run(int firstScene);
+  Engine& engine() { return *engine_; }
+  const AppOptions& options() const { return options_; }
+
+ private:
+  AppOptions options_;
+  std::unique_ptr<Engine> engine_;
+  ScriptRunner* runner_ = nullptr;
+};
+
+}  // namespace sc

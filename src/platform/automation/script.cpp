@@ -1,0 +1,346 @@
+#include "platform/automation/script.h"
+
+#include "platform/analytics/analytics.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+#include <fstream>
+
+namespace sc {
+namespace {
+
+constexpr double kDefaultTimeout = 30.0;
+
+bool Tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) { ++i; continue; }
+    if (line[i] == '#') break;
+    std::string tok;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '\\' && i < line.size()) { tok += line[i++]; continue; }
+        if (c == '"') { closed = true; break; }
+        tok += c;
+      }
+      if (!closed) { error = "unterminated string"; return false; }
+      out.push_back("\"" + tok);  // a leading quote marks a string token
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) tok += line[i++];
+      out.push_back(tok);
+    }
+  }
+  return true;
+}
+
+std::string Unquote(const std::string& t) { return !t.empty() && t[0] == '"' ? t.substr(1) : t; }
+
+bool ToDouble(const std::string& t, double& v) {
+  const char* b = t.data();
+  auto r = std::from_chars(b, b + t.size(), v);
+  return r.ec == std::errc() && r.ptr == b + t.size();
+}
+
+bool Compare(double a, const std::string& op, double b, double tol) {
+  if (op == "==") return std::fabs(a - b) <= tol;
+  if (op == "!=") return std::fabs(a - b) > tol;
+  if (op == "<") return a < b;
+  if (op == "<=") return a <= b + tol;
+  if (op == ">") return a > b;
+  if (op == ">=") return a + tol >= b;
+  return false;
+}
+
+bool IsOp(const std::string& op) {
+  return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
+}
+
+std::string FormatNumber(double v) { return fmt::format("{:g}", v); }
+
+// Checks a condition's shape at parse time; returns "" when it is well formed.
+std::string ConditionProblem(const std::vector<std::string>& w, size_t i) {
+  if (i >= w.size()) return "missing condition";
+  if (w[i] == "not") return ConditionProblem(w, i + 1);
+  const std::string& k = w[i];
+  size_t n = w.size() - i;
+  auto num = [](const std::string& t) { double d; return ToDouble(t, d); };
+  if (k == "visible" || k == "hidden" || k == "event" || k == "log" || k == "scene-loaded" || k == "active-scene") {
+    if (n != 2) return k + " takes one argument";
+    if ((k == "scene-loaded" || k == "active-scene") && !num(w[i + 1])) return k + " takes a build index";
+    return "";
+  }
+  if (k == "text") {
+    if (n != 4 || (w[i + 2] != "==" && w[i + 2] != "!=") || w[i + 3].empty() || w[i + 3][0] != '"')
+      return "text takes OBJECT == \"...\"";
+    return "";
+  }
+  if (k == "pref") {
+    if (n != 5 || (w[i + 1] != "int" && w[i + 1] != "float") || !IsOp(w[i + 3]) || !num(w[i + 4]))
+      return "pref takes int|float KEY OP NUMBER";
+    return "";
+  }
+  if (k == "timescale") {
+    if (n != 3 || !IsOp(w[i + 1]) || !num(w[i + 2])) return "timescale takes OP NUMBER";
+    return "";
+  }
+  return "unknown condition '" + k + "'";
+}
+
+std::string StepProblem(std::vector<std::string>& w) {
+  const std::string& k = w[0];
+  auto num = [](const std::string& t) { double d; return ToDouble(t, d) && d >= 0; };
+  if (k == "wait" || k == "wait-real" || k == "wait-frames")
+    return w.size() == 2 && num(w[1]) ? "" : k + " takes one non-negative number";
+  if (k == "wait-until") {
+    if (w.size() >= 3 && w[w.size() - 2] == "timeout") {
+      if (!num(w.back())) return "timeout takes seconds";
+      return ConditionProblem(std::vector<std::string>(w.begin(), w.end() - 2), 1);
+    }
+    return ConditionProblem(w, 1);
+  }
+  if (k == "expect") return ConditionProblem(w, 1);
+  if (k == "tap" || k == "press" || k == "release" || k == "screenshot")
+    return w.size() == 2 ? "" : k + " takes one argument";
+  if (k == "set-pref") {
+    double d;
+    if (w.size() != 4 || (w[1] != "int" && w[1] != "float") || !ToDouble(w[3], d)) return "set-pref takes int|float KEY NUMBER";
+    return "";
+  }
+  if (k == "quit") return w.size() == 1 ? "" : "quit takes nothing";
+  return "unknown step '" + k + "'";
+}
+
+GameObject* FindBelow(GameObject* g, std::string_view name) {
+  for (const auto& c : g->children()) {
+    if (c->name == name) return c.get();
+    if (GameObject* f = FindBelow(c.get(), name)) return f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptStep>> ParseScript(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = file.string() + ": cannot read the script";
+    return std::nullopt;
+  }
+  std::vector<ScriptStep> steps;
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    ScriptStep s{n, line, {}};
+    std::string why;
+    if (!Tokenize(line, s.words, why)) {
+      error = fmt::format("{}:{}: {}", file.string(), n, why);
+      return std::nullopt;
+    }
+    if (s.words.empty()) continue;
+    why = StepProblem(s.words);
+    if (!why.empty()) {
+      error = fmt::format("{}:{}: {}", file.string(), n, why);
+      return std::nullopt;
+    }
+    steps.push_back(std::move(s));
+  }
+  return steps;
+}
+
+ScriptRunner::ScriptRunner(std::filesystem::path file, std::vector<ScriptStep> steps, ScriptHooks hooks)
+    : file_(std::move(file)), steps_(std::move(steps)), hooks_(std::move(hooks)) {}
+
+GameObject* ScriptRunner::FindObject(std::string_view path) {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  for (Scene* s : SceneLoader::LoadedScenes()) {
+    for (const auto& r : s->roots()) {
+      GameObject* top = r->name == head ? r.get() : FindBelow(r.get(), head);
+      if (!top) continue;
+      if (rest.empty()) return top;
+      if (GameObject* g = top->Find(rest)) return g;
+    }
+  }
+  return nullptr;
+}
+
+void ScriptRunner::Fail(const ScriptStep& s, const std::string& why) {
+  std::string msg = fmt::format("{}:{}: {} — {}", file_.string(), s.line, s.text, why);
+  // Always on stderr, whatever the log level: this is the run's verdict.
+  std::fprintf(stderr, "script failed: %s\n", msg.c_str());
+  Log::Info("script failed: {}", msg);
+  finished_ = true;
+  exitCode_ = 1;
+}
+
+bool ScriptRunner::Check(const std::vector<std::string>& w, size_t i, std::string& seen) {
+  if (w[i] == "not") {
+    bool r = Check(w, i + 1, seen);
+    if (r) seen = "it holds: " + seen;
+    return !r;
+  }
+  const std::string& k = w[i];
+  if (k == "visible" || k == "hidden") {
+    std::string path = Unquote(w[i + 1]);
+    GameObject* g = FindObject(path);
+    if (!g) { seen = path + " not found"; return false; }
+    bool vis = g->activeInHierarchy();
+    seen = path + (vis ? " is visible" : " is hidden");
+    return k == "visible" ? vis : !vis;
+  }
+  if (k == "text") {
+    std::string path = Unquote(w[i + 1]);
+    GameObject* g = FindObject(path);
+    if (!g) { seen = path + " not found"; return false; }
+    std::optional<std::string> t = hooks_.textOf ? hooks_.textOf(g) : std::nullopt;
+    if (!t) { seen = path + " has no text label"; return false; }
+    seen = fmt::format("text is \"{}\"", *t);
+    bool eq = *t == Unquote(w[i + 3]);
+    return w[i + 2] == "==" ? eq : !eq;
+  }
+  if (k == "pref") {
+    const std::string& key = w[i + 2];
+    double want;
+    ToDouble(w[i + 4], want);
+    if (w[i + 1] == "int") {
+      int v = PreferenceStore::GetInt(key, 0);
+      seen = fmt::format("{} is {}{}", key, v, PreferenceStore::HasKey(key) ? "" : " (not stored)");
+      return Compare(v, w[i + 3], want, 0.0);
+    }
+    float v = PreferenceStore::GetFloat(key, 0.f);
+    seen = fmt::format("{} is {}{}", key, FormatNumber(v), PreferenceStore::HasKey(key) ? "" : " (not stored)");
+    return Compare(v, w[i + 3], want, 1e-4);
+  }
+  if (k == "event") {
+    std::string name = Unquote(w[i + 1]);
+    if (AnalyticsService::WasLogged(name)) { seen = "logged"; return true; }
+    const auto& ev = AnalyticsService::Events();
+    std::string last;
+    for (size_t j = ev.size() > 5 ? ev.size() - 5 : 0; j < ev.size(); ++j) last += (last.empty() ? "" : ", ") + ev[j];
+    seen = "not logged; last events: [" + last + "]";
+    return false;
+  }
+  if (k == "log") {
+    bool found = Log::HistoryContains(Unquote(w[i + 1]));
+    seen = found ? "in the log" : "not in the log";
+    return found;
+  }
+  if (k == "scene-loaded" || k == "active-scene") {
+    int idx = std::stoi(w[i + 1]);
+    std::string loaded;
+    for (Scene* s : SceneLoader::LoadedScenes())
+      if (s->buildIndex() >= 0) loaded += (loaded.empty() ? "" : ",") + std::to_string(s->buildIndex());
+    Scene* active = SceneLoader::GetActiveScene();
+    seen = fmt::format("loaded [{}], active {}", loaded, active ? active->buildIndex() : -1);
+    if (k == "active-scene") return active && active->buildIndex() == idx;
+    Scene* s = SceneLoader::GetSceneByBuildIndex(idx);
+    return s && s->isLoaded();
+  }
+  if (k == "timescale") {
+    double want;
+    ToDouble(w[i + 2], want);
+    seen = "timescale is " + FormatNumber(Time::timeScale());
+    return Compare(Time::timeScale(), w[i + 1], want, 1e-6);
+  }
+  seen = "unknown condition";
+  return false;
+}
+
+ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& s) {
+  const auto& w = s.words;
+  const std::string& k = w[0];
+  double v = 0;
+  if (w.size() > 1) ToDouble(w[1], v);
+
+  if (k == "wait" || k == "wait-real" || k == "wait-frames") {
+    if (!waiting_) {
+      waiting_ = true;
+      waitUntilGame_ = Time::time() + v;
+      waitUntilReal_ = Time::unscaledTime() + v;
+      waitUntilFrame_ = Time::frameCount() + static_cast<long>(v);
+    }
+    bool over = k == "wait" ? Time::time() + 1e-7 >= waitUntilGame_
+              : k == "wait-real" ? Time::unscaledTime() + 1e-7 >= waitUntilReal_
+                                 : Time::frameCount() >= waitUntilFrame_;
+    if (!over) return Outcome::Block;
+    waiting_ = false;
+    return Outcome::Next;
+  }
+  if (k == "wait-until") {
+    bool hasTimeout = w.size() >= 3 && w[w.size() - 2] == "timeout";
+    double timeout = kDefaultTimeout;
+    if (hasTimeout) ToDouble(w.back(), timeout);
+    std::vector<std::string> cond(w.begin(), hasTimeout ? w.end() - 2 : w.end());
+    if (!waiting_) {
+      waiting_ = true;
+      waitUntilReal_ = Time::unscaledTime() + timeout;
+    }
+    std::string seen;
+    if (Check(cond, 1, seen)) {
+      waiting_ = false;
+      return Outcome::Next;
+    }
+    if (Time::unscaledTime() + 1e-7 >= waitUntilReal_) {
+      waiting_ = false;
+      Fail(s, fmt::format("timed out after {} s: {}", FormatNumber(timeout), seen));
+      return Outcome::Fail;
+    }
+    return Outcome::Block;
+  }
+  if (k == "expect") {
+    std::string seen;
+    if (Check(w, 1, seen)) return Outcome::Next;
+    Fail(s, "saw: " + seen);
+    return Outcome::Fail;
+  }
+  if (k == "tap") {
+    std::string path = Unquote(w[1]);
+    GameObject* g = FindObject(path);
+    if (!g) { Fail(s, path + " not found"); return Outcome::Fail; }
+    std::string why = hooks_.tap ? hooks_.tap(g) : "no UI event system in this run";
+    if (!why.empty()) { Fail(s, why); return Outcome::Fail; }
+    return Outcome::Next;
+  }
+  if (k == "press" || k == "release") {
+    Input::SetHeld("script", Unquote(w[1]), k == "press");
+    return Outcome::Next;
+  }
+  if (k == "screenshot") {
+    if (!hooks_.screenshot || !hooks_.screenshot(Unquote(w[1])))
+      Log::Info("screenshot {} skipped: nothing is drawn in this run", Unquote(w[1]));
+    return Outcome::Next;
+  }
+  if (k == "set-pref") {
+    double n;
+    ToDouble(w[3], n);
+    if (w[1] == "int") PreferenceStore::SetInt(w[2], static_cast<int>(n));
+    else PreferenceStore::SetFloat(w[2], static_cast<float>(n));
+    return Outcome::Next;
+  }
+  if (k == "quit") {
+    finished_ = true;
+    return Outcome::Block;
+  }
+  Fail(s, "unknown step");
+  return Outcome::Fail;
+}
+
+void ScriptRunner::EndOfFrame() {
+  while (!finished_ && next_ < steps_.size()) {
+    Outcome o = Run(steps_[next_]);
+    if (o != Outcome::Next) return;
+    ++next_;
+  }
+  if (next_ >= steps_.size()) finished_ = true;
+}
+
+}  // namespace sc

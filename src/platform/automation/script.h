@@ -1,0 +1,57 @@
+#pragma once
+// Scenario scripts: one step per line, run against the live game a frame at a time.
+// The language is documented in docs/scripting.md.
+#include "platform/core/engine.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sc {
+
+struct ScriptStep {
+  int line = 0;
+  std::string text;                // the line as written, for messages
+  std::vector<std::string> words;  // tokens; quoted strings keep their spaces
+};
+
+// Parses a script; on a bad line returns nothing and sets `error` to "FILE:LINE: problem".
+std::optional<std::vector<ScriptStep>> ParseScript(const std::filesystem::path& file, std::string& error);
+
+// What the runner needs from parts of the platform that headless runs may lack.
+struct ScriptHooks {
+  std::function<std::optional<std::string>(GameObject*)> textOf;  // label text, if it is a label
+  std::function<std::string(GameObject*)> tap;                    // "" when tapped, else why not
+  std::function<bool(const std::filesystem::path&)> screenshot;   // false when there is no picture
+};
+
+class ScriptRunner : public EngineSystem {
+ public:
+  ScriptRunner(std::filesystem::path file, std::vector<ScriptStep> steps, ScriptHooks hooks);
+  void EndOfFrame() override;
+  bool finished() const { return finished_; }
+  int exitCode() const { return exitCode_; }  // 0 passed, 1 failed
+
+  // Finds "Name" or "Parent/Child" among the loaded scenes, inactive objects included.
+  static GameObject* FindObject(std::string_view path);
+
+ private:
+  enum class Outcome { Next, Block, Fail };
+  Outcome Run(const ScriptStep& s);
+  bool Check(const std::vector<std::string>& cond, size_t from, std::string& seen);
+  void Fail(const ScriptStep& s, const std::string& why);
+
+  std::filesystem::path file_;
+  std::vector<ScriptStep> steps_;
+  ScriptHooks hooks_;
+  size_t next_ = 0;
+  bool waiting_ = false;
+  double waitUntilGame_ = 0, waitUntilReal_ = 0;
+  long waitUntilFrame_ = 0;
+  bool finished_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace sc

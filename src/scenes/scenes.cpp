@@ -1,0 +1,67 @@
+#include "scenes/scenes.h"
+
+#include "platform/core/scene.h"
+#include "platform/log/log.h"
+#include "platform/resources/content_reader.h"
+#include "platform/resources/resource_store.h"
+#include "scenes/sample.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace sc {
+namespace {
+
+std::vector<std::filesystem::path> LevelFiles() {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(ResourceStore::ContentDir() / "levels", ec))
+    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A level scene: the file is read in the first step so the load fails cleanly (file and field)
+// on bad content, and the game goes on.
+void BuildLevel(SceneBuild& b, const std::filesystem::path& file) {
+  ContentReader level = ContentReader::ParseFile(file);
+  GameObject::Create(level.String("name"));
+  // TODO(mission): track pieces, volumes, spawn and finish points, the autopilot path.
+}
+
+const std::map<std::string, SceneBuilder>& DevScenes() {
+  static const std::map<std::string, SceneBuilder> scenes = {
+      {"sample", {"sample", BuildSampleScene}},
+  };
+  return scenes;
+}
+
+}  // namespace
+
+int RegisterScenes() {
+  SceneLoader::Register(0, {"Loading", [](SceneBuild&) { /* TODO(flow): the loading screen */ }});
+  SceneLoader::Register(1, {"Persistent", [](SceneBuild&) { /* TODO(flow): the long-lived managers */ }});
+  SceneLoader::Register(2, {"MainMenu", [](SceneBuild&) { /* TODO(menus): the main menu */ }});
+  SceneLoader::Register(3, {"Gameplay", [](SceneBuild&) { /* TODO(mission): the mission scene */ }});
+  SceneLoader::Register(4, {"InformationPanel", [](SceneBuild&) { /* TODO(flow): the message pop-up */ }});
+  int index = static_cast<int>(SceneIndexes::FirstLevel);
+  for (const auto& file : LevelFiles()) {
+    SceneLoader::Register(index++, {file.stem().string(), [file](SceneBuild& b) { BuildLevel(b, file); }});
+  }
+  return static_cast<int>(SceneIndexes::Loading_Panel);
+}
+
+std::vector<std::string> DevSceneNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, b] : DevScenes()) names.push_back(name);
+  return names;
+}
+
+int RegisterDevScene(const std::string& name) {
+  constexpr int kDevSceneIndex = -10;
+  SceneLoader::Register(kDevSceneIndex, DevScenes().at(name));
+  return kDevSceneIndex;
+}
+
+}  // namespace sc
