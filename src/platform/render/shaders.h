@@ -1,0 +1,186 @@
+#pragma once
+// GLSL 3.30 sources of the renderer's programs (internal to render_system.cpp).
+namespace sc::shaders {
+
+// Per-instance attributes shared by the lit and shadow programs: the model matrix at 3..6,
+// the normal matrix's columns at 7..9 (w: pattern, unlit, kerb along x), the colour at 10.
+inline constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iNormal0;
+layout(location = 8) in vec4 iNormal1;
+layout(location = 9) in vec4 iNormal2;
+layout(location = 10) in vec4 iColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vObject;
+out vec4 vColor;
+flat out vec3 vParams;
+void main() {
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
+  vec3 scale = vec3(length(iModel[0].xyz), length(iModel[1].xyz), length(iModel[2].xyz));
+  // Object coordinates in metres, pulled just inside the surface so a face lying exactly on
+  // a pattern boundary does not flicker between the two sides.
+  vObject = aPosition * scale - aNormal * 0.005;
+  vColor = aColor * iColor;
+  vParams = vec3(iNormal0.w, iNormal1.w, iNormal2.w);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vObject;
+in vec4 vColor;
+flat in vec3 vParams;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;            // start, end
+uniform vec3 uCameraPosition;
+uniform mat4 uLightViewProjection;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadow;         // texel size in world metres, shadow distance
+uniform float uShadowTexel;   // texel size in uv
+out vec4 fragColor;
+
+// 0..1 coverage of the band pattern with antialiased edges.
+float Bands(float x, float width) {
+  float f = fract(x / width);
+  float w = max(fwidth(x / width), 1e-4);
+  return clamp((abs(f - 0.5) - 0.25) / w + 0.5, 0.0, 1.0);
+}
+
+vec3 Surface(vec3 base, vec3 n) {
+  int pattern = int(vParams.x + 0.5);
+  vec3 o = vObject;
+  if (pattern == 1) {  // stripes: diagonal across whichever face we are on
+    float along = abs(n.y) > 0.7 ? o.x + o.z : (abs(n.x) > 0.7 ? o.z + o.y : o.x + o.y);
+    return mix(base, vec3(0.06), Bands(along, 0.8));
+  }
+  if (pattern == 2) {  // checker
+    float a = Bands(o.x, 1.0), b = Bands(o.y, 1.0), c = Bands(o.z, 1.0);
+    float cell = abs(abs(a - b) - c);
+    return mix(vec3(0.96), vec3(0.05), cell);
+  }
+  if (pattern == 3) {  // kerb
+    float along = vParams.z > 0.5 ? o.x : o.z;
+    return mix(vec3(1.0, 0.5, 0.05), vec3(0.97), Bands(along, 1.0));
+  }
+  if (pattern == 4) {  // grid: asphalt with faint lines every 4 m
+    vec2 p = o.xz / 4.0;
+    vec2 w = max(fwidth(p), 1e-4);
+    vec2 d = abs(fract(p + 0.5) - 0.5) / w;
+    float line = 1.0 - clamp(min(d.x, d.y) - 0.5, 0.0, 1.0);
+    line *= clamp(1.0 - max(w.x, w.y) * 8.0, 0.0, 1.0);  // fade where lines would alias
+    return base * (1.0 + 0.18 * line);
+  }
+  return base;
+}
+
+float Shadow(vec3 n, float facing) {
+  float distance = length(vWorld - uCameraPosition);
+  float fade = smoothstep(0.85, 1.0, distance / uShadow.y);
+  if (fade >= 1.0) return 1.0;
+  // Normal offset grows as the surface turns from the sun: no acne at grazing angles and
+  // none of the detachment a large depth bias would give.
+  vec3 p = vWorld + n * uShadow.x * (0.6 + 1.4 * (1.0 - facing));
+  vec4 s = uLightViewProjection * vec4(p, 1.0);
+  vec3 uvz = s.xyz / s.w * 0.5 + 0.5;
+  if (any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0) return 1.0;
+  uvz.z -= 0.0004;
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      lit += texture(uShadowMap, vec3(uvz.xy + vec2(x, y) * uShadowTexel * 1.25, uvz.z));
+  return mix(lit / 9.0, 1.0, fade);
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 color = Surface(vColor.rgb, n);
+  if (vParams.y < 0.5) {
+    float facing = dot(n, uToSun);
+    float sun = max(facing, 0.0);
+    float shadow = sun > 0.0 ? Shadow(n, sun) : 0.0;
+    vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
+    vec3 view = normalize(uCameraPosition - vWorld);
+    float spec = pow(max(dot(n, normalize(uToSun + view)), 0.0), 40.0) * 0.22 * shadow;
+    color = color * (ambient + uSunColor * sun * shadow) + uSunColor * spec;
+  }
+  float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+  fragColor = vec4(mix(color, uFogColor, fog * (2.0 - fog)), 1.0);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * iModel * vec4(aPosition, 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle covering the screen; the view ray of each pixel picks the gradient.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vNdc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(vNdc, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  float h = dir.y;
+  vec3 color = h >= 0.0 ? mix(uHorizon, uTop, pow(h, 0.55)) : mix(uHorizon, uBottom, pow(-h, 0.45));
+  float toward = max(dot(dir, uToSun), 0.0);
+  color += uSunColor * (pow(toward, 12.0) * 0.18 + pow(toward, 900.0) * 0.9);
+  fragColor = vec4(color, 1.0);
+}
+)";
+
+inline constexpr const char* k2DVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uViewport;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uViewport * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* k2DFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+}  // namespace sc::shaders

@@ -1,0 +1,40 @@
+#include "platform/render/texture.h"
+
+#include "platform/render/window.h"
+
+#include <epoxy/gl.h>
+
+namespace sc {
+
+std::shared_ptr<Texture> Texture::FromImage(const Image& image, bool smooth) {
+  return std::shared_ptr<Texture>(new Texture(image, smooth));
+}
+
+Texture::~Texture() {
+  if (id_ && generation_ == Window::contextGeneration()) glDeleteTextures(1, &id_);
+}
+
+unsigned Texture::id() const {
+  unsigned generation = Window::contextGeneration();
+  if (generation == 0 || image_.Empty()) return 0;
+  if (generation_ == generation) return id_;
+  std::vector<uint8_t> pixels(image_.rgba.size());
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    unsigned a = image_.rgba[i + 3];
+    for (size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((image_.rgba[i + c] * a + 127) / 255);
+    pixels[i + 3] = static_cast<uint8_t>(a);
+  }
+  glGenTextures(1, &id_);
+  glBindTexture(GL_TEXTURE_2D, id_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image_.width, image_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  GLint filter = smooth_ ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  generation_ = generation;
+  return id_;
+}
+
+}  // namespace sc

@@ -1,0 +1,99 @@
+#include "platform/render/window.h"
+
+#include "platform/log/log.h"
+#include "platform/render/sdl_events.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace sc {
+namespace {
+
+unsigned createdContexts = 0;
+unsigned liveGeneration = 0;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+unsigned Window::contextGeneration() { return liveGeneration; }
+
+Window::Window(glm::ivec2 size, const std::string& title) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The frame is drawn offscreen and copied over, so the window needs no depth buffer.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!window_) {
+    std::string error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("no window: " + error);
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_ || epoxy_gl_version() < 33) {
+    std::string error = context_ ? "OpenGL 3.3 core is not available" : SDL_GetError();
+    if (context_) SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("no OpenGL context: " + error);
+  }
+  liveGeneration = ++createdContexts;
+  vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+  Log::Info("OpenGL {} on {}, vsync {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), vsync_ ? "on" : "off");
+  UpdateSize();
+  lastSwap_ = Now();
+  listener_ = AddSdlEventListener([this](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) SetFullscreen(!fullscreen_);
+    if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(window_) &&
+        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      UpdateSize();
+  });
+}
+
+Window::~Window() {
+  RemoveSdlEventListener(listener_);
+  liveGeneration = 0;
+  SDL_GL_DeleteContext(context_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Error("fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  UpdateSize();
+}
+
+void Window::Swap() {
+  SDL_GL_SwapWindow(window_);
+  if (frameCap_ <= 0) return;
+  double next = lastSwap_ + 1.0 / frameCap_;
+  double now = Now();
+  if (now < next) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+    lastSwap_ = next;
+  } else {
+    lastSwap_ = now;  // behind: pace from here rather than rush to catch up
+  }
+}
+
+void Window::UpdateSize() { SDL_GL_GetDrawableSize(window_, &size_.x, &size_.y); }
+
+}  // namespace sc
