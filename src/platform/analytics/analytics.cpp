@@ -1,6 +1,7 @@
 #include "platform/analytics/analytics.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,11 +1,13 @@
 #include "platform/device/device.h"
 
+#include <fmt/format.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/log/log.h"
@@ -17,7 +19,7 @@ namespace {
 
 std::string opener = "xdg-open";
 std::atomic<bool> quitRequested{false};
-std::vector<pid_t> openers;  // started and not yet reaped
+std::vector<pid_t> running;  // openers started and not yet reaped
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char c) {
@@ -27,14 +29,9 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 // Why the address is refused, or nullptr when it may be opened.
 const char* refusal(std::string_view address) {
-  std::string_view rest;
-  if (startsWithNoCase(address, "http://"))
-    rest = address.substr(7);
-  else if (startsWithNoCase(address, "https://"))
-    rest = address.substr(8);
-  else
+  if (!startsWithNoCase(address, "http://") && !startsWithNoCase(address, "https://"))
     return "only http and https addresses are opened";
-  if (rest.empty()) return "no host";
+  if (address.ends_with("://")) return "no host";
   if (!std::all_of(address.begin(), address.end(), [](char c) { return c > ' ' && c < 0x7f; }))
     return "it contains spaces, control or non-ASCII characters";
   return nullptr;
@@ -60,7 +57,7 @@ bool Device::OpenURL(std::string_view address) {
     return false;
   }
   // An opener can run a while (it may start the browser), so finished ones are reaped here.
-  std::erase_if(openers, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+  std::erase_if(running, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
   std::string url(address);
   char* argv[] = {opener.data(), url.data(), nullptr};
   pid_t pid = 0;
@@ -68,7 +65,7 @@ bool Device::OpenURL(std::string_view address) {
     Log::Error("device: cannot start {}: {}", opener, std::strerror(error));
     return false;
   }
-  openers.push_back(pid);
+  running.push_back(pid);
   Log::Info("device: opening {}", url);
   return true;
 }

@@ -88,11 +88,14 @@ void ContentReader::expected(std::string_view what) const {
 
 bool ContentReader::Has(std::string_view key) const { return node_->is_object() && node_->contains(key); }
 
-ContentReader ContentReader::field(std::string_view key) const {
+bool ContentReader::present(std::string_view key) const {
   if (!node_->is_object()) expected("an object");
-  auto it = node_->find(key);
-  if (it == node_->end()) Fail(key, "missing");
-  return ContentReader(doc_, &*it, childPath(path_, key));
+  return node_->contains(key);
+}
+
+ContentReader ContentReader::field(std::string_view key) const {
+  if (!present(key)) Fail(key, "missing");
+  return ContentReader(doc_, &*node_->find(key), childPath(path_, key));
 }
 
 int ContentReader::Int() const {
@@ -138,21 +141,18 @@ bool ContentReader::Bool(std::string_view key) const { return field(key).Bool();
 std::string ContentReader::String(std::string_view key) const { return field(key).String(); }
 std::array<float, 3> ContentReader::Vec3(std::string_view key) const { return field(key).Vec3(); }
 
-// Has() is false on a non-object too, so field() reports that case.
-int ContentReader::Int(std::string_view key, int defaultValue) const {
-  return Has(key) || !node_->is_object() ? Int(key) : defaultValue;
-}
+int ContentReader::Int(std::string_view key, int defaultValue) const { return present(key) ? Int(key) : defaultValue; }
 float ContentReader::Float(std::string_view key, float defaultValue) const {
-  return Has(key) || !node_->is_object() ? Float(key) : defaultValue;
+  return present(key) ? Float(key) : defaultValue;
 }
 bool ContentReader::Bool(std::string_view key, bool defaultValue) const {
-  return Has(key) || !node_->is_object() ? Bool(key) : defaultValue;
+  return present(key) ? Bool(key) : defaultValue;
 }
 std::string ContentReader::String(std::string_view key, std::string defaultValue) const {
-  return Has(key) || !node_->is_object() ? String(key) : defaultValue;
+  return present(key) ? String(key) : defaultValue;
 }
 std::array<float, 3> ContentReader::Vec3(std::string_view key, std::array<float, 3> defaultValue) const {
-  return Has(key) || !node_->is_object() ? Vec3(key) : defaultValue;
+  return present(key) ? Vec3(key) : defaultValue;
 }
 
 ContentReader ContentReader::Child(std::string_view key) const {

@@ -59,6 +59,7 @@ class ContentReader {
  private:
   struct Document;
   ContentReader(std::shared_ptr<const Document> doc, const nlohmann::json* node, std::string path);
+  bool present(std::string_view key) const;         // throws unless this is an object
   ContentReader field(std::string_view key) const;  // throws when absent
   [[noreturn]] void expected(std::string_view what) const;
 
