@@ -13,8 +13,13 @@ endfunction()
 
 # sc_test(NAME DIR LIBS...): test binary test_NAME from tests/DIR/**/*_test.cpp, each test
 # registered with CTest. Tests run from the build folder with no display unless they ask for one.
-function(sc_test name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${dir}/*_test.cpp")
+# DIR may be a list of folders.
+function(sc_test name dirs)
+  set(srcs)
+  foreach(dir ${dirs})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${dir}/*_test.cpp")
+    list(APPEND srcs ${found})
+  endforeach()
   if(NOT srcs)
     return()
   endif()

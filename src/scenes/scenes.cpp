@@ -5,6 +5,7 @@
 #include "platform/resources/content_reader.h"
 #include "platform/resources/resource_store.h"
 #include "scenes/sample.h"
+#include "state/catalogue.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -40,6 +41,7 @@ const std::map<std::string, SceneBuilder>& DevScenes() {
 }  // namespace
 
 int RegisterScenes() {
+  RegisterCatalogueKinds();
   SceneLoader::Register(0, {"Loading", [](SceneBuild&) { /* TODO(flow): the loading screen */ }});
   SceneLoader::Register(1, {"Persistent", [](SceneBuild&) { /* TODO(flow): the long-lived managers */ }});
   SceneLoader::Register(2, {"MainMenu", [](SceneBuild&) { /* TODO(menus): the main menu */ }});

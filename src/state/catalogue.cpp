@@ -1,0 +1,138 @@
+#include "state/catalogue.h"
+
+#include "flow/information_panel.h"
+#include "platform/core/scene.h"
+#include "platform/prefs/prefs.h"
+#include "state/game_manager.h"
+
+#include <set>
+
+namespace sc {
+namespace {
+
+// Cached after the first success; looked up again while absent.
+template <class T>
+std::shared_ptr<T> Find(std::shared_ptr<T>& cache, const char* name) {
+  if (!cache) cache = ResourceStore::Load<T>(name);
+  return cache;
+}
+
+std::vector<std::string> Strings(const ContentReader& r, const char* key) {
+  std::vector<std::string> out;
+  for (const auto& e : r.Array(key)) out.push_back(e.String());
+  return out;
+}
+
+std::shared_ptr<Resource> ParseAllCars(const ContentReader& r) {
+  auto cars = std::make_shared<S_AllCars>();
+  cars->vehicle_cars = Strings(r, "vehicle_cars");
+  for (const auto& e : r.Array("CarPrices")) cars->CarPrices.push_back(e.Int());
+  for (const auto& d : r.Array("carDescriptions")) {
+    S_CarDescription c;
+    c.Speed = d.Float("Speed");
+    c.Acceleration = d.Float("Acceleration");
+    c.Handling = d.Float("Handling");
+    c.Grip = d.Float("Grip");
+    c.Brake = d.Float("Brake");
+    c.CarName = d.String("CarName");
+    for (float v : {c.Speed, c.Acceleration, c.Handling, c.Grip, c.Brake})
+      if (v < 0.f || v > 1.f) d.Fail("ratings run from 0 to 1");
+    cars->carDescriptions.push_back(std::move(c));
+  }
+  cars->CarOwnershipKeys = Strings(r, "CarOwnershipKeys");
+  size_t n = cars->vehicle_cars.size();
+  if (n == 0) r.Fail("vehicle_cars", "at least the starter car is needed");
+  if (cars->CarPrices.size() != n || cars->carDescriptions.size() != n || cars->CarOwnershipKeys.size() != n)
+    r.Fail("the four car arrays must have one entry per car");
+  // Ownership keys must not collide with each other or with the game's own keys.
+  std::set<std::string> keys{"cash", "currentLevel", "unlockedLevels", "currentCar", "MusicVolume", "SFXVolume",
+                             "privacyPolicy", "RateUs", "mobileController"};
+  for (const auto& k : cars->CarOwnershipKeys)
+    if (!keys.insert(k).second || k.rfind("StarsEarned", 0) == 0) r.Fail("CarOwnershipKeys", "key '" + k + "' is not unique");
+  return cars;
+}
+
+std::shared_ptr<Resource> ParseAllLevels(const ContentReader& r) {
+  auto levels = std::make_shared<S_AllLevels>();
+  levels->levelButtonTemplate = r.String("levelButtonTemplate");
+  levels->levelButtonTemplate2 = r.String("levelButtonTemplate2");
+  return levels;
+}
+
+std::shared_ptr<Resource> ParseMyResources(const ContentReader& r) {
+  auto res = std::make_shared<S_MyResources>();
+  res->CountdownSprites = Strings(r, "CountdownSprites");
+  res->CarButtonSprite = Strings(r, "CarButtonSprite");
+  res->rateUsPanel = r.String("rateUsPanel");
+  res->tryNewCarPanel = r.String("tryNewCarPanel");
+  return res;
+}
+
+std::shared_ptr<Resource> ParseAudioClips(const ContentReader& r) {
+  auto clips = std::make_shared<S_AllAudioClips>();
+  clips->MusicAudioClips = Strings(r, "MusicAudioClips");
+  clips->AudioClips = Strings(r, "AudioClips");
+  if (clips->MusicAudioClips.size() < 2) r.Fail("MusicAudioClips", "the menu track and at least one mission track");
+  return clips;
+}
+
+std::shared_ptr<S_AllLevels> gLevels;
+std::shared_ptr<S_AllCars> gCars;
+std::shared_ptr<S_MyResources> gResources;
+std::shared_ptr<S_AllAudioClips> gClips;
+
+}  // namespace
+
+void RegisterCatalogueKinds() {
+  ResourceStore::RegisterKind("S_AllLevels", ParseAllLevels);
+  ResourceStore::RegisterKind("S_AllCars", ParseAllCars);
+  ResourceStore::RegisterKind("S_MyResources", ParseMyResources);
+  ResourceStore::RegisterKind("S_AllAudioClips", ParseAudioClips);
+  gLevels.reset();
+  gCars.reset();
+  gResources.reset();
+  gClips.reset();
+}
+
+std::shared_ptr<S_AllLevels> S_AllLevels::Instance() { return Find(gLevels, "S_AllLevels"); }
+std::shared_ptr<S_AllCars> S_AllCars::Instance() { return Find(gCars, "S_AllCars"); }
+std::shared_ptr<S_MyResources> S_MyResources::Instance() { return Find(gResources, "S_MyResources"); }
+std::shared_ptr<S_AllAudioClips> S_AllAudioClips::Instance() { return Find(gClips, "S_AllAudioClips"); }
+
+// ---- levels ----
+
+int S_AllLevels::TotalLevels() const { return SceneLoader::sceneCountInBuildSettings() - 5; }
+int S_AllLevels::PP_CurrentLevelNumber() const { return PreferenceStore::GetInt("currentLevel", 0); }
+void S_AllLevels::PP_CurrentLevelNumber(int level) const { PreferenceStore::SetInt("currentLevel", level); }
+int S_AllLevels::PP_UnlockedLevels() const { return PreferenceStore::GetInt("unlockedLevels", 1); }
+void S_AllLevels::PP_UnlockedLevels(int count) const { PreferenceStore::SetInt("unlockedLevels", count); }
+int S_AllLevels::TotalStarsEarned(int n) const { return PreferenceStore::GetInt("StarsEarned" + std::to_string(n), 0); }
+void S_AllLevels::SetTotalStars(int n, int stars) const {
+  PreferenceStore::SetInt("StarsEarned" + std::to_string(n), stars);
+}
+
+// ---- cars ----
+
+int S_AllCars::PP_CurrentCar() const { return PreferenceStore::GetInt("currentCar", 0); }
+void S_AllCars::PP_CurrentCar(int index) const { PreferenceStore::SetInt("currentCar", index); }
+const std::string& S_AllCars::CurrentCarTemplate() const { return vehicle_cars.at(PP_CurrentCar()); }
+bool S_AllCars::IsCarBought(int index) const { return PreferenceStore::GetInt(CarOwnershipKeys.at(index), 0) != 0; }
+
+bool S_AllCars::BuyCar(int index, bool withCash) const {
+  if (withCash) {
+    int cost = CarPrices.at(index);
+    int cash = GameManager::Instance->Cash();
+    if (cash < cost) {
+      InformationPanel::Instance->NotEnoughMoney();
+      return false;
+    }
+    GameManager::Instance->Cash(cash - cost);
+    PreferenceStore::SetInt(CarOwnershipKeys.at(index), 1);
+    PP_CurrentCar(index);
+    return true;
+  }
+  PreferenceStore::SetInt(CarOwnershipKeys.at(index), 1);
+  return true;
+}
+
+}  // namespace sc

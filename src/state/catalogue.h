@@ -1,0 +1,72 @@
+#pragma once
+// The catalogue assets: read-only content found by name in the ResourceStore, plus the
+// accessors of the player's stored progress, which read and write the PreferenceStore on
+// every call (nothing of the progress is held in memory).
+#include "platform/core/object.h"
+#include "platform/resources/resource_store.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sc {
+
+// The level catalogue. The levels themselves are the build's scenes from index 5 on.
+struct S_AllLevels : Resource {
+  static std::shared_ptr<S_AllLevels> Instance();
+
+  std::string levelButtonTemplate;   // template names of the level grid's two button looks
+  std::string levelButtonTemplate2;
+
+  int TotalLevels() const;
+  int PP_CurrentLevelNumber() const;
+  void PP_CurrentLevelNumber(int level) const;
+  int PP_UnlockedLevels() const;
+  void PP_UnlockedLevels(int count) const;
+  int TotalStarsEarned(int levelNumber) const;
+  void SetTotalStars(int levelNumber, int totalStars) const;
+};
+
+struct S_CarDescription {
+  float Speed = 0, Acceleration = 0, Handling = 0, Grip = 0, Brake = 0;  // ratings 0..1
+  std::string CarName;
+};
+
+// The car catalogue: four parallel arrays, entry i of each belongs to car i.
+struct S_AllCars : Resource {
+  static std::shared_ptr<S_AllCars> Instance();
+
+  std::vector<std::string> vehicle_cars;  // car template names (content/cars/<name>.json)
+  std::vector<int> CarPrices;
+  std::vector<S_CarDescription> carDescriptions;
+  std::vector<std::string> CarOwnershipKeys;
+
+  int PP_CurrentCar() const;
+  void PP_CurrentCar(int index) const;
+  const std::string& CurrentCarTemplate() const;
+  bool IsCarBought(int index) const;
+  // Makes the car owned, charging its price when withCash; false (and "Not Enough Money")
+  // when the cash is short.
+  bool BuyCar(int index, bool withCash) const;
+};
+
+// Shared UI resources.
+struct S_MyResources : Resource {
+  static std::shared_ptr<S_MyResources> Instance();
+  std::vector<std::string> CountdownSprites;  // sprite names, index = seconds left
+  std::vector<std::string> CarButtonSprite;   // entry k shows car k + 1
+  std::string rateUsPanel;                    // template names of the two mission prompts
+  std::string tryNewCarPanel;
+};
+
+// The audio catalogue, by clip name.
+struct S_AllAudioClips : Resource {
+  static std::shared_ptr<S_AllAudioClips> Instance();
+  std::vector<std::string> MusicAudioClips;  // 0: menu; 1 and up: missions in turn
+  std::vector<std::string> AudioClips;       // one per AudioClipType value
+};
+
+// Registers the parsers of the four kinds with the ResourceStore.
+void RegisterCatalogueKinds();
+
+}  // namespace sc

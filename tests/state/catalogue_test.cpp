@@ -1,0 +1,98 @@
+#include "flow/information_panel.h"
+#include "platform/core/scene.h"
+#include "platform/prefs/prefs.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "state/number_format.h"
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+
+namespace sc {
+namespace {
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("sc_store_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    PreferenceStore::Open(dir);
+    RegisterCatalogueKinds();
+    GameObject* persistent = GameObject::Create("Persistent");
+    persistent->AddComponent<GameManager>();
+    persistent->AddComponent<InformationPanel>();
+  }
+  void TearDown() override {
+    PreferenceStore::Close();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+  testkit::World world;
+};
+
+TEST_F(StoreTest, FreshInstallDefaults) {
+  auto levels = S_AllLevels::Instance();
+  auto cars = S_AllCars::Instance();
+  ASSERT_TRUE(levels && cars);
+  EXPECT_EQ(levels->PP_UnlockedLevels(), 1);
+  EXPECT_EQ(levels->PP_CurrentLevelNumber(), 0);
+  EXPECT_EQ(cars->PP_CurrentCar(), 0);
+  EXPECT_EQ(GameManager::Instance->Cash(), 1000);
+  for (int n = 0; n < 20; ++n) EXPECT_EQ(levels->TotalStarsEarned(n), 0);
+  for (size_t i = 0; i < cars->vehicle_cars.size(); ++i) EXPECT_FALSE(cars->IsCarBought(int(i))) << i;
+  EXPECT_EQ(S_AllLevels::Instance(), levels) << "found once, then cached";
+}
+
+TEST_F(StoreTest, BuyCarWithCash) {
+  auto cars = S_AllCars::Instance();
+  const int price = cars->CarPrices[2];
+  struct Case {
+    int cash;
+    bool bought;
+  } cases[] = {{price, true}, {price - 1, false}};
+  for (const auto& c : cases) {
+    PreferenceStore::SetInt(cars->CarOwnershipKeys[2], 0);
+    cars->PP_CurrentCar(0);
+    GameManager::Instance->Cash(c.cash);
+    EXPECT_EQ(cars->BuyCar(2, true), c.bought) << c.cash;
+    EXPECT_EQ(cars->IsCarBought(2), c.bought);
+    EXPECT_EQ(GameManager::Instance->Cash(), c.bought ? 0 : c.cash);
+    EXPECT_EQ(cars->PP_CurrentCar(), c.bought ? 2 : 0) << "a purchase selects the car";
+    EXPECT_EQ(InformationPanel::Instance->Paragraph, c.bought ? "" : "Not Enough Money");
+  }
+}
+
+TEST_F(StoreTest, GrantTouchesNeitherCashNorSelection) {
+  auto cars = S_AllCars::Instance();
+  EXPECT_TRUE(cars->BuyCar(1, false));
+  EXPECT_TRUE(cars->IsCarBought(1));
+  EXPECT_EQ(GameManager::Instance->Cash(), 1000);
+  EXPECT_EQ(cars->PP_CurrentCar(), 0);
+  PreferenceStore::SetInt(cars->CarOwnershipKeys[3], 7);
+  EXPECT_TRUE(cars->IsCarBought(3)) << "any non-zero value counts as owned";
+}
+
+TEST_F(StoreTest, StarsKeyAndReplacement) {
+  auto levels = S_AllLevels::Instance();
+  levels->SetTotalStars(0, 3);
+  levels->SetTotalStars(0, 1);
+  EXPECT_EQ(PreferenceStore::GetInt("StarsEarned0", -1), 1);
+  levels->SetTotalStars(11, 3);
+  EXPECT_EQ(PreferenceStore::GetInt("StarsEarned11", -1), 3);
+}
+
+TEST_F(StoreTest, TotalLevelsFromTheSceneCount) {
+  for (int i = 0; i < 17; ++i) SceneLoader::Register(i, {"s", [](SceneBuild&) {}});
+  EXPECT_EQ(S_AllLevels::Instance()->TotalLevels(), 12);
+}
+
+TEST(NumberFormat, EnglishGroupingUnderTheCLocale) {
+  struct {
+    long long v;
+    const char* text;
+  } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {4500, "4,500"}, {1234567, "1,234,567"}, {-5000, "-5,000"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatN0(c.v), c.text);
+}
+
+}  // namespace
+}  // namespace sc
