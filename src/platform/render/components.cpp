@@ -31,9 +31,9 @@ glm::vec2 Camera::WorldToScreen(glm::vec3 world, glm::ivec2 viewport) const {
 
 RenderSettings RenderSettings::Day() {
   RenderSettings s;
-  s.sunDirection = glm::normalize(glm::vec3(0.35f, -1.f, -0.45f));
-  s.sunColor = {1.05f, 1.f, 0.92f};
-  s.ambientColor = {0.46f, 0.52f, 0.6f};
+  s.sunDirection = glm::normalize(glm::vec3(0.45f, -1.f, 0.35f));
+  s.sunColor = {0.9f, 0.86f, 0.78f};
+  s.ambientColor = {0.47f, 0.51f, 0.6f};
   s.skyTop = {0.2f, 0.45f, 0.85f};
   s.skyHorizon = {0.74f, 0.86f, 0.97f};
   s.skyBottom = {0.45f, 0.58f, 0.76f};

@@ -317,9 +317,14 @@ void RenderSystem::Gpu::Draw2DList(const DrawList2D& list) {
 
 namespace {
 
+struct SunView {
+  glm::mat4 viewProjection;
+  float texelMetres;
+};
+
 // An orthographic light volume around the view's first `distance` metres, in texel steps so
 // the shadows do not shimmer as the camera moves.
-glm::mat4 LightViewProjection(const Camera& camera, float aspect, glm::vec3 sunDirection, float distance, int texels) {
+SunView LightViewProjection(const Camera& camera, float aspect, glm::vec3 sunDirection, float distance, int texels) {
   glm::mat4 slice = glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
                                      std::min(distance, camera.farClipPlane));
   glm::mat4 toWorld = glm::inverse(slice * camera.ViewMatrix());
@@ -343,7 +348,7 @@ glm::mat4 LightViewProjection(const Camera& camera, float aspect, glm::vec3 sunD
   constexpr float kReach = 150.f;
   glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kReach,
                                     -c.z + radius);
-  return projection * view;
+  return {projection * view, texel};
 }
 
 }  // namespace
@@ -378,8 +383,9 @@ void RenderSystem::Render() {
     ViewInfo view{camera->ViewMatrix(), camera->ProjectionMatrix(aspect), camera->gameObject()->position(), g.viewport};
     glm::mat4 viewProjection = view.projection * view.view;
     glm::vec3 toSun = -glm::normalize(settings.sunDirection);
-    glm::mat4 light = LightViewProjection(*camera, aspect, glm::normalize(settings.sunDirection),
+    SunView sunView = LightViewProjection(*camera, aspect, glm::normalize(settings.sunDirection),
                                           settings.shadowDistance, g.shadowSize);
+    const glm::mat4& light = sunView.viewProjection;
 
     // Gather, cull and sort.
     Frustum cameraFrustum(viewProjection), lightFrustum(light);
@@ -473,8 +479,7 @@ void RenderSystem::Render() {
     glUniform3fv(uniform("uFogColor"), 1, glm::value_ptr(settings.fogColor));
     glUniform2f(uniform("uFog"), settings.fogStart, settings.fogEnd);
     glUniform3fv(uniform("uCameraPosition"), 1, glm::value_ptr(view.cameraPosition));
-    float lightTexelWorld = 2.f / light[0][0] / static_cast<float>(g.shadowSize);
-    glUniform2f(uniform("uShadow"), lightTexelWorld, settings.shadowDistance);
+    glUniform2f(uniform("uShadow"), sunView.texelMetres, settings.shadowDistance);
     glUniform1f(uniform("uShadowTexel"), 1.f / static_cast<float>(g.shadowSize));
     glUniform1i(uniform("uShadowMap"), 0);
     glActiveTexture(GL_TEXTURE0);

@@ -110,7 +110,7 @@ void main() {
     float facing = dot(n, uToSun);
     float sun = max(facing, 0.0);
     float shadow = sun > 0.0 ? Shadow(n, sun) : 0.0;
-    vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
+    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
     vec3 view = normalize(uCameraPosition - vWorld);
     float spec = pow(max(dot(n, normalize(uToSun + view)), 0.0), 40.0) * 0.22 * shadow;
     color = color * (ambient + uSunColor * sun * shadow) + uSunColor * spec;
