@@ -1,0 +1,79 @@
+#pragma once
+// Fonts baked into one alpha atlas (white RGB, coverage in A) for the renderer and for
+// drawing text into generated images. Metrics are in pixels, y down, pen on the baseline.
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/raster/image.h"
+
+namespace sc {
+
+struct Glyph {
+  char32_t codepoint = 0;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad relative to the pen
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // its place in the atlas, 0..1
+  float advance = 0;
+};
+
+class Font {
+ public:
+  // Bakes ASCII 32–126, °, ×, …, • and U+FFFD (or '?' if the face lacks it) at the pixel
+  // height; nothing, with an error logged, if the file is not a readable TrueType font.
+  static std::optional<Font> Load(const std::filesystem::path& ttf, float pixelSize);
+
+  const Image& Atlas() const { return atlas_; }
+  float PixelSize() const { return pixelSize_; }
+  float Ascent() const { return ascent_; }
+  float Descent() const { return descent_; }  // negative: below the baseline
+  float LineHeight() const { return lineHeight_; }
+
+  // The glyph of cp, or the replacement glyph for anything not baked.
+  const Glyph& Find(char32_t cp) const;
+  float Kerning(char32_t left, char32_t right) const;
+  // Width of the widest line, advances and kerning included.
+  float MeasureWidth(std::string_view utf8) const;
+  // Lines no wider than maxWidth: breaks at spaces (dropping the space it breaks at), splits a
+  // word that alone is too wide, and starts a new line at every '\n'. One line per '\n' plus
+  // one, so "" gives one empty line.
+  std::vector<std::string> WrapLines(std::string_view utf8, float maxWidth) const;
+
+ private:
+  Font() = default;
+
+  Image atlas_;
+  float pixelSize_ = 0, ascent_ = 0, descent_ = 0, lineHeight_ = 0;
+  std::vector<Glyph> glyphs_;  // sorted by code point
+  size_t replacement_ = 0;
+  std::unordered_map<uint64_t, float> kerning_;  // nonzero pairs only, key left << 32 | right
+};
+
+// Draws text with its first pen position at x on the baseline y; '\n' starts the next line.
+void DrawText(Image& image, const Font& font, float x, float y, std::string_view utf8, Colour colour);
+
+enum class FontFace { Sans, SansBold, MonoBold };
+
+// Fonts by face and pixel size, baked on first use and kept.
+class FontLibrary {
+ public:
+  using FacePaths = std::array<std::filesystem::path, 3>;  // indexed by FontFace
+  static FacePaths DejaVuPaths();
+
+  explicit FontLibrary(FacePaths paths = DejaVuPaths()) : paths_(std::move(paths)) {}
+  // The library with the DejaVu faces the game ships with.
+  static FontLibrary& Instance();
+
+  // Absent if the face's file can't be loaded; the failure is logged once.
+  const Font* Get(FontFace face, int pixelSize);
+
+ private:
+  FacePaths paths_;
+  std::map<std::pair<FontFace, int>, std::optional<Font>> fonts_;
+};
+
+}  // namespace sc

@@ -1,0 +1,59 @@
+#pragma once
+// Drawing functions behind the sprite registry; each draws into a transparent canvas of the
+// size its registry entry gives.
+#include "platform/raster/image.h"
+#include "platform/raster/shapes.h"
+
+namespace sc::sprites::art {
+
+constexpr float kStroke = 12;  // the one stroke weight of every 128 px icon
+
+// The shape with its corners rounded by radius, grown by radius all round.
+Path Rounded(const Path& path, float radius);
+// The image recoloured, every pixel keeping its alpha.
+Image Tinted(Image image, Colour colour);
+// White 128 px icons.
+void Play(Image&);
+void Pause(Image&);
+void ChevronLeft(Image&);
+void ChevronRight(Image&);
+void Back(Image&);
+void Gear(Image&);
+void Shield(Image&);
+void Cart(Image&);
+void Coin(Image&);
+void Star(Image&);
+void StarEmpty(Image&);
+void Lock(Image&);
+void Cross(Image&);
+void Restart(Image&);
+void Home(Image&);
+void Video(Image&);
+void Check(Image&);
+void SteeringWheel(Image&);
+void PedalGas(Image&);
+void PedalBrake(Image&);
+void ArrowLeft(Image&);
+void ArrowRight(Image&);
+void JoystickBase(Image&);
+void JoystickKnob(Image&);
+void Trophy(Image&);
+
+void Panel(Image&);
+void PanelShadow(Image&);
+void ButtonPill(Image&);
+void LevelButton(Image&);
+void LevelButtonCleared(Image&);
+void LevelButtonLocked(Image&);
+void CircleFill(Image&);
+void RingOutline(Image&);
+void White(Image&);
+void Vignette(Image&);
+void SpeedLines(Image&);
+
+// value 0 shows "GO!".
+void Countdown(Image&, int value);
+// car is the catalogue index 0..3.
+void CarCard(Image&, int car);
+
+}  // namespace sc::sprites::art
