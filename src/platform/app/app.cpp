@@ -1,6 +1,8 @@
 #include "platform/app/app.h"
 
 #include "platform/analytics/analytics.h"
+#include "platform/audio/source/audio_system.h"
+#include "platform/render/render_system.h"
 #include "platform/automation/script.h"
 #include "platform/device/device.h"
 #include "platform/prefs/prefs.h"
@@ -31,6 +33,15 @@ bool App::Init() {
 
   engine_ = std::make_unique<Engine>();
   engine_->SetDeterministicLoading(options_.headless || options_.fixedDt > 0);
+  if (!options_.headless) {
+    try {
+      render_ = engine_->AddSystem<RenderSystem>();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "stuntcar: cannot open the game window (%s); run with --headless\n", e.what());
+      return false;
+    }
+  }
+  engine_->AddSystem<AudioSystem>(!options_.headless);
 
   if (!options_.script.empty()) {
     std::string error;
@@ -39,7 +50,8 @@ bool App::Init() {
       std::fprintf(stderr, "stuntcar: %s\n", error.c_str());
       return false;
     }
-    ScriptHooks hooks;  // filled by the modules that can answer
+    ScriptHooks hooks;
+    if (render_) hooks.screenshot = [r = render_](const std::filesystem::path& p) { return r->Screenshot(p); };
     runner_ = engine_->AddSystem<ScriptRunner>(options_.script, std::move(*steps), std::move(hooks));
   }
   return true;
@@ -69,6 +81,10 @@ int App::Run(int firstScene) {
     if (runner_ && runner_->finished()) break;
     if (options_.frames >= 0 && frame >= options_.frames) break;
     if (options_.seconds >= 0 && elapsed + 1e-9 >= options_.seconds) break;
+  }
+  if (!options_.screenshot.empty()) {
+    if (!render_ || !render_->Screenshot(options_.screenshot))
+      Log::Error("no screenshot written to {}: nothing is drawn in this run", options_.screenshot.string());
   }
   int code = 0;
   if (runner_) {

@@ -19,6 +19,7 @@ struct AppOptions {
   Log::Level logLevel = Log::Level::Info;
 };
 
+class RenderSystem;
 class ScriptRunner;
 
 class App {
@@ -36,6 +37,7 @@ class App {
   AppOptions options_;
   std::unique_ptr<Engine> engine_;
   ScriptRunner* runner_ = nullptr;
+  RenderSystem* render_ = nullptr;
 };
 
 }  // namespace sc
