@@ -65,24 +65,24 @@ void Sparks(ParticleSystem& ps, glm::vec4 colour) {
 void Fire(ParticleSystem& ps) {
   Defaults(ps);
   ps.simulationSpace = SimulationSpace::World;
-  ps.startLifetime = {0.45f, 0.9f};
-  ps.startSpeed = {0.8f, 2.f};
-  ps.startSize = {0.5f, 0.95f};
+  ps.startLifetime = {0.6f, 1.1f};
+  ps.startSpeed = {1.f, 2.2f};
+  ps.startSize = {0.3f, 0.6f};
   ps.startRotation = {0.f, 360.f};
   ps.rotationSpeed = {-60.f, 60.f};
-  ps.gravityModifier = -0.25f;
-  ps.drag = 0.6f;
-  ps.rateOverTime = 70.f;
+  ps.gravityModifier = -0.45f;
+  ps.drag = 0.8f;
+  ps.rateOverTime = 140.f;
   ps.shape = EmitterShape::Cone;
-  ps.angle = 12.f;
+  ps.angle = 8.f;
   ps.radius = 0.45f;
-  ps.sizeOverLifetime.keys = {{0.f, 0.6f}, {0.25f, 1.f}, {1.f, 0.25f}};
+  ps.sizeOverLifetime.keys = {{0.f, 0.5f}, {0.2f, 1.f}, {1.f, 0.15f}};
   ps.maxParticles = 300;
-  ps.SetColorGradient(Gradient({{{1.f, 0.95f, 0.7f}, 0.f},
-                                {{1.f, 0.62f, 0.16f}, 0.3f},
-                                {{0.85f, 0.22f, 0.04f}, 0.65f},
-                                {{0.35f, 0.06f, 0.02f}, 1.f}},
-                               {{0.f, 0.f}, {0.9f, 0.12f}, {0.7f, 0.55f}, {0.f, 1.f}}));
+  ps.SetColorGradient(Gradient({{{1.f, 0.9f, 0.55f}, 0.f},
+                                {{1.f, 0.55f, 0.12f}, 0.3f},
+                                {{0.8f, 0.18f, 0.03f}, 0.65f},
+                                {{0.3f, 0.05f, 0.02f}, 1.f}},
+                               {{0.f, 0.f}, {0.42f, 0.1f}, {0.3f, 0.55f}, {0.f, 1.f}}));
 }
 
 void Smoke(ParticleSystem& ps) {
@@ -136,9 +136,9 @@ void Fireworks(ParticleSystem& ps) {
   shells->rateOverTime = 0.f;
   shells->shape = EmitterShape::Sphere;
   shells->radius = 0.2f;
-  shells->startLifetime = {1.2f, 1.9f};
-  shells->startSpeed = {6.5f, 8.f};
-  shells->startSize = {0.22f, 0.34f};
+  shells->startLifetime = {1.4f, 2.f};
+  shells->startSpeed = {7.f, 8.5f};
+  shells->startSize = {0.35f, 0.5f};
   shells->gravityModifier = 0.35f;
   shells->drag = 1.1f;
   shells->stretch = 0.05f;
@@ -146,7 +146,7 @@ void Fireworks(ParticleSystem& ps) {
   shells->maxParticles = 1500;
   shells->SetColorGradient(Gradient({{glm::vec3(1.f), 0.f}}, {{1.f, 0.f}, {1.f, 0.45f}, {0.f, 1.f}}));
   ps.deathEmitter = shells;
-  ps.deathEmitCount = 90;
+  ps.deathEmitCount = 110;
 }
 
 void Confetti(ParticleSystem& ps) {
