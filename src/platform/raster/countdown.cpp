@@ -2,7 +2,9 @@
 // deeper orange drop below it, as if cut from card.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/raster/font.h"
 #include "platform/raster/palette.h"
@@ -16,28 +18,44 @@ constexpr int kDrop = 9;
 
 // Grows the alpha of a white mask by radius, with a soft edge one pixel wide.
 Image Dilate(const Image& mask, int radius) {
-  struct Tap {
-    int dx, dy;
-    float weight;
-  };
-  std::vector<Tap> taps;
-  for (int dy = -radius - 1; dy <= radius + 1; ++dy) {
-    for (int dx = -radius - 1; dx <= radius + 1; ++dx) {
-      float w = std::clamp(static_cast<float>(radius) + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
-      if (w > 0) taps.push_back({dx, dy, w});
-    }
-  }
-  Image out(mask.width, mask.height);
+  // The mask is read through a transparent border so taps need no bounds checks.
+  const int pad = radius + 1, stride = mask.width + 2 * pad;
+  std::vector<float> alpha(static_cast<size_t>(stride) * (mask.height + 2 * pad), 0.0f);
+  int x0 = mask.width, y0 = mask.height, x1 = -1, y1 = -1;
   for (int y = 0; y < mask.height; ++y) {
     for (int x = 0; x < mask.width; ++x) {
+      uint8_t a = mask.Alpha(x, y);
+      if (a == 0) continue;
+      alpha[static_cast<size_t>(y + pad) * stride + x + pad] = a / 255.0f;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  struct Tap {
+    std::ptrdiff_t offset;
+    float weight;
+    float distance;
+  };
+  std::vector<Tap> taps;
+  for (int dy = -pad; dy <= pad; ++dy) {
+    for (int dx = -pad; dx <= pad; ++dx) {
+      float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+      float w = std::clamp(static_cast<float>(radius) + 0.5f - d, 0.0f, 1.0f);
+      if (w > 0) taps.push_back({static_cast<std::ptrdiff_t>(dy) * stride + dx, w, d});
+    }
+  }
+  // Nearest taps first: inside the grown shape they reach full alpha soonest.
+  std::sort(taps.begin(), taps.end(), [](const Tap& a, const Tap& b) { return a.distance < b.distance; });
+
+  Image out(mask.width, mask.height);
+  for (int y = std::max(0, y0 - pad); y <= std::min(mask.height - 1, y1 + pad); ++y) {
+    for (int x = std::max(0, x0 - pad); x <= std::min(mask.width - 1, x1 + pad); ++x) {
+      const float* centre = &alpha[static_cast<size_t>(y + pad) * stride + x + pad];
       float best = 0;
       for (const Tap& t : taps) {
-        int sx = x + t.dx, sy = y + t.dy;
-        if (!mask.Contains(sx, sy)) continue;
-        best = std::max(best, t.weight * mask.Alpha(sx, sy));
-        if (best >= 255) break;
+        best = std::max(best, t.weight * centre[t.offset]);
+        if (best >= 1.0f) break;
       }
-      out.Set(x, y, palette::White.WithAlpha(best / 255.0f));
+      if (best > 0) out.Set(x, y, palette::White.WithAlpha(best));
     }
   }
   return out;

@@ -59,10 +59,12 @@ std::optional<Font> Font::Load(const std::filesystem::path& ttf, float pixelSize
   range.num_chars = static_cast<int>(codepoints.size());
   range.chardata_for_range = packed.data();
 
+  // Start from a square that usually fits and double the shorter side until everything does.
   int over = OversampleFor(pixelSize);
-  float cell = (pixelSize * 1.2f + kPadding) * static_cast<float>(over);
+  float cell = (pixelSize * 0.75f + kPadding) * static_cast<float>(over);
+  float area = cell * cell * static_cast<float>(codepoints.size());
   int width = 64;
-  while (width < kMaxAtlasSide && static_cast<float>(width) * static_cast<float>(width) < cell * cell * 0.6f * codepoints.size()) width *= 2;
+  while (width < kMaxAtlasSide && static_cast<float>(width) * static_cast<float>(width) < area) width *= 2;
   int height = width;
   std::vector<unsigned char> alpha;
   for (;;) {
@@ -73,11 +75,11 @@ std::optional<Font> Font::Load(const std::filesystem::path& ttf, float pixelSize
     bool ok = stbtt_PackFontRanges(&pack, data.data(), 0, &range, 1) != 0;
     stbtt_PackEnd(&pack);
     if (ok) break;
-    if (height >= kMaxAtlasSide) {
+    if (width >= kMaxAtlasSide && height >= kMaxAtlasSide) {
       Log::Error("Font: {} at {} px does not fit a {} px atlas", ttf.string(), pixelSize, kMaxAtlasSide);
       return std::nullopt;
     }
-    height *= 2;
+    (height < width ? height : width) *= 2;
   }
 
   font.atlas_ = Image(width, height);

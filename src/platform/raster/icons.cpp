@@ -194,8 +194,8 @@ void Trophy(Image& image) {
   cup.MoveTo({36, 18}).LineTo({92, 18}).LineTo({92, 44});
   cup.CubicTo({92, 64}, {80, 78}, {64, 78}).CubicTo({48, 78}, {36, 64}, {36, 44});
   Draw(image, Rounded(cup, 3));
-  Draw(image, Arc({36, 40}, 14, kPi / 2, 1.5f * kPi, 9));
-  Draw(image, Arc({92, 40}, 14, -kPi / 2, kPi / 2, 9));
+  Draw(image, Arc({36, 42}, 14, kPi / 2, 1.5f * kPi, kStroke - 2));
+  Draw(image, Arc({92, 42}, 14, -kPi / 2, kPi / 2, kStroke - 2));
   Draw(image, RoundRect({58, 74, 12, 20}, 2));
   Draw(image, RoundRect({40, 92, 48, 16}, 5));
 }

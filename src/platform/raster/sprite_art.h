@@ -47,7 +47,7 @@ void LevelButtonCleared(Image&);
 void LevelButtonLocked(Image&);
 void CircleFill(Image&);
 void RingOutline(Image&);
-void White(Image&);
+void WhiteSquare(Image&);
 void Vignette(Image&);
 void SpeedLines(Image&);
 

@@ -50,7 +50,7 @@ constexpr Recipe kRecipes[] = {
     {"level_button_locked", 192, 192, 0, art::LevelButtonLocked},
     {"circle", 128, 128, 0, art::CircleFill},
     {"ring", 256, 256, 0, art::RingOutline},
-    {"white", 4, 4, 0, art::White},
+    {"white", 4, 4, 0, art::WhiteSquare},
     {"vignette", 256, 256, 0, art::Vignette},
     {"speed_lines", 512, 512, 0, art::SpeedLines},
     {"countdown_0", 256, 256, 0, [](Image& im) { art::Countdown(im, 0); }},

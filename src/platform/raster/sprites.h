@@ -2,7 +2,7 @@
 // The game's sprites, all drawn by code from one palette.
 //
 // Sizes and looks:
-// - icons, 128×128, white on transparent for tinting, one 12 px stroke: play, pause,
+// - icons, 128×128, white on transparent for tinting, line work in one 12 px stroke: play, pause,
 //   chevron_left, chevron_right, back, gear, shield, cart, coin, star, star_empty, lock, cross,
 //   restart, home, video, check, steering_wheel, pedal_gas, pedal_brake, arrow_left,
 //   arrow_right, joystick_base, joystick_knob, trophy. Two keep their own colours: coin is

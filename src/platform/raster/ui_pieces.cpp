@@ -59,7 +59,7 @@ void CircleFill(Image& image) { Fill(image, Circle({64, 64}, 62), palette::White
 
 void RingOutline(Image& image) { Fill(image, Ring({128, 128}, 124, 100), palette::White); }
 
-void White(Image& image) {
+void WhiteSquare(Image& image) {
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) image.Set(x, y, palette::White);
 }
