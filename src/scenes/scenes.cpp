@@ -2,8 +2,8 @@
 
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
-#include "platform/resources/content_reader.h"
 #include "platform/resources/resource_store.h"
+#include "scenes/level_builder.h"
 #include "scenes/sample.h"
 #include "state/catalogue.h"
 
@@ -21,14 +21,6 @@ std::vector<std::filesystem::path> LevelFiles() {
     if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
-}
-
-// A level scene: the file is read in the first step so the load fails cleanly (file and field)
-// on bad content, and the game goes on.
-void BuildLevel(SceneBuild& b, const std::filesystem::path& file) {
-  ContentReader level = ContentReader::ParseFile(file);
-  GameObject::Create(level.String("name"));
-  // TODO(mission): track pieces, volumes, spawn and finish points, the autopilot path.
 }
 
 const std::map<std::string, SceneBuilder>& DevScenes() {
@@ -49,7 +41,7 @@ int RegisterScenes() {
   SceneLoader::Register(4, {"InformationPanel", [](SceneBuild&) { /* TODO(flow): the message pop-up */ }});
   int index = static_cast<int>(SceneIndexes::FirstLevel);
   for (const auto& file : LevelFiles()) {
-    SceneLoader::Register(index++, {file.stem().string(), [file](SceneBuild& b) { BuildLevel(b, file); }});
+    SceneLoader::Register(index++, {file.stem().string(), [file](SceneBuild& b) { BuildLevelScene(b, file); }});
   }
   return static_cast<int>(SceneIndexes::Loading_Panel);
 }

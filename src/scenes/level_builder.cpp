@@ -1,0 +1,390 @@
+#include "scenes/level_builder.h"
+
+#include "mission/level.h"
+#include "platform/log/log.h"
+#include "platform/render/components.h"
+#include "platform/render/mesh.h"
+#include "platform/resources/content_reader.h"
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sc {
+namespace {
+
+constexpr size_t kPiecesPerStep = 10;
+constexpr float kKerbWidth = 0.8f;
+constexpr float kKerbHeight = 0.05f;
+// The void starts this far below the lowest piece and reaches this far beyond the course.
+constexpr float kVoidDrop = 6.f;
+constexpr float kVoidDepth = 60.f;
+constexpr float kVoidMargin = 40.f;
+
+struct Pose {
+  glm::vec3 position{0.f};
+  glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+};
+
+struct Piece {
+  std::string kind;
+  Pose pose;
+  glm::vec3 size{0.f};
+  glm::vec4 colour{1.f};
+  std::string pattern;
+  std::vector<std::string> kerbs;
+};
+
+struct Volume {
+  std::string tag;
+  Pose pose;
+  glm::vec3 size{0.f};
+};
+
+struct Theme {
+  RenderSettings (*settings)();
+  glm::vec4 asphalt, ramp, cylinder, plane;
+};
+
+struct LevelContent {
+  std::string name;
+  const Theme* theme = nullptr;
+  int LevelReward = 0;
+  int LevelTime = 0;
+  Pose SpawnPoint, FinishPoint;
+  std::vector<Piece> pieces;
+  std::vector<Volume> volumes;
+  std::vector<glm::vec3> autopilotPath;
+  std::vector<float> autopilotSpeeds;
+};
+
+glm::vec4 Hex(unsigned rgb) {
+  return {((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, 1.f};
+}
+
+// Night asphalt is lighter than day's so the track still reads against a dark sky.
+const Theme kDay{&RenderSettings::Day, Hex(0x5d6470), Hex(0xf4b41a), Hex(0x8c93a0), Hex(0xe8e8e8)};
+const Theme kDusk{&RenderSettings::Dusk, Hex(0x5e5a66), Hex(0xff8c2e), Hex(0x8a8090), Hex(0xe8e0d8)};
+const Theme kNight{&RenderSettings::Night, Hex(0x6a7388), Hex(0xffd21f), Hex(0x8890a8), Hex(0xd8e0f0)};
+
+const glm::vec4 kGateGlow = Hex(0x2ef2ff);
+const glm::vec4 kHurdleRed = Hex(0xe0201b);
+const glm::vec4 kSpikeSteel = Hex(0xd0d4dc);
+
+const std::vector<std::string_view> kKinds = {"box", "ramp", "cylinder", "plane"};
+const std::vector<std::string_view> kTags = {"checkpoint", "Respawner", "Finish", "Hurdle"};
+const std::vector<std::string_view> kPatterns = {"", "stripes", "checker", "kerb", "grid"};
+const std::vector<std::string_view> kSides = {"left", "right", "front", "back"};
+
+bool OneOf(std::string_view value, const std::vector<std::string_view>& names) {
+  return std::find(names.begin(), names.end(), value) != names.end();
+}
+
+std::string Listed(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (auto n : names) out += fmt::format("{}\"{}\"", out.empty() ? "" : ", ", n);
+  return out;
+}
+
+// A misspelt field would otherwise be dropped in silence and its default used.
+void OnlyKeys(const ContentReader& r, const std::vector<std::string_view>& keys) {
+  if (!r.Json().is_object()) r.Fail("expected an object");
+  for (const auto& [key, value] : r.Json().items())
+    if (!OneOf(key, keys)) r.Fail(key, fmt::format("unknown field (known: {})", Listed(keys)));
+}
+
+glm::vec3 V(std::array<float, 3> a) { return {a[0], a[1], a[2]}; }
+
+// [yaw, pitch, roll] in degrees: yaw turns right, pitch lifts the front (+Z), roll lifts the
+// right side (+X); applied roll first, yaw last.
+glm::quat Rotation(float yaw, float pitch, float roll) {
+  return glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
+         glm::angleAxis(glm::radians(-pitch), glm::vec3(1, 0, 0)) *
+         glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1));
+}
+
+Pose ReadPlacement(const ContentReader& r) {
+  glm::vec3 ypr = V(r.Vec3("rotation", {0.f, 0.f, 0.f}));
+  return {V(r.Vec3("position")), Rotation(ypr.x, ypr.y, ypr.z)};
+}
+
+Pose ReadPoint(const ContentReader& r) {
+  OnlyKeys(r, {"position", "yaw"});
+  return {V(r.Vec3("position")), Rotation(r.Float("yaw"), 0.f, 0.f)};
+}
+
+glm::vec3 ReadSize(const ContentReader& r, bool flat) {
+  glm::vec3 size = V(r.Vec3("size"));
+  if (flat ? (size.x <= 0.f || size.y != 0.f || size.z <= 0.f) : glm::any(glm::lessThanEqual(size, glm::vec3(0.f))))
+    r.Fail("size", flat ? "a plane is [x, 0, z] with x and z above 0" : "every side must be above 0");
+  return size;
+}
+
+glm::vec4 ReadColour(const ContentReader& r, glm::vec4 fallback) {
+  if (!r.Has("colour")) return fallback;
+  std::string text = r.String("colour");
+  bool ok = text.size() == 7 && text[0] == '#' &&
+            std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); });
+  if (!ok) r.Fail("colour", fmt::format("expected \"#RRGGBB\", found \"{}\"", text));
+  return Hex(static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16)));
+}
+
+Piece ReadPiece(const ContentReader& r, const Theme& theme) {
+  OnlyKeys(r, {"kind", "position", "size", "rotation", "colour", "pattern", "kerbs"});
+  Piece p;
+  p.kind = r.String("kind");
+  if (!OneOf(p.kind, kKinds)) r.Fail("kind", fmt::format("unknown kind \"{}\" (known: {})", p.kind, Listed(kKinds)));
+  p.pose = ReadPlacement(r);
+  p.size = ReadSize(r, p.kind == "plane");
+  if (p.kind == "cylinder" && p.size.x != p.size.z) r.Fail("size", "a cylinder is [diameter, height, diameter]");
+  glm::vec4 colour = p.kind == "box" ? theme.asphalt : p.kind == "ramp" ? theme.ramp
+                   : p.kind == "cylinder" ? theme.cylinder : theme.plane;
+  p.colour = ReadColour(r, colour);
+  p.pattern = r.String("pattern", p.kind == "box" ? "grid" : p.kind == "ramp" ? "stripes" : "");
+  if (!OneOf(p.pattern, kPatterns)) r.Fail("pattern", fmt::format("unknown pattern \"{}\" (known: {})", p.pattern, Listed(kPatterns)));
+  if (r.Has("kerbs")) {
+    if (p.kind != "box") r.Fail("kerbs", "only box pieces have kerbs");
+    for (const auto& side : r.Array("kerbs")) {
+      std::string s = side.String();
+      if (!OneOf(s, kSides)) side.Fail(fmt::format("unknown side \"{}\" (known: {})", s, Listed(kSides)));
+      p.kerbs.push_back(s);
+    }
+  }
+  return p;
+}
+
+Volume ReadVolume(const ContentReader& r) {
+  OnlyKeys(r, {"tag", "position", "size", "rotation"});
+  Volume v;
+  v.tag = r.String("tag");
+  if (!OneOf(v.tag, kTags)) r.Fail("tag", fmt::format("unknown tag \"{}\" (known: {})", v.tag, Listed(kTags)));
+  v.pose = ReadPlacement(r);
+  v.size = ReadSize(r, false);
+  return v;
+}
+
+LevelContent ReadLevel(const std::filesystem::path& file) {
+  ContentReader r = ContentReader::ParseFile(file);
+  OnlyKeys(r, {"name", "theme", "LevelReward", "LevelTime", "SpawnPoint", "FinishPoint", "pieces", "volumes",
+               "autopilot", "props"});
+  LevelContent level;
+  level.name = r.String("name");
+  std::string theme = r.String("theme");
+  level.theme = theme == "day" ? &kDay : theme == "dusk" ? &kDusk : theme == "night" ? &kNight : nullptr;
+  if (!level.theme) r.Fail("theme", fmt::format("unknown theme \"{}\" (known: \"day\", \"dusk\", \"night\")", theme));
+  level.LevelReward = r.Int("LevelReward");
+  if (level.LevelReward < 0) r.Fail("LevelReward", "must be 0 or more");
+  level.LevelTime = r.Int("LevelTime");
+  if (level.LevelTime <= 0) r.Fail("LevelTime", "must be above 0 seconds");
+  level.SpawnPoint = ReadPoint(r.Child("SpawnPoint"));
+  level.FinishPoint = ReadPoint(r.Child("FinishPoint"));
+
+  for (const auto& piece : r.Array("pieces")) level.pieces.push_back(ReadPiece(piece, *level.theme));
+  if (level.pieces.empty()) r.Fail("pieces", "a level needs at least one piece");
+  for (const auto& volume : r.Array("volumes")) level.volumes.push_back(ReadVolume(volume));
+  if (std::count_if(level.volumes.begin(), level.volumes.end(), [](const Volume& v) { return v.tag == "Finish"; }) != 1)
+    r.Fail("volumes", "a level needs exactly one \"Finish\" volume");
+
+  ContentReader autopilot = r.Child("autopilot");
+  OnlyKeys(autopilot, {"path", "speeds"});
+  for (const auto& point : autopilot.Array("path")) level.autopilotPath.push_back(V(point.Vec3()));
+  for (const auto& speed : autopilot.Array("speeds")) {
+    level.autopilotSpeeds.push_back(speed.Float());
+    if (level.autopilotSpeeds.back() <= 0.f) speed.Fail("must be above 0 km/h");
+  }
+  if (level.autopilotPath.size() < 2) autopilot.Fail("path", "needs at least two points");
+  if (level.autopilotSpeeds.size() != level.autopilotPath.size())
+    autopilot.Fail("speeds", fmt::format("needs one speed per path point ({}), found {}", level.autopilotPath.size(),
+                                         level.autopilotSpeeds.size()));
+
+  // Moving props are a later feature; the list is accepted now so levels can carry it.
+  if (r.Has("props") && !r.Array("props").empty())
+    Log::Info("{}: {} props not built (moving props are not supported yet)", file.string(), r.Array("props").size());
+  return level;
+}
+
+glm::mat4 Matrix(const Pose& p) { return glm::translate(glm::mat4(1.f), p.position) * glm::mat4_cast(p.rotation); }
+
+GameObject* Place(std::string name, const Pose& pose, GameObject* parent) {
+  GameObject* g = GameObject::Create(std::move(name), parent);
+  g->localPosition = pose.position;
+  g->localRotation = pose.rotation;
+  return g;
+}
+
+MeshRenderer* Show(GameObject* g, std::shared_ptr<Mesh> mesh, glm::vec4 colour, std::string pattern = "") {
+  auto* r = g->AddComponent<MeshRenderer>();
+  r->mesh = std::move(mesh);
+  r->color = colour;
+  r->pattern = std::move(pattern);
+  return r;
+}
+
+// A box whose base (not centre) sits at `base`, in the parent's frame.
+std::pair<std::shared_ptr<Mesh>, glm::mat4> BoxOnBase(glm::vec3 size, glm::vec3 base) {
+  return {Mesh::Box(size), glm::translate(glm::mat4(1.f), base + glm::vec3(0.f, size.y * 0.5f, 0.f))};
+}
+
+// The renderer lays kerb bands along whichever world axis the kerb is longer in, so each kerb
+// is drawn unrotated with its mesh turned instead: its bands then follow the piece at any yaw.
+void AddKerbs(GameObject* g, const Piece& p) {
+  glm::vec3 h = p.size * 0.5f;
+  for (const auto& side : p.kerbs) {
+    bool lengthwise = side == "left" || side == "right";
+    float sign = side == "right" || side == "front" ? 1.f : -1.f;
+    // Front and back kerbs stop short of the side kerbs so no two overlap.
+    glm::vec3 size = lengthwise ? glm::vec3(kKerbWidth, kKerbHeight, p.size.z)
+                                : glm::vec3(p.size.x - 2.f * kKerbWidth, kKerbHeight, kKerbWidth);
+    glm::vec3 base = lengthwise ? glm::vec3(sign * (h.x - kKerbWidth * 0.5f), p.size.y, 0.f)
+                                : glm::vec3(0.f, p.size.y, sign * (h.z - kKerbWidth * 0.5f));
+    GameObject* kerb = GameObject::Create("kerb_" + side, g);
+    kerb->localRotation = glm::inverse(p.pose.rotation);
+    auto part = BoxOnBase(size, base);
+    Show(kerb, Mesh::Merge({{part.first, glm::mat4_cast(p.pose.rotation) * part.second}}), glm::vec4(1.f), "kerb")
+        ->castShadows = false;
+  }
+}
+
+void BuildPiece(const Piece& p, size_t index, GameObject* track) {
+  GameObject* g = Place(fmt::format("{}_{:02}", p.kind, index), p.pose, track);
+  if (p.kind == "box") {
+    Show(g, Mesh::Merge({BoxOnBase(p.size, glm::vec3(0.f))}), p.colour, p.pattern);
+    AddKerbs(g, p);
+  } else if (p.kind == "ramp") {
+    Show(g, Mesh::Wedge(p.size), p.colour, p.pattern);
+  } else if (p.kind == "cylinder") {
+    auto mesh = Mesh::Cylinder(p.size.x * 0.5f, p.size.y, 40);
+    Show(g, Mesh::Merge({{mesh, glm::translate(glm::mat4(1.f), glm::vec3(0.f, p.size.y * 0.5f, 0.f))}}), p.colour, p.pattern);
+  } else {
+    Show(g, Mesh::Plane({p.size.x, p.size.z}), p.colour, p.pattern)->castShadows = false;
+  }
+}
+
+// Glowing posts and a bar at the volume's sides, and a glowing line across the track.
+void DressCheckpoint(GameObject* g, glm::vec3 size) {
+  float x = size.x * 0.5f, post = 0.45f;
+  auto mesh = Mesh::Merge({BoxOnBase({post, size.y, post}, {-x, 0.f, 0.f}),
+                           BoxOnBase({post, size.y, post}, {x, 0.f, 0.f}),
+                           BoxOnBase({size.x + post, post, post}, {0.f, size.y - post, 0.f}),
+                           BoxOnBase({size.x, 0.02f, 0.5f}, {0.f, 0.01f, 0.f})});
+  Show(g, mesh, kGateGlow)->unlit = true;
+}
+
+// A chequered arch over the line, and the line itself.
+void DressFinish(GameObject* g, glm::vec3 size) {
+  float x = size.x * 0.5f + 0.6f;
+  auto arch = Mesh::Merge({BoxOnBase({1.2f, size.y, 1.2f}, {-x, 0.f, 0.f}),
+                           BoxOnBase({1.2f, size.y, 1.2f}, {x, 0.f, 0.f}),
+                           BoxOnBase({2.f * x + 1.2f, 1.6f, 1.2f}, {0.f, size.y, 0.f})});
+  Show(g, arch, glm::vec4(1.f), "checker");
+  GameObject* line = GameObject::Create("line", g);
+  Show(line, Mesh::Merge({BoxOnBase({size.x, 0.02f, 2.f}, {0.f, 0.01f, 0.f})}), glm::vec4(1.f), "checker")
+      ->castShadows = false;
+}
+
+// A four-sided spike standing on its base at the origin, flat-shaded.
+std::shared_ptr<Mesh> Spike(float width, float height) {
+  auto m = std::make_shared<Mesh>();
+  float w = width * 0.5f;
+  glm::vec3 tip(0.f, height, 0.f);
+  glm::vec3 corners[4] = {{-w, 0.f, -w}, {w, 0.f, -w}, {w, 0.f, w}, {-w, 0.f, w}};
+  for (int i = 0; i < 4; ++i) {
+    glm::vec3 a = corners[i], b = corners[(i + 3) % 4];
+    glm::vec3 n = glm::normalize(glm::cross(b - a, tip - a));
+    for (glm::vec3 p : {a, b, tip}) {
+      m->positions.push_back(p);
+      m->normals.push_back(n);
+    }
+    uint32_t first = static_cast<uint32_t>(m->positions.size()) - 3;
+    m->indices.insert(m->indices.end(), {first, first + 1, first + 2});
+  }
+  m->Changed();
+  return m;
+}
+
+// A danger-striped block with a crown of steel spikes: it has to read as deadly at a glance.
+void DressHurdle(GameObject* g, glm::vec3 size) {
+  float block = size.y * 0.55f;
+  Show(g, Mesh::Merge({BoxOnBase({size.x, block, size.z}, glm::vec3(0.f))}), kHurdleRed, "stripes");
+  float width = std::min({size.x, size.z, 1.f}) * 0.8f;
+  int alongX = std::max(1, static_cast<int>(size.x / (width * 1.25f)));
+  int alongZ = std::max(1, static_cast<int>(size.z / (width * 1.25f)));
+  auto spike = Spike(width, size.y - block);
+  std::vector<std::pair<std::shared_ptr<Mesh>, glm::mat4>> spikes;
+  for (int i = 0; i < alongX; ++i) {
+    for (int k = 0; k < alongZ; ++k) {
+      glm::vec3 at((i + 0.5f) / alongX * size.x - size.x * 0.5f, block, (k + 0.5f) / alongZ * size.z - size.z * 0.5f);
+      spikes.push_back({spike, glm::translate(glm::mat4(1.f), at)});
+    }
+  }
+  GameObject* crown = GameObject::Create("spikes", g);
+  Show(crown, Mesh::Merge(spikes), kSpikeSteel);
+}
+
+void BuildVolume(const Volume& v, const std::string& name, GameObject* parent) {
+  GameObject* g = Place(name, v.pose, parent);
+  g->tag = v.tag;
+  if (v.tag == "checkpoint") DressCheckpoint(g, v.size);
+  else if (v.tag == "Finish") DressFinish(g, v.size);
+  else if (v.tag == "Hurdle") DressHurdle(g, v.size);
+}
+
+// The world box around every piece.
+Bounds CourseBounds(const std::vector<Piece>& pieces) {
+  Bounds all{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::lowest())};
+  for (const Piece& p : pieces) {
+    Bounds local{{-p.size.x * 0.5f, 0.f, -p.size.z * 0.5f}, {p.size.x * 0.5f, p.size.y, p.size.z * 0.5f}};
+    Bounds world = local.Transformed(Matrix(p.pose));
+    all.min = glm::min(all.min, world.min);
+    all.max = glm::max(all.max, world.max);
+  }
+  return all;
+}
+
+}  // namespace
+
+void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
+  auto level = std::make_shared<const LevelContent>(ReadLevel(file));
+
+  b.Step([level] {
+    RenderSettings::Current() = level->theme->settings();
+    GameObject* g = GameObject::Create("Level");
+    auto* l = g->AddComponent<Level>();
+    l->LevelReward = level->LevelReward;
+    l->LevelTime = level->LevelTime;
+    l->SpawnPoint = Place("SpawnPoint", level->SpawnPoint, g);
+    l->FinishPoint = Place("FinishPoint", level->FinishPoint, g);
+    l->autopilotPath = level->autopilotPath;
+    l->autopilotSpeeds = level->autopilotSpeeds;
+    GameObject::Create("Track");
+    GameObject::Create("Volumes");
+  });
+  for (size_t first = 0; first < level->pieces.size(); first += kPiecesPerStep) {
+    b.Step([level, first, &scene = b.scene] {
+      GameObject* track = scene.Find("Track");
+      size_t end = std::min(first + kPiecesPerStep, level->pieces.size());
+      for (size_t i = first; i < end; ++i) BuildPiece(level->pieces[i], i, track);
+    });
+  }
+  b.Step([level, &scene = b.scene] {
+    GameObject* volumes = scene.Find("Volumes");
+    std::map<std::string, int> counts;
+    for (const Volume& v : level->volumes)
+      BuildVolume(v, v.tag == "Finish" ? "Finish" : fmt::format("{}_{}", v.tag, counts[v.tag]++), volumes);
+    Bounds course = CourseBounds(level->pieces);
+    glm::vec3 size(course.max.x - course.min.x + 2.f * kVoidMargin, kVoidDepth,
+                   course.max.z - course.min.z + 2.f * kVoidMargin);
+    glm::vec3 base(course.center().x, course.min.y - kVoidDrop - kVoidDepth, course.center().z);
+    BuildVolume({"Respawner", {base, glm::quat(1.f, 0.f, 0.f, 0.f)}, size}, "void", volumes);
+  });
+}
+
+}  // namespace sc

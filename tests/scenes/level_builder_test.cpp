@@ -1,0 +1,222 @@
+#include "scenes/level_builder.h"
+
+#include "mission/level.h"
+#include "platform/log/log.h"
+#include "platform/render/components.h"
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+namespace sc {
+namespace {
+
+using nlohmann::json;
+
+// A small valid level: a slab with a ramp and a yawed slab, one of each volume.
+json SmallLevel() {
+  return json::parse(R"({
+    "name": "Test", "theme": "night", "LevelReward": 1500, "LevelTime": 40,
+    "SpawnPoint": {"position": [0, 0, -4], "yaw": 0},
+    "FinishPoint": {"position": [0, 0, 40], "yaw": 0},
+    "pieces": [
+      {"kind": "box", "position": [0, -1, 0], "size": [10, 1, 20], "kerbs": ["left", "front"]},
+      {"kind": "ramp", "position": [0, 0, 14], "size": [10, 2, 8]},
+      {"kind": "box", "position": [30, -3, 50], "size": [10, 1, 40], "rotation": [90, 0, 0], "colour": "#102030"},
+      {"kind": "cylinder", "position": [-20, -2, 10], "size": [6, 2, 6]},
+      {"kind": "plane", "position": [0, 0.01, 5], "size": [4, 0, 4], "pattern": "checker"}
+    ],
+    "volumes": [
+      {"tag": "checkpoint", "position": [0, 0, 5], "size": [11, 5, 2]},
+      {"tag": "Hurdle", "position": [3, 0, 8], "size": [4, 2, 1.5]},
+      {"tag": "Finish", "position": [30, -2, 50], "size": [11, 6, 3], "rotation": [90, 0, 0]},
+      {"tag": "checkpoint", "position": [20, -2, 50], "size": [11, 5, 2], "rotation": [90, 0, 0]}
+    ],
+    "autopilot": {"path": [[0, 0, -4], [0, 0, 40]], "speeds": [60, 60]},
+    "props": []
+  })");
+}
+
+class LevelBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("sc_levels_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Log::ClearHistory();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::filesystem::path Write(const std::string& text) {
+    std::filesystem::path file = dir / "level_07.json";
+    std::ofstream(file) << text;
+    return file;
+  }
+  Scene* Build(const std::filesystem::path& file) {
+    return world.MakeScene(5, [file](SceneBuild& b) { BuildLevelScene(b, file); });
+  }
+
+  std::filesystem::path dir;
+  testkit::World world;
+};
+
+Bounds WorldBounds(const GameObject* g) {
+  return g->GetComponent<MeshRenderer>()->mesh->bounds().Transformed(g->WorldMatrix());
+}
+
+void ExpectNear(glm::vec3 a, glm::vec3 b, const char* what) {
+  EXPECT_LT(glm::length(a - b), 1e-3f) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                      << b.y << ", " << b.z << ")";
+}
+
+TEST_F(LevelBuilderTest, PiecesStandOnTheirBaseWithTheThemeLook) {
+  Scene* s = Build(Write(SmallLevel().dump()));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(RenderSettings::Current().skyTop, RenderSettings::Night().skyTop);
+
+  GameObject* slab = s->Find("Track/box_00");
+  ASSERT_TRUE(slab);
+  Bounds b = WorldBounds(slab);
+  ExpectNear(b.min, {-5, -1, -10}, "slab min");
+  ExpectNear(b.max, {5, 0, 10}, "slab max");
+  EXPECT_EQ(slab->GetComponent<MeshRenderer>()->pattern, "grid");
+
+  // Kerbs lie on the top face at the named edges, and the front one stops short of the side one.
+  Bounds left = WorldBounds(slab->Find("kerb_left"));
+  ExpectNear(left.min, {-5, 0, -10}, "left kerb min");
+  EXPECT_NEAR(left.max.x, -4.2f, 1e-3f);
+  Bounds front = WorldBounds(slab->Find("kerb_front"));
+  EXPECT_NEAR(front.max.z, 10.f, 1e-3f);
+  EXPECT_NEAR(front.min.x, -4.2f, 1e-3f);
+  EXPECT_EQ(slab->Find("kerb_front")->GetComponent<MeshRenderer>()->pattern, "kerb");
+  EXPECT_FALSE(slab->Find("kerb_right"));
+
+  // The ramp rises along +Z from its base to its height.
+  GameObject* ramp = s->Find("Track/ramp_01");
+  EXPECT_EQ(ramp->GetComponent<MeshRenderer>()->pattern, "stripes");
+  ExpectNear(WorldBounds(ramp).max, {5, 2, 18}, "ramp max");
+
+  // Yaw 90 turns the piece's length (z) onto world x; the colour is the file's.
+  GameObject* turned = s->Find("Track/box_02");
+  ExpectNear(WorldBounds(turned).min, {10, -3, 45}, "turned min");
+  ExpectNear(WorldBounds(turned).max, {50, -2, 55}, "turned max");
+  EXPECT_NEAR(turned->GetComponent<MeshRenderer>()->color.b, 0x30 / 255.f, 1e-4f);
+
+  ExpectNear(WorldBounds(s->Find("Track/cylinder_03")).max, {-17, 0, 13}, "cylinder max");
+  EXPECT_EQ(s->Find("Track/plane_04")->GetComponent<MeshRenderer>()->pattern, "checker");
+}
+
+TEST_F(LevelBuilderTest, VolumesCarryTheirTagOnTheObjectThatHoldsTheirLook) {
+  Scene* s = Build(Write(SmallLevel().dump()));
+  ASSERT_TRUE(s);
+  GameObject* gate = s->Find("Volumes/checkpoint_1");
+  ASSERT_TRUE(gate);
+  EXPECT_EQ(gate->tag, "checkpoint");
+  // The gate's own transform is the respawn point: on the track, facing along it.
+  ExpectNear(gate->position(), {20, -2, 50}, "gate position");
+  ExpectNear(gate->forward(), {1, 0, 0}, "gate forward");
+  ASSERT_TRUE(gate->GetComponent<MeshRenderer>());
+  EXPECT_TRUE(gate->GetComponent<MeshRenderer>()->unlit);
+
+  GameObject* hurdle = s->Find("Volumes/Hurdle_0");
+  EXPECT_EQ(hurdle->tag, "Hurdle");
+  EXPECT_EQ(hurdle->GetComponent<MeshRenderer>()->pattern, "stripes");
+  EXPECT_GT(WorldBounds(hurdle->Find("spikes")).max.y, 1.9f) << "spikes crown the block";
+
+  GameObject* finish = s->Find("Volumes/Finish");
+  EXPECT_EQ(finish->tag, "Finish");
+  EXPECT_EQ(finish->GetComponent<MeshRenderer>()->pattern, "checker");
+}
+
+TEST_F(LevelBuilderTest, TheVoidLiesUnderTheWholeCourse) {
+  Scene* s = Build(Write(SmallLevel().dump()));
+  ASSERT_TRUE(s);
+  GameObject* v = s->Find("Volumes/void");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->tag, "Respawner");
+  // The course spans x -23..50, y -3..2, z -10..55 (the cylinder and the turned slab are the ends).
+  glm::vec3 top = v->position();
+  EXPECT_LT(top.y + 60.f, -3.f) << "the void's top is below the lowest piece";
+  EXPECT_GT(top.y + 60.f, -12.f) << "and not so far that a fall takes long";
+  EXPECT_NEAR(top.x, (-23.f + 50.f) / 2.f, 1e-3f);
+  EXPECT_NEAR(top.z, (-10.f + 55.f) / 2.f, 1e-3f);
+}
+
+TEST_F(LevelBuilderTest, TheLevelObjectCarriesTheFileValues) {
+  Scene* s = Build(Write(SmallLevel().dump()));
+  ASSERT_TRUE(s);
+  auto* level = s->Find("Level")->GetComponent<Level>();
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->LevelReward, 1500);
+  EXPECT_EQ(level->LevelTime, 40);
+  ASSERT_TRUE(level->SpawnPoint && level->FinishPoint);
+  EXPECT_EQ(level->SpawnPoint->name, "SpawnPoint");
+  ExpectNear(level->SpawnPoint->position(), {0, 0, -4}, "spawn");
+  ExpectNear(level->FinishPoint->position(), {0, 0, 40}, "finish point");
+  ASSERT_EQ(level->autopilotPath.size(), 2u);
+  EXPECT_EQ(level->autopilotSpeeds, (std::vector<float>{60, 60}));
+}
+
+TEST_F(LevelBuilderTest, ALongCourseLoadsOverSeveralFrames) {
+  json level = SmallLevel();
+  for (int i = 0; i < 200; ++i)
+    level["pieces"].push_back({{"kind", "box"}, {"position", {0, -1, 20 + 10 * i}}, {"size", {10, 1, 10}}});
+  std::filesystem::path file = Write(level.dump());
+  SceneLoader::Register(5, {"long", [file](SceneBuild& b) { BuildLevelScene(b, file); }});
+  SceneOp op = SceneLoader::LoadSceneAsync(5);
+  world.Frames(1);
+  EXPECT_FALSE(op->isDone());
+  EXPECT_GT(op->progress(), 0.f);
+  ASSERT_TRUE(world.Until([&] { return op->isDone(); }, 100));
+  EXPECT_FALSE(op->failed());
+  EXPECT_TRUE(SceneLoader::GetSceneByBuildIndex(5)->Find("Track/box_204"));
+}
+
+TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
+  struct Case {
+    std::function<void(json&)> change;
+    std::string message;
+  } cases[] = {
+      {[](json& j) { j.erase("LevelTime"); }, "field 'LevelTime': missing"},
+      {[](json& j) { j["LevelTime"] = 0; }, "field 'LevelTime': must be above 0"},
+      {[](json& j) { j["LevelReward"] = -5; }, "field 'LevelReward': must be 0 or more"},
+      {[](json& j) { j["theme"] = "noon"; }, "field 'theme': unknown theme \"noon\""},
+      {[](json& j) { j["SpawnPoint"]["position"] = {0, 0}; }, "field 'SpawnPoint.position': expected [x, y, z]"},
+      {[](json& j) { j["SpawnPoint"]["heading"] = 3; }, "field 'SpawnPoint.heading': unknown field"},
+      {[](json& j) { j["pieces"][1]["kind"] = "loop"; }, "field 'pieces[1].kind': unknown kind \"loop\""},
+      {[](json& j) { j["pieces"][0]["size"] = {10, 0, 20}; }, "field 'pieces[0].size': every side must be above 0"},
+      {[](json& j) { j["pieces"][3]["size"] = {6, 2, 5}; }, "field 'pieces[3].size': a cylinder is [diameter"},
+      {[](json& j) { j["pieces"][4]["size"] = {4, 1, 4}; }, "field 'pieces[4].size': a plane is [x, 0, z]"},
+      {[](json& j) { j["pieces"][2]["colour"] = "#12345"; }, "field 'pieces[2].colour': expected \"#RRGGBB\""},
+      {[](json& j) { j["pieces"][2]["colour"] = "#12345G"; }, "field 'pieces[2].colour': expected \"#RRGGBB\""},
+      {[](json& j) { j["pieces"][2]["color"] = "#123456"; }, "field 'pieces[2].color': unknown field"},
+      {[](json& j) { j["pieces"][0]["pattern"] = "zebra"; }, "field 'pieces[0].pattern': unknown pattern \"zebra\""},
+      {[](json& j) { j["pieces"][0]["kerbs"] = {"left", "top"}; }, "field 'pieces[0].kerbs[1]': unknown side \"top\""},
+      {[](json& j) { j["pieces"][1]["kerbs"] = {"left"}; }, "field 'pieces[1].kerbs': only box pieces have kerbs"},
+      {[](json& j) { j["pieces"] = json::array(); }, "field 'pieces': a level needs at least one piece"},
+      {[](json& j) { j["volumes"][1]["tag"] = "hurdle"; }, "field 'volumes[1].tag': unknown tag \"hurdle\""},
+      {[](json& j) { j["volumes"][2]["tag"] = "Hurdle"; }, "field 'volumes': a level needs exactly one \"Finish\""},
+      {[](json& j) { j["volumes"][0]["size"] = {11, -5, 2}; }, "field 'volumes[0].size': every side must be above 0"},
+      {[](json& j) { j["autopilot"]["speeds"] = {60}; }, "field 'autopilot.speeds': needs one speed per path point"},
+      {[](json& j) { j["autopilot"]["speeds"][1] = 0; }, "field 'autopilot.speeds[1]': must be above 0"},
+      {[](json& j) { j["autopilot"]["path"] = {{0, 0, 0}}; }, "field 'autopilot.path': needs at least two points"},
+      {[](json& j) { j["props"] = 3; }, "field 'props': expected an array"},
+  };
+  for (const auto& c : cases) {
+    json j = SmallLevel();
+    c.change(j);
+    std::filesystem::path file = Write(j.dump());
+    Log::ClearHistory();
+    EXPECT_FALSE(Build(file)) << c.message;
+    EXPECT_TRUE(Log::HistoryContains(file.string() + ": " + c.message)) << c.message;
+  }
+  std::filesystem::path broken = Write("{\"name\": \"Test\",");
+  EXPECT_FALSE(Build(broken));
+  EXPECT_TRUE(Log::HistoryContains(broken.string() + ": invalid JSON"));
+}
+
+}  // namespace
+}  // namespace sc
