@@ -12,7 +12,7 @@
 namespace sc {
 namespace {
 
-int16_t ToPcm16(float x) { return int16_t(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
+int16_t ToPcm16(float x) { return int16_t(std::lrintf(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
 
 // One slot per clip of the catalogue; the map itself never changes after it is built, so
 // lookups need no lock and each slot is filled exactly once.
