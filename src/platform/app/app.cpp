@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 
 #include "platform/analytics/analytics.h"
+#include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/render/render_system.h"
 #include "platform/automation/script.h"
@@ -42,6 +43,7 @@ bool App::Init() {
     }
   }
   engine_->AddSystem<AudioSystem>(!options_.headless);
+  AudioClips::Preload();  // clip lengths drive game logic, so headless runs need them too
 
   if (!options_.script.empty()) {
     std::string error;
