@@ -74,9 +74,13 @@ std::shared_ptr<const AudioClip> AudioClips::Get(std::string_view name) {
 
 void AudioClips::Preload() {
   Slots();  // built before the worker, so it outlives the worker at exit
-  // A jthread joins when the process exits, so the worker never runs into torn-down statics.
-  static std::jthread worker([] {
-    for (const std::string& name : synth::ClipNames()) Get(name);
+  // A jthread asks the worker to stop and joins when the process exits, so the worker never
+  // runs into torn-down statics and quitting waits for one clip at most, not the whole set.
+  static std::jthread worker([](std::stop_token stop) {
+    for (const std::string& name : synth::ClipNames()) {
+      if (stop.stop_requested()) return;
+      Get(name);
+    }
   });
 }
 
