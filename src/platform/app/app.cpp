@@ -4,6 +4,9 @@
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/canvas_overlay.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
 #include "platform/automation/script.h"
 #include "platform/device/device.h"
 #include "platform/prefs/prefs.h"
@@ -43,6 +46,8 @@ bool App::Init() {
     }
   }
   engine_->AddSystem<AudioSystem>(!options_.headless);
+  auto* events = engine_->AddSystem<ui::EventSystem>();
+  if (render_) ui::AddCanvasOverlay(*render_);
   AudioClips::Preload();  // clip lengths drive game logic, so headless runs need them too
 
   if (!options_.script.empty()) {
@@ -53,6 +58,14 @@ bool App::Init() {
       return false;
     }
     ScriptHooks hooks;
+    hooks.textOf = [](GameObject* g) -> std::optional<std::string> {
+      if (auto* t = g->GetComponent<ui::Text>()) return t->text();
+      return std::nullopt;
+    };
+    hooks.tap = [events](GameObject* g) {
+      std::string why;
+      return events->TapObject(g, &why) ? std::string() : why;
+    };
     if (render_) hooks.screenshot = [r = render_](const std::filesystem::path& p) { return r->Screenshot(p); };
     runner_ = engine_->AddSystem<ScriptRunner>(options_.script, std::move(*steps), std::move(hooks));
   }
