@@ -15,6 +15,8 @@ struct State {
   std::vector<Touch> touches;
   glm::vec2 pointer{0.f};
   float scroll = 0.f;
+  bool hasAccelerometer = false;
+  glm::vec3 acceleration{0.f};
 };
 
 State& state() {
@@ -72,6 +74,13 @@ float Input::scrollDelta() { return state().scroll; }
 void Input::SetPointer(glm::vec2 p, float scroll) {
   state().pointer = p;
   state().scroll = scroll;
+}
+
+bool Input::HasAccelerometer() { return state().hasAccelerometer; }
+glm::vec3 Input::acceleration() { return state().acceleration; }
+void Input::SetAccelerometer(bool present, glm::vec3 acceleration) {
+  state().hasAccelerometer = present;
+  state().acceleration = present ? acceleration : glm::vec3(0.f);
 }
 
 void Input::BeginFrame() {

@@ -52,6 +52,12 @@ class Input {
   static float scrollDelta();          // wheel this frame
   static void SetPointer(glm::vec2 position, float scroll);
 
+  // The device's accelerometer in g (1 = gravity), SDL's axes: x right, y up, z out of the
+  // screen with the device in its natural orientation. Zero where there is none.
+  static bool HasAccelerometer();
+  static glm::vec3 acceleration();
+  static void SetAccelerometer(bool present, glm::vec3 acceleration);
+
   // Called once per frame by the input system before it feeds new state.
   static void BeginFrame();
 };

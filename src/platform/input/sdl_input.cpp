@@ -1,0 +1,239 @@
+#include "platform/input/sdl_input.h"
+
+#include "platform/device/device.h"
+#include "platform/log/log.h"
+#include "platform/render/sdl_events.h"
+#include "platform/render/window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sc {
+namespace {
+
+constexpr std::string_view kKeyboard = "keyboard";
+constexpr std::string_view kGamepad = "gamepad";
+constexpr long kMouseFinger = -1;
+constexpr float kStickDeadZone = 0.15f;
+
+std::string_view KeyName(SDL_Scancode key) {
+  switch (key) {
+    case SDL_SCANCODE_UP: case SDL_SCANCODE_W: return inputs::Throttle;
+    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: return inputs::Brake;
+    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: return inputs::SteerLeft;
+    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: return inputs::SteerRight;
+    case SDL_SCANCODE_SPACE: return inputs::Handbrake;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return inputs::Boost;
+    case SDL_SCANCODE_ESCAPE: return inputs::Pause;
+    case SDL_SCANCODE_BACKSPACE: case SDL_SCANCODE_AC_BACK: return inputs::Back;
+    default: return {};
+  }
+}
+
+std::string_view ButtonName(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return inputs::Boost;
+    case SDL_CONTROLLER_BUTTON_B: return inputs::Back;
+    case SDL_CONTROLLER_BUTTON_START: return inputs::Pause;
+    default: return {};
+  }
+}
+
+float AxisValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.f, -1.f, 1.f); }
+
+float DeadZone(float v) {
+  if (std::fabs(v) < kStickDeadZone) return 0.f;
+  return std::copysign((std::fabs(v) - kStickDeadZone) / (1.f - kStickDeadZone), v);
+}
+
+}  // namespace
+
+// ---- SdlInputMapper ----
+
+void SdlInputMapper::SetWindowSize(glm::ivec2 points, glm::ivec2 pixels) {
+  pixels_ = glm::vec2(glm::max(pixels, glm::ivec2(1)));
+  pixelsPerPoint_ = pixels_ / glm::vec2(glm::max(points, glm::ivec2(1)));
+}
+
+glm::vec2 SdlInputMapper::FromPoints(int x, int y) const { return glm::vec2(x, y) * pixelsPerPoint_; }
+
+SdlInputMapper::Finger* SdlInputMapper::FindFinger(long id) {
+  for (Finger& f : fingers_)
+    if (f.touch.fingerId == id) return &f;
+  return nullptr;
+}
+
+void SdlInputMapper::BeginFrame() {
+  std::erase_if(fingers_, [](const Finger& f) {
+    return f.touch.phase == TouchPhase::Ended || f.touch.phase == TouchPhase::Canceled;
+  });
+  for (Finger& f : fingers_) {
+    f.touch.deltaPosition = glm::vec2(0.f);
+    f.touch.phase = f.endNextFrame ? TouchPhase::Ended : TouchPhase::Stationary;
+    f.endNextFrame = false;
+  }
+  scroll_ = 0.f;
+}
+
+void SdlInputMapper::Down(long id, glm::vec2 position) {
+  pointer_ = position;
+  if (Finger* f = FindFinger(id)) {
+    // Lifted and put down again within a frame: the lift is reported first.
+    if (f->touch.phase != TouchPhase::Ended) return;
+    std::erase_if(fingers_, [&](const Finger& g) { return g.touch.fingerId == id; });
+  }
+  Finger f;
+  f.touch = {id, position, glm::vec2(0.f), TouchPhase::Began};
+  fingers_.push_back(f);
+}
+
+void SdlInputMapper::MoveTo(long id, glm::vec2 position) {
+  pointer_ = position;
+  Finger* f = FindFinger(id);
+  if (!f || f->touch.phase == TouchPhase::Ended) return;
+  f->touch.deltaPosition += position - f->touch.position;
+  f->touch.position = position;
+  if (f->touch.phase != TouchPhase::Began) f->touch.phase = TouchPhase::Moved;
+}
+
+void SdlInputMapper::Up(long id, glm::vec2 position) {
+  pointer_ = position;
+  Finger* f = FindFinger(id);
+  if (!f) return;
+  f->touch.deltaPosition += position - f->touch.position;
+  f->touch.position = position;
+  if (f->touch.phase == TouchPhase::Began) f->endNextFrame = true;
+  else f->touch.phase = TouchPhase::Ended;
+}
+
+void SdlInputMapper::Hold(std::string_view source, std::string_view name, int code, bool down) {
+  auto& codes = holding_[{source, name}];
+  if (down) codes.insert(code);
+  else codes.erase(code);
+  Input::SetHeld(source, name, !codes.empty());
+}
+
+void SdlInputMapper::Key(SDL_Scancode key, bool down) {
+  if (std::string_view name = KeyName(key); !name.empty()) Hold(kKeyboard, name, key, down);
+}
+
+void SdlInputMapper::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (e.type == SDL_MOUSEBUTTONDOWN) Down(kMouseFinger, FromPoints(e.button.x, e.button.y));
+      else Up(kMouseFinger, FromPoints(e.button.x, e.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      MoveTo(kMouseFinger, FromPoints(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      scroll_ += e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+      break;
+    case SDL_FINGERDOWN:
+      Down(static_cast<long>(e.tfinger.fingerId), glm::vec2(e.tfinger.x, e.tfinger.y) * pixels_);
+      break;
+    case SDL_FINGERMOTION:
+      MoveTo(static_cast<long>(e.tfinger.fingerId), glm::vec2(e.tfinger.x, e.tfinger.y) * pixels_);
+      break;
+    case SDL_FINGERUP:
+      Up(static_cast<long>(e.tfinger.fingerId), glm::vec2(e.tfinger.x, e.tfinger.y) * pixels_);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (!e.key.repeat) Key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        std::erase_if(holding_, [](const auto& h) { return h.first.first == kKeyboard; });
+        Input::ClearSource(kKeyboard);
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      float v = AxisValue(e.caxis.value);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) Input::SetAxis(kGamepad, inputs::ThrottleAxis, std::max(v, 0.f));
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) Input::SetAxis(kGamepad, inputs::Brake, std::max(v, 0.f));
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::SetAxis(kGamepad, inputs::SteerAxis, DeadZone(v));
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (std::string_view name = ButtonName(e.cbutton.button); !name.empty())
+        Hold(kGamepad, name, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      std::erase_if(holding_, [](const auto& h) { return h.first.first == kGamepad; });
+      Input::ClearSource(kGamepad);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInputMapper::EndFrame() {
+  std::vector<Touch> touches;
+  touches.reserve(fingers_.size());
+  for (const Finger& f : fingers_) touches.push_back(f.touch);
+  Input::SetTouches(std::move(touches));
+  Input::SetPointer(pointer_, scroll_);
+}
+
+// ---- SdlInputSystem ----
+
+SdlInputSystem::SdlInputSystem(Window& window) : window_(window) {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::Error("Input: no game controllers: {}", SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+    for (int i = 0; i < SDL_NumSensors() && !accelerometer_; ++i)
+      if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer_ = SDL_SensorOpen(i);
+  }
+  Input::SetAccelerometer(accelerometer_ != nullptr, glm::vec3(0.f));
+}
+
+SdlInputSystem::~SdlInputSystem() {
+  for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
+  if (accelerometer_) SDL_SensorClose(accelerometer_);
+  Input::SetAccelerometer(false, glm::vec3(0.f));
+  Input::ClearSource(kKeyboard);
+  Input::ClearSource(kGamepad);
+}
+
+void SdlInputSystem::Input() {
+  Input::BeginFrame();
+  glm::ivec2 points;
+  SDL_GetWindowSize(window_.handle(), &points.x, &points.y);
+  mapper_.SetWindowSize(points, window_.size());
+  mapper_.BeginFrame();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    DispatchSdlEvent(e);
+    switch (e.type) {
+      case SDL_QUIT:
+        Device::Quit();
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+          controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+          SDL_GameControllerClose(it->second);
+          controllers_.erase(it);
+        }
+        break;
+      default:
+        break;
+    }
+    mapper_.Handle(e);
+  }
+  mapper_.EndFrame();
+  if (accelerometer_) {
+    float data[3] = {0, 0, 0};
+    if (SDL_SensorGetData(accelerometer_, data, 3) == 0)
+      Input::SetAccelerometer(true, glm::vec3(data[0], data[1], data[2]) / SDL_STANDARD_GRAVITY);
+  }
+}
+
+}  // namespace sc

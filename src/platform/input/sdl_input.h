@@ -1,0 +1,76 @@
+#pragma once
+// The devices of a windowed run. SdlInputSystem is the game's only SDL_PollEvent: each frame
+// it polls every event, hands it to the window's listeners (DispatchSdlEvent: resize, F11),
+// turns SDL_QUIT into Device::Quit(), and feeds Input through an SdlInputMapper. Headless runs
+// don't create it; scripts feed Input directly.
+//
+// Keyboard, under source "keyboard" (by key position, so WASD works on any layout):
+//   Up / W throttle, Down / S brake, Left / A steer_left, Right / D steer_right,
+//   Space handbrake (only: braking has its own keys, and the vehicle tells the two apart),
+//   Shift boost, Esc pause, Backspace back. Losing focus lets every key go.
+// Game controllers, under source "gamepad", opened when plugged in: right trigger the
+//   "throttle" axis and left trigger the "brake" axis (0..1), left stick x the "steer" axis,
+//   A boost, B back, Start pause.
+// Touches: the left mouse button is finger -1 while held; SDL fingers keep their ids, their
+// normalised positions scaled to the window's pixels. A touch that begins and ends within one
+// frame is reported as Began, then Ended the next frame, so no tap is lost.
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+#include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sc {
+
+class Window;
+
+class SdlInputMapper {
+ public:
+  // SDL's window coordinates (mouse events) and the drawable pixels Input reports in.
+  void SetWindowSize(glm::ivec2 points, glm::ivec2 pixels);
+  void BeginFrame();  // ages last frame's touches
+  void Handle(const SDL_Event& event);
+  void EndFrame();    // publishes touches and the pointer to Input
+
+ private:
+  struct Finger {
+    Touch touch;
+    bool endNextFrame = false;
+  };
+  Finger* FindFinger(long id);
+  void Down(long id, glm::vec2 position);
+  void MoveTo(long id, glm::vec2 position);
+  void Up(long id, glm::vec2 position);
+  void Key(SDL_Scancode key, bool down);
+  void Hold(std::string_view source, std::string_view name, int code, bool down);
+  glm::vec2 FromPoints(int x, int y) const;
+
+  glm::vec2 pixelsPerPoint_{1.f};
+  glm::vec2 pixels_{1280.f, 720.f};
+  std::vector<Finger> fingers_;  // in the order they touched down
+  glm::vec2 pointer_{0.f};
+  float scroll_ = 0.f;
+  // Keys and buttons holding each name, so two keys on one name let go only together.
+  std::map<std::pair<std::string_view, std::string_view>, std::set<int>> holding_;  // (source, name)
+};
+
+class SdlInputSystem : public EngineSystem {
+ public:
+  explicit SdlInputSystem(Window& window);
+  ~SdlInputSystem() override;
+  void Input() override;
+
+ private:
+  Window& window_;
+  SdlInputMapper mapper_;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+  SDL_Sensor* accelerometer_ = nullptr;
+};
+
+}  // namespace sc

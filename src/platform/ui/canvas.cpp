@@ -1,0 +1,58 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sc::ui {
+namespace {
+
+glm::ivec2 gWindow{1280, 720};
+
+}  // namespace
+
+glm::ivec2 Canvas::windowSize() { return gWindow; }
+void Canvas::SetWindowSize(glm::ivec2 pixels) { gWindow = glm::max(pixels, glm::ivec2(1)); }
+
+float Canvas::scaleFactor() const {
+  glm::vec2 ratio = glm::vec2(gWindow) / referenceResolution;
+  float match = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+  // Blend in log space, so doubling one side and halving the other cancel out.
+  return std::exp2(std::log2(ratio.x) * (1.f - match) + std::log2(ratio.y) * match);
+}
+
+glm::vec2 Canvas::size() const { return glm::vec2(gWindow) / scaleFactor(); }
+
+glm::vec2 Canvas::WindowToCanvas(glm::vec2 px) const {
+  float s = scaleFactor();
+  return {px.x / s, (static_cast<float>(gWindow.y) - px.y) / s};
+}
+
+glm::vec2 Canvas::CanvasToWindow(glm::vec2 units) const {
+  float s = scaleFactor();
+  return {units.x * s, static_cast<float>(gWindow.y) - units.y * s};
+}
+
+Rect Canvas::CanvasToWindow(Rect r) const {
+  float s = scaleFactor();
+  return {r.x * s, static_cast<float>(gWindow.y) - (r.y + r.h) * s, r.w * s, r.h * s};
+}
+
+std::vector<Canvas*> Canvas::InDrawOrder() {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : FindObjectsOfType<Canvas>()) {
+    if (!c->enabled() || c->gameObject()->destroyed()) continue;
+    GameObject* up = c->gameObject()->parent();
+    while (up && !up->GetComponent<Canvas>()) up = up->parent();
+    if (!up) roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return roots;
+}
+
+bool GroupsAllowInteraction(const GameObject& object) {
+  for (const GameObject* g = &object; g; g = g->parent())
+    if (auto* group = g->GetComponent<CanvasGroup>(); group && group->enabled() && !group->interactable) return false;
+  return true;
+}
+
+}  // namespace sc::ui

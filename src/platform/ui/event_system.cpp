@@ -1,0 +1,218 @@
+#include "platform/ui/event_system.h"
+
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/walk.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+namespace sc::ui {
+namespace {
+
+EventSystem* gCurrent = nullptr;
+
+// The finger TapObject presses with, apart from every real one.
+constexpr long kTapFinger = -1000;
+
+ScrollRect* ScrollOf(GameObject* target) {
+  for (GameObject* g = target; g; g = g->parent())
+    if (auto* s = g->GetComponent<ScrollRect>(); s && s->enabled()) return s;
+  return nullptr;
+}
+
+Canvas* RootCanvasOf(const GameObject* object) {
+  Canvas* root = nullptr;
+  for (const GameObject* g = object; g; g = g->parent())
+    if (auto* c = g->GetComponent<Canvas>()) root = c;
+  return root;
+}
+
+bool IsAlive(Component* c) { return c && c->gameObject()->activeInHierarchy() && c->enabled(); }
+
+}  // namespace
+
+EventSystem::EventSystem() { gCurrent = this; }
+EventSystem::~EventSystem() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+EventSystem* EventSystem::current() { return gCurrent; }
+
+EventSystem::Hit EventSystem::Raycast(glm::vec2 windowPoint) const {
+  std::vector<Canvas*> canvases = Canvas::InDrawOrder();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas* canvas = *it;
+    glm::vec2 p = canvas->WindowToCanvas(windowPoint);
+    GameObject* top = nullptr;  // the last hit in draw order is the one on top
+    WalkCanvas(*canvas, [&](const UiNode& n) {
+      if (n.graphic && n.graphic->raycastTarget && n.blocksRaycasts && Contains(n.place.rect, p) &&
+          (!n.clipped || Contains(n.clip, p)))
+        top = n.object;
+    });
+    if (top) return {top, canvas};
+  }
+  return {};
+}
+
+Selectable* EventSystem::ControlOf(GameObject* target) {
+  for (GameObject* g = target; g; g = g->parent())
+    for (const auto& c : g->components())
+      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) return s;
+  return nullptr;
+}
+
+void EventSystem::Input() {
+  std::set<long> seen;
+  for (const Touch& t : Input::touches()) {
+    seen.insert(t.fingerId);
+    auto it = pointers_.find(t.fingerId);
+    switch (t.phase) {
+      case TouchPhase::Began:
+        if (it == pointers_.end()) Press(t.fingerId, t.position);
+        else Move(it->second, t.position);
+        break;
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary:
+        if (it != pointers_.end()) Move(it->second, t.position);
+        break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled:
+        if (it != pointers_.end()) Release(t.fingerId, t.position, t.phase == TouchPhase::Ended);
+        break;
+    }
+  }
+  // A finger that vanished from the list without ending never clicks.
+  for (auto it = pointers_.begin(); it != pointers_.end();) {
+    long id = it->first;
+    glm::vec2 at = it->second.position;
+    ++it;
+    if (!seen.contains(id)) Release(id, at, false);
+  }
+  if (float wheel = Input::scrollDelta(); wheel != 0.f) Scroll(wheel);
+}
+
+void EventSystem::Press(long id, glm::vec2 position) {
+  Pointer& p = pointers_[id];
+  p = {};
+  p.pressPosition = p.position = position;
+  Hit hit = Raycast(position);
+  p.pressedOnUI = p.overUI = hit.object != nullptr;
+  selected_.reset();
+  if (!hit.object) return;
+  p.canvas = hit.canvas;
+  p.scroll = ScrollOf(hit.object);
+  Selectable* control = ControlOf(hit.object);
+  if (!control || !control->IsInteractable()) return;  // a disabled control swallows the touch
+  p.control = control;
+  selected_ = control->gameObject();
+  control->OnPointerDown(hit.canvas->WindowToCanvas(position));
+}
+
+void EventSystem::Move(Pointer& p, glm::vec2 position) {
+  glm::vec2 delta = position - p.position;
+  p.position = position;
+  p.overUI = Raycast(position).object != nullptr;
+  Canvas* canvas = p.canvas.get();
+  if (!canvas) return;
+  float scale = canvas->scaleFactor();
+  Selectable* control = p.control.get();
+  if (auto* slider = dynamic_cast<Slider*>(control); slider && IsAlive(slider)) {
+    slider->OnDrag(canvas->WindowToCanvas(position));
+    return;
+  }
+  ScrollRect* scroll = p.scroll.get();
+  if (!scroll || !IsAlive(scroll)) return;
+  if (p.dragging) {
+    scroll->OnDrag(delta.x / scale);
+    return;
+  }
+  glm::vec2 moved = (position - p.pressPosition) / scale;
+  if (glm::length(moved) < kDragThreshold) return;
+  // The scroll view takes the touch: the press ends without a click and the content catches
+  // up with the finger.
+  if (control) control->OnPointerUp();
+  p.control.reset();
+  p.dragging = true;
+  scroll->OnBeginDrag();
+  scroll->OnDrag(moved.x);
+}
+
+bool EventSystem::Release(long id, glm::vec2 position, bool mayClick) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return false;
+  Pointer p = it->second;
+  pointers_.erase(it);
+  if (ScrollRect* scroll = p.scroll.get(); p.dragging && scroll) scroll->OnEndDrag();
+  Selectable* control = p.control.get();
+  if (!control) return false;
+  control->OnPointerUp();
+  if (!IsAlive(control)) return false;
+  bool click = mayClick && control->IsInteractable() && ControlOf(Raycast(position).object) == control;
+  Ref<Selectable> keep(control);
+  GameObject* object = control->gameObject();
+  auto listeners = upListeners_;
+  for (const auto& listener : listeners) {
+    try {
+      listener(object);
+    } catch (const std::exception& ex) {
+      Log::Exception(object->Path(), std::string("pointer up: ") + ex.what());
+    }
+  }
+  if (click && keep && IsAlive(keep.get())) keep->OnPointerClick();
+  return click;
+}
+
+void EventSystem::Scroll(float notches) {
+  Hit hit = Raycast(Input::pointerPosition());
+  if (!hit.object) return;
+  if (ScrollRect* scroll = ScrollOf(hit.object)) scroll->OnScroll(notches);
+}
+
+bool EventSystem::IsPointerOverUI(long fingerId) const {
+  if (auto it = pointers_.find(fingerId); it != pointers_.end()) return it->second.overUI || it->second.pressedOnUI;
+  if (fingerId == -1) return Raycast(Input::pointerPosition()).object != nullptr;
+  return false;
+}
+
+void EventSystem::AddPointerUpListener(std::function<void(GameObject* control)> listener) {
+  upListeners_.push_back(std::move(listener));
+}
+
+bool EventSystem::TapObject(GameObject* object, std::string* whyNot) {
+  auto fail = [&](std::string why) {
+    if (whyNot) *whyNot = std::move(why);
+    return false;
+  };
+  if (!object) return fail("no such object");
+  if (!object->activeInHierarchy() || object->destroyed()) return fail("it is hidden");
+  auto* rt = object->GetComponent<RectTransform>();
+  Canvas* canvas = RootCanvasOf(object);
+  if (!rt || !canvas) return fail("it is not on a canvas");
+  if (!canvas->enabled()) return fail("its canvas is hidden");
+  Selectable* wanted = ControlOf(object);
+  if (!wanted) return fail("it is not a control");
+
+  Rect r = rt->WorldRect();
+  glm::vec2 centre(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+  glm::vec2 at = canvas->CanvasToWindow(centre);
+  glm::vec2 window(Canvas::windowSize());
+  if (at.x < 0 || at.y < 0 || at.x >= window.x || at.y >= window.y) return fail("it is off screen");
+  for (GameObject* g = object->parent(); g; g = g->parent())
+    if (auto* s = g->GetComponent<ScrollRect>(); s && s->enabled() && !Contains(g->GetComponent<RectTransform>()->WorldRect(), centre))
+      return fail("it is scrolled out of " + g->Path());
+
+  Hit hit = Raycast(at);
+  if (!hit.object) return fail("nothing at its centre catches touches");
+  if (Selectable* got = ControlOf(hit.object); got != wanted)
+    return fail("it is covered by " + hit.object->Path());
+  if (!wanted->IsInteractable()) return fail("it is not interactable");
+
+  Press(kTapFinger, at);
+  if (Release(kTapFinger, at, true)) return true;
+  return fail("the tap did not click it");
+}
+
+}  // namespace sc::ui

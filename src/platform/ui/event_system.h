@@ -1,0 +1,85 @@
+#pragma once
+// EventSystem: routes touches to the UI. An EngineSystem: add it once, after the input system
+// that feeds Input (so it sees this frame's touches); headless runs add it too, and scripts
+// feed Input or call TapObject.
+//
+// Each frame it reads Input::touches() (the mouse is finger -1) and the wheel:
+// - A touch that begins finds the top-most raycast target under it: canvases by sortOrder,
+//   then draw order inside a canvas (later siblings on top). Hidden objects, objects outside
+//   a ScrollRect's viewport and everything under a CanvasGroup with blocksRaycasts false
+//   can't be hit. The nearest control at or above the target gets the press; a control that
+//   is not interactable swallows it and does nothing.
+// - Moving drags a pressed Slider; moving further than kDragThreshold inside a ScrollRect
+//   hands the touch to the scroll view and cancels the press (no click).
+// - Ending on the same control it pressed clicks it. A cancelled touch, or one that
+//   disappears from the list, never clicks.
+// currentSelectedGameObject() is the last pressed interactable control (a press on anything
+// else clears it).
+#include "platform/core/engine.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace sc::ui {
+
+// Canvas units a touch moves before a scroll view takes it over.
+inline constexpr float kDragThreshold = 12.f;
+
+class EventSystem : public EngineSystem {
+ public:
+  EventSystem();
+  ~EventSystem() override;
+  // The event system of the current engine; nullptr when none was added.
+  static EventSystem* current();
+
+  void Input() override;
+
+  GameObject* currentSelectedGameObject() const { return selected_.get(); }
+  // True when the finger (-1: the mouse) is over a raycast target, or pressed on one and is
+  // still down, so world input (the orbit camera) leaves the touch alone.
+  bool IsPointerOverUI(long fingerId = -1) const;
+  // Runs when a touch that pressed an interactable control ends, clicked or not (not when a
+  // scroll view took the touch over).
+  void AddPointerUpListener(std::function<void(GameObject* control)> listener);
+
+  // Presses and releases at the centre of the object's rectangle through the same routing as
+  // a finger. False, with the reason in whyNot, when that would not click the object's control
+  // (hidden, covered, clipped, off screen, not interactable, not a control); then nothing is
+  // pressed.
+  bool TapObject(GameObject* object, std::string* whyNot = nullptr);
+
+  struct Hit {
+    GameObject* object = nullptr;  // the raycast target
+    Canvas* canvas = nullptr;
+  };
+  Hit Raycast(glm::vec2 windowPoint) const;
+  // The control that a touch on the target goes to: the nearest enabled Selectable at or above.
+  static Selectable* ControlOf(GameObject* target);
+
+ private:
+  struct Pointer {
+    glm::vec2 pressPosition{0.f}, position{0.f};  // window pixels
+    Ref<Selectable> control;  // the pressed interactable control
+    Ref<ScrollRect> scroll;   // the scroll view a drag would move
+    Ref<Canvas> canvas;       // where the press landed
+    bool dragging = false;    // the scroll view has the touch
+    bool pressedOnUI = false;
+    bool overUI = false;
+  };
+  void Press(long id, glm::vec2 position);
+  void Move(Pointer& p, glm::vec2 position);
+  bool Release(long id, glm::vec2 position, bool mayClick);  // true when it clicked
+  void Scroll(float notches);
+
+  std::map<long, Pointer> pointers_;
+  Ref<GameObject> selected_;
+  std::vector<std::function<void(GameObject*)>> upListeners_;
+};
+
+}  // namespace sc::ui

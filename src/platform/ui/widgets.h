@@ -1,0 +1,41 @@
+#pragma once
+// Widgets in the game's one look, for scene builders: each makes a named UI object (layer 5,
+// with a RectTransform) under `parent`, sized by the look-and-feel guide and centred in the
+// parent until the caller places it. Names are kept exactly as passed: scripts find objects by
+// them. Children the helpers add have fixed names ("Label", "Icon", ...), listed below.
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/theme.h"
+
+#include <string>
+
+namespace sc::ui {
+
+// A bare UI object; a root of the scene being built (or the active one) when parent is null.
+GameObject* MakeRect(GameObject* parent, std::string name);
+// A canvas filling the window; sortOrder: higher draws over lower.
+Canvas* MakeCanvas(std::string name, int sortOrder = 0, GameObject* parent = nullptr);
+// A dark full-screen dim over the 3D scene that keeps touches from what is behind it.
+GameObject* MakeBackdrop(GameObject* parent, std::string name);
+// A rounded panel with a border and a soft shadow, 640×420.
+GameObject* MakePanel(GameObject* parent, std::string name);
+// A pill button, 280×64, with its text in a child "Label".
+Button* MakeButton(GameObject* parent, std::string name, std::string label, ButtonKind kind = ButtonKind::Primary);
+// A round 72×72 button with a sprite icon in a child "Icon".
+Button* MakeIconButton(GameObject* parent, std::string name, std::string icon, ButtonKind kind = ButtonKind::Secondary);
+// A label filling a 400×height-of-its-style box; doesn't catch touches.
+Text* MakeText(GameObject* parent, std::string name, std::string text, TextStyle style = TextStyle::Body);
+// A picture (sprite name) or, with no sprite, a flat colour; 100×100.
+Image* MakeImage(GameObject* parent, std::string name, std::string sprite = "", glm::vec4 color = theme::White);
+// A round check box "Box" (its "Checkmark" shown while on) with a "Label" to its right, 320×64.
+Toggle* MakeToggle(GameObject* parent, std::string name, std::string label, bool isOn = false);
+// A track "Background", its "Fill" up to the value and a round "Handle", 320×64.
+Slider* MakeSlider(GameObject* parent, std::string name, float value = 0.f);
+// A horizontal scroll view, 800×300, whose "Content" (anchored left, full height) the caller
+// sizes to what it holds.
+ScrollRect* MakeScrollView(GameObject* parent, std::string name);
+
+}  // namespace sc::ui
