@@ -3,6 +3,7 @@
 #include "platform/analytics/analytics.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
+#include "platform/input/sdl_input.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/canvas_overlay.h"
 #include "platform/ui/event_system.h"
@@ -39,7 +40,11 @@ bool App::Init() {
   engine_->SetDeterministicLoading(options_.headless || options_.fixedDt > 0);
   if (!options_.headless) {
     try {
-      render_ = engine_->AddSystem<RenderSystem>();
+      // The devices are read first in every frame, but need the renderer's window.
+      auto renderer = std::make_unique<RenderSystem>();
+      render_ = renderer.get();
+      engine_->AddSystem<SdlInputSystem>(render_->window());
+      engine_->AdoptSystem(std::move(renderer));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "stuntcar: cannot open the game window (%s); run with --headless\n", e.what());
       return false;

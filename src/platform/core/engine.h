@@ -42,6 +42,11 @@ class Engine {
     systems_.push_back(std::move(s));
     return raw;
   }
+  // Adds a system made elsewhere (when another system needs it before it can be added).
+  EngineSystem* AdoptSystem(std::unique_ptr<EngineSystem> s) {
+    systems_.push_back(std::move(s));
+    return systems_.back().get();
+  }
   template <class T> T* GetSystem() const {
     for (const auto& s : systems_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
