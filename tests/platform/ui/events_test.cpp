@@ -1,0 +1,191 @@
+// Touch routing: what is on top gets the touch, what can't act swallows it, and a click is a
+// press and a release on the same control.
+#include "ui_fixture.h"
+
+namespace sc::ui {
+namespace {
+
+constexpr glm::vec2 kCentre{640, 360};
+constexpr glm::vec2 kSize{200, 80};
+
+TEST_F(UiTest, TheTopMostControlGetsTheClick) {
+  int below = 0, above = 0, popup = 0;
+  ButtonAt(root, "Below", kCentre, kSize, &below);
+  ButtonAt(root, "Above", kCentre, kSize, &above);  // the later sibling draws on top
+  Tap(kCentre);
+  EXPECT_EQ(below, 0);
+  EXPECT_EQ(above, 1);
+
+  // A canvas with a higher sortOrder is above every object of a lower one, whatever the order
+  // of creation; a lower one created later stays below.
+  Canvas* over = MakeCanvas("Popup", 10);
+  ButtonAt(over->gameObject(), "PopupButton", kCentre, kSize, &popup);
+  Canvas* under = MakeCanvas("Under", -5);
+  int never = 0;
+  ButtonAt(under->gameObject(), "UnderButton", kCentre, kSize, &never);
+  Tap(kCentre);
+  EXPECT_EQ(popup, 1);
+  EXPECT_EQ(above, 1);
+  EXPECT_EQ(never, 0);
+  EXPECT_EQ(events->currentSelectedGameObject()->name, "PopupButton");
+}
+
+TEST_F(UiTest, ANonInteractableButtonSwallowsTheTouchAndDoesNothing) {
+  int behind = 0, disabled = 0;
+  ButtonAt(root, "Behind", kCentre, kSize, &behind);
+  Button* b = ButtonAt(root, "Disabled", kCentre, kSize, &disabled);
+  b->interactable = false;
+  Tap(kCentre);
+  EXPECT_EQ(behind, 0);
+  EXPECT_EQ(disabled, 0);
+  EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+  EXPECT_EQ(events->Raycast(kCentre).object, b->gameObject());
+
+  // A CanvasGroup that is not interactable disables everything below it the same way.
+  b->interactable = true;
+  root->AddComponent<CanvasGroup>()->interactable = false;
+  Tap(kCentre);
+  EXPECT_EQ(disabled, 0);
+  EXPECT_FALSE(b->IsInteractable());
+  EXPECT_EQ(b->stateColor(), b->colors.disabledColor);
+}
+
+TEST_F(UiTest, HiddenObjectsAndPassThroughGroupsCatchNothing) {
+  int behind = 0, front = 0;
+  ButtonAt(root, "Behind", kCentre, kSize, &behind);
+  GameObject* panel = MakeRect(root, "Panel");
+  panel->GetComponent<RectTransform>()->Stretch();
+  ButtonAt(panel, "Front", kCentre, kSize, &front);
+
+  panel->SetActive(false);  // a hidden parent hides its children
+  Tap(kCentre);
+  EXPECT_EQ(front, 0);
+  EXPECT_EQ(behind, 1);
+
+  panel->SetActive(true);
+  auto* group = panel->AddComponent<CanvasGroup>();
+  group->blocksRaycasts = false;
+  Tap(kCentre);
+  EXPECT_EQ(front, 0);
+  EXPECT_EQ(behind, 2);
+
+  group->blocksRaycasts = true;
+  Tap(kCentre);
+  EXPECT_EQ(front, 1);
+  EXPECT_EQ(behind, 2);
+
+  Destroy(panel);  // gone from routing at once, though it lives until the frame ends
+  Tap(kCentre);
+  EXPECT_EQ(front, 1);
+  EXPECT_EQ(behind, 3);
+}
+
+TEST_F(UiTest, AClickNeedsThePressAndTheReleaseOnTheSameControl) {
+  int a = 0, b = 0;
+  ButtonAt(root, "A", {300, 360}, kSize, &a);
+  ButtonAt(root, "B", {900, 360}, kSize, &b);
+  Touch({300, 360}, TouchPhase::Began);
+  EXPECT_TRUE(events->IsPointerOverUI(0));
+  Touch({600, 360}, TouchPhase::Moved);
+  Touch({900, 360}, TouchPhase::Ended);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+
+  // Sliding off and back on before lifting still clicks, as a finger would.
+  Touch({300, 360}, TouchPhase::Began);
+  Touch({600, 360}, TouchPhase::Moved);
+  Touch({310, 360}, TouchPhase::Ended);
+  EXPECT_EQ(a, 1);
+
+  // A cancelled touch, or one that vanishes from the list, never clicks.
+  Touch({300, 360}, TouchPhase::Began);
+  Touch({300, 360}, TouchPhase::Canceled);
+  Touch({300, 360}, TouchPhase::Began);
+  world.Frames(1);
+  EXPECT_EQ(a, 1);
+}
+
+TEST_F(UiTest, PressedTintAndPointerUpListenerFollowTheTouch) {
+  int clicks = 0;
+  Button* b = ButtonAt(root, "Play", kCentre, kSize, &clicks);
+  std::vector<std::string> ended;
+  events->AddPointerUpListener([&](GameObject* control) { ended.push_back(control->name); });
+
+  Touch(kCentre, TouchPhase::Began);
+  EXPECT_TRUE(b->pressed());
+  EXPECT_EQ(b->GetComponent<Image>()->tint(), b->colors.pressedColor);
+  EXPECT_TRUE(ended.empty());
+  Touch(kCentre, TouchPhase::Ended);
+  EXPECT_FALSE(b->pressed());
+  EXPECT_EQ(b->GetComponent<Image>()->tint(), b->colors.normalColor);
+  EXPECT_EQ(ended, std::vector<std::string>{"Play"});
+  EXPECT_EQ(events->currentSelectedGameObject(), b->gameObject());
+
+  Tap({50, 50});  // empty space: no control, nothing selected
+  EXPECT_EQ(ended.size(), 1u);
+  EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+  EXPECT_FALSE(events->IsPointerOverUI(0));
+}
+
+TEST_F(UiTest, ATouchOnALabelGoesToItsButton) {
+  int clicks = 0;
+  Button* b = ButtonAt(root, "Play", kCentre, kSize, &clicks);
+  Text* label = b->gameObject()->Find("Label")->GetComponent<Text>();
+  label->raycastTarget = true;  // even a label that catches touches hands them to its control
+  EXPECT_EQ(events->Raycast(kCentre).object, label->gameObject());
+  Tap(kCentre);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, TwoFingersPressTwoControlsAtOnce) {
+  int a = 0, b = 0;
+  ButtonAt(root, "A", {300, 360}, kSize, &a);
+  ButtonAt(root, "B", {900, 360}, kSize, &b);
+  Input::SetTouches({{1, {300, 360}, {}, TouchPhase::Began}, {2, {900, 360}, {}, TouchPhase::Began}});
+  world.Frames(1);
+  Input::SetTouches({{1, {300, 360}, {}, TouchPhase::Ended}, {2, {900, 360}, {}, TouchPhase::Stationary}});
+  world.Frames(1);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  Input::SetTouches({{2, {900, 360}, {}, TouchPhase::Ended}});
+  world.Frames(1);
+  EXPECT_EQ(b, 1);
+}
+
+TEST_F(UiTest, TapObjectClicksThroughTheSameRoutingAndSaysWhyNot) {
+  int play = 0, cover = 0, off = 0;
+  Button* p = ButtonAt(root, "Play", kCentre, kSize, &play);
+  std::string why;
+  EXPECT_TRUE(events->TapObject(p->gameObject(), &why)) << why;
+  EXPECT_EQ(play, 1);
+  EXPECT_TRUE(events->TapObject(p->gameObject()->Find("Label"), &why)) << "a label taps its button";
+  EXPECT_EQ(play, 2);
+
+  Button* c = ButtonAt(root, "Cover", kCentre, {400, 200}, &cover);
+  EXPECT_FALSE(events->TapObject(p->gameObject(), &why));
+  EXPECT_NE(why.find("covered by Canvas/Cover"), std::string::npos) << why;
+  EXPECT_EQ(cover, 0) << "a failed tap presses nothing";
+  c->gameObject()->SetActive(false);
+
+  p->interactable = false;
+  EXPECT_FALSE(events->TapObject(p->gameObject(), &why));
+  EXPECT_NE(why.find("not interactable"), std::string::npos) << why;
+  p->interactable = true;
+
+  p->gameObject()->SetActive(false);
+  EXPECT_FALSE(events->TapObject(p->gameObject(), &why));
+  EXPECT_NE(why.find("hidden"), std::string::npos) << why;
+  p->gameObject()->SetActive(true);
+
+  Button* o = ButtonAt(root, "Off", {-300, 360}, kSize, &off);
+  EXPECT_FALSE(events->TapObject(o->gameObject(), &why));
+  EXPECT_NE(why.find("off screen"), std::string::npos) << why;
+
+  EXPECT_FALSE(events->TapObject(MakeImage(root, "Picture")->gameObject(), &why));
+  EXPECT_NE(why.find("not a control"), std::string::npos) << why;
+  EXPECT_EQ(play, 2);
+  EXPECT_EQ(off, 0);
+}
+
+}  // namespace
+}  // namespace sc::ui
