@@ -124,7 +124,6 @@ class AnimatorController {
   // Names of the triggers the transitions use, and of the float parameters.
   const std::vector<std::string>& triggers() const { return triggers_; }
   int TriggerIndex(std::string_view name) const;
-  const std::vector<std::string>& floatNames() const { return floatNames_; }
   const std::vector<float>& floatDefaults() const { return floatDefaults_; }
   int FloatIndex(std::string_view name) const;
   int speedParameter() const { return speedParameter_; }  // -1: none

@@ -154,11 +154,6 @@ void ParticleSystem::Spawn(const glm::mat4& emitterToSim, float age, const glm::
   particles_.push_back(p);
 }
 
-void ParticleSystem::Emit(int count) {
-  glm::mat4 m = EmitterToSim(1.f);
-  for (int i = 0; i < count; ++i) Spawn(m, 0.f, nullptr);
-}
-
 void ParticleSystem::EmitAt(glm::vec3 worldPosition, int count, glm::vec4 color) {
   glm::mat4 placed = glm::translate(glm::mat4(1.f), worldPosition) * glm::mat4_cast(gameObject()->rotation());
   glm::mat4 m = simulationSpace == SimulationSpace::Local ? glm::inverse(gameObject()->WorldMatrix()) * placed : placed;

@@ -103,8 +103,6 @@ class ParticleSystem : public Component {
   void SetColorGradient(Gradient gradient) { colorOverLifetime_ = std::move(gradient); }
   const Gradient& colorOverLifetime() const { return colorOverLifetime_; }
 
-  // Emits now from the shape, playing or not.
-  void Emit(int count);
   // Emits from the shape placed at a world position, each particle in `color`.
   void EmitAt(glm::vec3 worldPosition, int count, glm::vec4 color);
 

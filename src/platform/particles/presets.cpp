@@ -48,7 +48,6 @@ void Sparks(ParticleSystem& ps, glm::vec4 colour) {
   ps.startLifetime = {0.35f, 0.8f};
   ps.startSpeed = {3.f, 8.f};
   ps.startSize = {0.04f, 0.09f};
-  ps.startColors = {colour};
   ps.gravityModifier = 1.2f;
   ps.drag = 1.5f;
   ps.rateOverTime = 70.f;
@@ -58,8 +57,11 @@ void Sparks(ParticleSystem& ps, glm::vec4 colour) {
   ps.sizeOverLifetime.keys = {{0.f, 1.f}, {1.f, 0.4f}};
   ps.stretch = 0.06f;
   ps.maxParticles = 400;
-  // The emitted colour carries the car's tint; the gradient only fades it out.
-  ps.SetColorGradient(Gradient({{glm::vec3(1.f), 0.f}}, {{1.f, 0.f}, {1.f, 0.5f}, {0.f, 1.f}}));
+  // The tint lives in the gradient alone, so a new gradient (the garage's per-car colour)
+  // recolours the sparks completely. They start white-hot and cool into the colour.
+  glm::vec3 c(colour);
+  ps.SetColorGradient(Gradient({{glm::mix(c, glm::vec3(1.f), 0.6f), 0.f}, {c, 0.3f}},
+                               {{colour.a, 0.f}, {colour.a, 0.5f}, {0.f, 1.f}}));
 }
 
 void Fire(ParticleSystem& ps) {

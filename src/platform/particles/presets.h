@@ -6,7 +6,8 @@
 
 namespace sc::particles {
 
-// A short spray of hot streaks in `colour`, fading out; loops until stopped.
+// A spray of hot streaks cooling into `colour` and fading out; loops until stopped. The colour
+// is all in the gradient, so SetColorGradient recolours it.
 void Sparks(ParticleSystem& ps, glm::vec4 colour);
 // Flames licking up from a burning car; world space, so they trail when it moves.
 void Fire(ParticleSystem& ps);

@@ -276,7 +276,7 @@ TEST(Animator, BindingChecksWhatEachPropertyNeedsAndCallsThatNobodyTakes) {
                                               "anim/needs.json");
   Log::ClearHistory();
   GameObject* plain = nullptr;
-  animtest::Rig rig = MakeRig(controller, {}, [&](GameObject* root) {
+  MakeRig(controller, {}, [&](GameObject* root) {
     plain = GameObject::Create("Plain", root);
     plain->localPosition = {5.f, 0.f, 0.f};
   });

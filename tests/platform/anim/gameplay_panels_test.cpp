@@ -132,7 +132,9 @@ TEST_F(GameplayPanels, EndPanelsCallTheirEvents) {
   EXPECT_EQ(rig.receiver->Count("OnMissionCompletePanelOpen"), 1);
   ASSERT_EQ(rig.receiver->Count("PlaySFX"), 1);
   for (const auto& [name, arg] : rig.receiver->calls)
-    if (name == "PlaySFX") EXPECT_EQ(arg, 2.f) << "MissionCompleteSlide";
+    if (name == "PlaySFX") {
+      EXPECT_EQ(arg, 2.f) << "MissionCompleteSlide";
+    }
 }
 
 TEST(StarPop, PopsWithAnOvershootEachTimeItIsShown) {

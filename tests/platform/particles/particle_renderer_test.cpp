@@ -71,6 +71,22 @@ TEST(ParticleInstances, FarthestFirstPremultipliedAndAdditiveHasNoAlpha) {
   EXPECT_EQ(batch[1].color, glm::vec4(0.75f, 0.375f, 0.f, 0.f)) << "faded to 0.75, premultiplied, adding";
 }
 
+TEST(ParticleInstances, TheGaragesGradientRecoloursSparksCompletely) {
+  testkit::World world(0.125);
+  auto* sparks = Emitter("Spark", {0, 0, 0}, [](ParticleSystem& p) { particles::Sparks(p, {1.f, 0.f, 0.f, 1.f}); });
+  world.Frames(1);
+  ASSERT_GT(sparks->particleCount(), 0u);
+  // The car being switched to: its colour, opaque at birth, transparent at death.
+  glm::vec3 yellow(1.f, 0.9f, 0.1f);
+  sparks->SetColorGradient(Gradient::Fade(yellow));
+  for (const auto& inst : particles::BuildInstances({sparks}, glm::mat4(1.f))) {
+    float a = inst.color.r;  // premultiplied red of a fully red-channel colour is its alpha
+    EXPECT_NEAR(inst.color.g, yellow.g * a, 1e-5f);
+    EXPECT_NEAR(inst.color.b, yellow.b * a, 1e-5f);
+    EXPECT_EQ(inst.color.a, 0.f) << "sparks add";
+  }
+}
+
 // An Xvfb of our own on a display number it picks itself.
 class Xvfb {
  public:
