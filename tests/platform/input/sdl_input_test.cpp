@@ -1,0 +1,167 @@
+// SDL events to named inputs and touches, fed to the mapper directly (no window needed).
+#include "platform/input/sdl_input.h"
+
+#include <gtest/gtest.h>
+
+namespace sc {
+namespace {
+
+class SdlInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { mapper.SetWindowSize({640, 360}, {1280, 720}); }  // a 2× HiDPI window
+  void TearDown() override {
+    Input::ClearSource("keyboard");
+    Input::ClearSource("gamepad");
+    Input::SetTouches({});
+    Input::SetPointer({0, 0}, 0);
+  }
+  // One frame with these events.
+  void Frame(std::initializer_list<SDL_Event> events) {
+    Input::BeginFrame();
+    mapper.BeginFrame();
+    for (const SDL_Event& e : events) mapper.Handle(e);
+    mapper.EndFrame();
+  }
+  static SDL_Event Key(SDL_Scancode code, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat;
+    return e;
+  }
+  static SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x, e.motion.y = y, e.motion.which = which;
+    } else {
+      e.button.x = x, e.button.y = y, e.button.which = which, e.button.button = SDL_BUTTON_LEFT;
+    }
+    return e;
+  }
+  static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x, e.tfinger.y = y;
+    return e;
+  }
+  static SDL_Event Pad(Uint32 type, Uint8 which, Sint16 value = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_CONTROLLERAXISMOTION) e.caxis.axis = which, e.caxis.value = value;
+    else e.cbutton.button = which;
+    return e;
+  }
+  SdlInputMapper mapper;
+};
+
+TEST_F(SdlInputTest, KeysHoldTheirNamesUntilEveryKeyOnTheNameIsUp) {
+  Frame({Key(SDL_SCANCODE_W, true), Key(SDL_SCANCODE_UP, true), Key(SDL_SCANCODE_SPACE, true)});
+  EXPECT_TRUE(Input::Held(inputs::Throttle));
+  EXPECT_TRUE(Input::PressedThisFrame(inputs::Throttle));
+  EXPECT_TRUE(Input::Held(inputs::Handbrake));
+  EXPECT_FALSE(Input::Held(inputs::Brake));  // Space is the handbrake only
+  Frame({Key(SDL_SCANCODE_W, false), Key(SDL_SCANCODE_UP, true, /*repeat*/ true)});
+  EXPECT_TRUE(Input::Held(inputs::Throttle));
+  EXPECT_FALSE(Input::PressedThisFrame(inputs::Throttle));
+  Frame({Key(SDL_SCANCODE_UP, false)});
+  EXPECT_FALSE(Input::Held(inputs::Throttle));
+
+  struct { SDL_Scancode key; std::string_view name; } map[] = {
+      {SDL_SCANCODE_S, inputs::Brake},        {SDL_SCANCODE_DOWN, inputs::Brake},
+      {SDL_SCANCODE_A, inputs::SteerLeft},    {SDL_SCANCODE_RIGHT, inputs::SteerRight},
+      {SDL_SCANCODE_LSHIFT, inputs::Boost},   {SDL_SCANCODE_ESCAPE, inputs::Pause},
+      {SDL_SCANCODE_BACKSPACE, inputs::Back},
+  };
+  for (const auto& m : map) {
+    Frame({Key(m.key, true)});
+    EXPECT_TRUE(Input::Held(m.name)) << m.name;
+    Frame({Key(m.key, false)});
+    EXPECT_FALSE(Input::Held(m.name)) << m.name;
+  }
+
+  // Losing focus lets go of everything, so no key sticks while the player is away.
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Frame({Key(SDL_SCANCODE_D, true), Key(SDL_SCANCODE_RIGHT, true), lost});
+  EXPECT_FALSE(Input::Held(inputs::SteerRight));
+  Frame({Key(SDL_SCANCODE_D, true)});
+  Frame({Key(SDL_SCANCODE_D, false)});
+  EXPECT_FALSE(Input::Held(inputs::SteerRight));
+}
+
+TEST_F(SdlInputTest, TheMouseIsFingerMinusOneWhileHeld) {
+  Frame({Mouse(SDL_MOUSEMOTION, 10, 10)});
+  EXPECT_TRUE(Input::touches().empty());
+  EXPECT_EQ(Input::pointerPosition(), glm::vec2(20, 20));  // points to pixels
+
+  Frame({Mouse(SDL_MOUSEBUTTONDOWN, 100, 50)});
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::touches()[0].fingerId, -1);
+  EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Began);
+  EXPECT_EQ(Input::touches()[0].position, glm::vec2(200, 100));
+  Frame({});
+  EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Stationary);
+  Frame({Mouse(SDL_MOUSEMOTION, 110, 50), Mouse(SDL_MOUSEMOTION, 120, 55)});
+  EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Moved);
+  EXPECT_EQ(Input::touches()[0].deltaPosition, glm::vec2(40, 10));
+  Frame({Mouse(SDL_MOUSEBUTTONUP, 120, 55)});
+  EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Ended);
+  Frame({});
+  EXPECT_TRUE(Input::touches().empty());
+
+  // Mouse events SDL makes up from touches are not a second finger.
+  Frame({Mouse(SDL_MOUSEBUTTONDOWN, 100, 50, SDL_TOUCH_MOUSEID)});
+  EXPECT_TRUE(Input::touches().empty());
+}
+
+TEST_F(SdlInputTest, FingersKeepTheirIdsAndAQuickTapSpansTwoFrames) {
+  Frame({Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), Finger(SDL_FINGERDOWN, 9, 0.1f, 0.1f)});
+  ASSERT_EQ(Input::touchCount(), 2);
+  EXPECT_EQ(Input::touches()[0].fingerId, 7);
+  EXPECT_EQ(Input::touches()[0].position, glm::vec2(640, 180));
+  Frame({Finger(SDL_FINGERUP, 9, 0.1f, 0.1f), Finger(SDL_FINGERMOTION, 7, 0.6f, 0.25f)});
+  EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Moved);
+  EXPECT_EQ(Input::touches()[1].phase, TouchPhase::Ended);
+  Frame({Finger(SDL_FINGERUP, 7, 0.6f, 0.25f)});
+  Frame({});
+  EXPECT_TRUE(Input::touches().empty());
+
+  // Down and up inside one frame: the press is seen, then the lift.
+  Frame({Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), Finger(SDL_FINGERUP, 3, 0.5f, 0.5f)});
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Began);
+  Frame({});
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Ended);
+  Frame({});
+  EXPECT_TRUE(Input::touches().empty());
+}
+
+TEST_F(SdlInputTest, GamepadTriggersAndStickAreAxesAndButtonsHoldNames) {
+  Frame({Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767),
+         Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16384),
+         Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, -32768),
+         Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)});
+  EXPECT_FLOAT_EQ(Input::Axis(inputs::ThrottleAxis), 1.f);
+  EXPECT_NEAR(Input::Axis(inputs::Brake), 0.5f, 1e-3f);
+  EXPECT_FLOAT_EQ(Input::Axis(inputs::SteerAxis), -1.f);
+  EXPECT_TRUE(Input::Held(inputs::Boost));
+
+  Frame({Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, 3000),  // inside the dead zone
+         Pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A), Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START)});
+  EXPECT_EQ(Input::Axis(inputs::SteerAxis), 0.f);
+  EXPECT_FALSE(Input::Held(inputs::Boost));
+  EXPECT_TRUE(Input::Held(inputs::Pause));
+
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  Frame({removed});
+  EXPECT_FALSE(Input::Held(inputs::Pause));
+  EXPECT_EQ(Input::Axis(inputs::ThrottleAxis), 0.f);
+}
+
+}  // namespace
+}  // namespace sc
