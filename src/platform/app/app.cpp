@@ -4,6 +4,7 @@
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/input/sdl_input.h"
+#include "platform/particles/particle_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/canvas_overlay.h"
 #include "platform/ui/event_system.h"
@@ -52,7 +53,10 @@ bool App::Init() {
   }
   engine_->AddSystem<AudioSystem>(!options_.headless);
   auto* events = engine_->AddSystem<ui::EventSystem>();
-  if (render_) ui::AddCanvasOverlay(*render_);
+  if (render_) {
+    particles::InstallRenderer(*render_);
+    ui::AddCanvasOverlay(*render_);
+  }
   AudioClips::Preload();  // clip lengths drive game logic, so headless runs need them too
 
   if (!options_.script.empty()) {
