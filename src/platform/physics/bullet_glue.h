@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the physics and vehicle code: glm <-> Bullet conversions, collision groups, and
+// what a Bullet object's user fields say about its owner.
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <LinearMath/btQuaternion.h>
+#include <LinearMath/btTransform.h>
+#include <LinearMath/btVector3.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace sc {
+
+class Component;
+class GameObject;
+
+inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline btTransform ToBt(glm::vec3 p, glm::quat q) { return btTransform(ToBt(q), ToBt(p)); }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// Static pieces never pair with each other or with kinematic bodies; triggers only see moving
+// bodies (kinematic ones too, so a frozen car stays inside the volume it is in).
+namespace group {
+inline constexpr int Dynamic = 1, Static = 2, Kinematic = 4, Trigger = 32, All = -1;
+inline constexpr int DynamicMask = All;
+inline constexpr int KinematicMask = All ^ (Static | Kinematic);
+inline constexpr int StaticMask = All ^ (Static | Kinematic | Trigger);
+inline constexpr int TriggerMask = Dynamic | Kinematic;
+}  // namespace group
+
+// Every Bullet object of ours carries its id (user index), whether the owner is a Rigidbody
+// (user index 2 = 1) or a Collider (0), and that component (user pointer).
+inline constexpr int kOwnerCollider = 0, kOwnerRigidbody = 1;
+inline bool IsTrigger(const btCollisionObject* o) {
+  return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+// The object events and queries name for this Bullet object.
+GameObject* OwnerObject(const btCollisionObject* o);
+
+}  // namespace sc
