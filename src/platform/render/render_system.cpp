@@ -71,6 +71,7 @@ struct Instance {
 
 struct Draw {
   const Mesh* mesh;
+  float distance;  // camera to the box's centre
   Instance instance;
 };
 
@@ -95,12 +96,10 @@ struct RenderSystem::Gpu {
   GLuint emptyVao = 0;
   GLuint instances = 0;
   GLsizeiptr instanceCapacity = 0;
-  GLuint frame = 0, frameColor = 0, frameDepth = 0;
-  glm::ivec2 frameSize{0};
   bool frameDrawn = false;
   GLuint shadowFrame = 0, shadowMap = 0;
   int shadowSize = 2048;
-  GLuint uiVao = 0, uiVertices = 0, white = 0;
+  GLuint uiVao = 0, uiVertices = 0;
   glm::ivec2 viewport{0};
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::vector<Pass> worldPasses, overlays;
@@ -110,7 +109,6 @@ struct RenderSystem::Gpu {
   long frames = 0;
 
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
-  void ResizeFrame(glm::ivec2 size);
   void DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls);
   void Draw2DList(const DrawList2D& list);
 };
@@ -140,12 +138,6 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
 
-  const uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &g.white);
-  glBindTexture(GL_TEXTURE_2D, g.white);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenVertexArrays(1, &g.uiVao);
   glGenBuffers(1, &g.uiVertices);
   glBindVertexArray(g.uiVao);
@@ -174,12 +166,8 @@ RenderSystem::~RenderSystem() {
   glDeleteVertexArrays(1, &g.uiVao);
   glDeleteBuffers(1, &g.instances);
   glDeleteBuffers(1, &g.uiVertices);
-  glDeleteTextures(1, &g.white);
   glDeleteTextures(1, &g.shadowMap);
   glDeleteFramebuffers(1, &g.shadowFrame);
-  glDeleteFramebuffers(1, &g.frame);
-  glDeleteRenderbuffers(1, &g.frameColor);
-  glDeleteRenderbuffers(1, &g.frameDepth);
 }
 
 int RenderSystem::AddWorldPass(std::function<void(const ViewInfo&)> pass) {
@@ -240,26 +228,6 @@ GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
   return m;
 }
 
-void RenderSystem::Gpu::ResizeFrame(glm::ivec2 size) {
-  if (size == frameSize && frame) return;
-  if (!frame) {
-    glGenFramebuffers(1, &frame);
-    glGenRenderbuffers(1, &frameColor);
-    glGenRenderbuffers(1, &frameDepth);
-  }
-  glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, frame);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    throw std::runtime_error("the offscreen frame is incomplete");
-  frameSize = size;
-  frameDrawn = false;
-}
-
 // Draws the list (sorted here by mesh) one instanced call per mesh; its instances were put
 // in the instance buffer from `base` on, in the same order.
 void RenderSystem::Gpu::DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls) {
@@ -286,7 +254,7 @@ void RenderSystem::Gpu::DrawGroups(std::vector<Draw>& draws, GLintptr base, int&
 }
 
 void RenderSystem::Gpu::Draw2DList(const DrawList2D& list) {
-  glBindFramebuffer(GL_FRAMEBUFFER, frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, viewport.x, viewport.y);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -300,9 +268,11 @@ void RenderSystem::Gpu::Draw2DList(const DrawList2D& list) {
   glBindBuffer(GL_ARRAY_BUFFER, uiVertices);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex2D)), list.vertices.data(),
                GL_STREAM_DRAW);
+  GLint textured = glGetUniformLocation(ui, "uTextured");
   for (const Batch2D& b : list.batches) {
     GLuint id = b.texture ? b.texture->id() : 0;
-    glBindTexture(GL_TEXTURE_2D, id ? id : white);
+    glUniform1i(textured, id != 0);
+    glBindTexture(GL_TEXTURE_2D, id);
     if (b.clipped) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(b.clip.x, viewport.y - b.clip.y - b.clip.h, b.clip.w, b.clip.h);
@@ -354,11 +324,15 @@ SunView LightViewProjection(const Camera& camera, float aspect, glm::vec3 sunDir
 }  // namespace
 
 void RenderSystem::Render() {
+  gpu_->viewport = window_.size();
+  if (gpu_->viewport.x <= 0 || gpu_->viewport.y <= 0) return;  // minimised
+  DrawFrame();
+  window_.Swap();
+}
+
+void RenderSystem::DrawFrame() {
   Gpu& g = *gpu_;
   stats_ = {};
-  g.viewport = window_.size();
-  if (g.viewport.x <= 0 || g.viewport.y <= 0) return;  // minimised
-  g.ResizeFrame(g.viewport);
   if (++g.frames % 600 == 0) {  // free the buffers of meshes that are gone
     std::erase_if(g.meshes, [](auto& entry) {
       if (!entry.second.source.expired()) return false;
@@ -368,7 +342,7 @@ void RenderSystem::Render() {
       return true;
     });
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, g.frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, g.viewport.x, g.viewport.y);
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
@@ -407,10 +381,12 @@ void RenderSystem::Render() {
                    glm::vec4(normal[1], r->unlit ? 1.f : 0.f),
                    glm::vec4(normal[2], extent.x > extent.z ? 1.f : 0.f)},
                   r->color};
-      if (seen) g.opaque.push_back({r->mesh.get(), in});
-      if (casts) g.casters.push_back({r->mesh.get(), in});
+      float distance = glm::distance(box.center(), view.cameraPosition);
+      if (seen) g.opaque.push_back({r->mesh.get(), distance, in});
+      if (casts) g.casters.push_back({r->mesh.get(), distance, in});
     }
-    auto byMesh = [](const Draw& a, const Draw& b) { return a.mesh < b.mesh; };
+    // One call per mesh, its instances near to far so the depth test spares hidden pixels.
+    auto byMesh = [](const Draw& a, const Draw& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance; };
     std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
     std::sort(g.casters.begin(), g.casters.end(), byMesh);
     stats_.visible = static_cast<int>(g.opaque.size());
@@ -441,28 +417,12 @@ void RenderSystem::Render() {
     g.DrawGroups(g.casters, castersAt, stats_.drawCalls);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // Sky, or the camera's solid colour.
-    glBindFramebuffer(GL_FRAMEBUFFER, g.frame);
+    // The camera's solid colour, under the sky if it has one.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, g.viewport.x, g.viewport.y);
     glm::vec4 clear = camera->clearColor;
     glClearColor(clear.r, clear.g, clear.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (camera->clearFlags == CameraClear::Sky) {
-      glDisable(GL_DEPTH_TEST);
-      glDepthMask(GL_FALSE);
-      glUseProgram(g.sky);
-      glUniformMatrix4fv(glGetUniformLocation(g.sky, "uInverseViewProjection"), 1, GL_FALSE,
-                         glm::value_ptr(glm::inverse(viewProjection)));
-      glUniform3fv(glGetUniformLocation(g.sky, "uTop"), 1, glm::value_ptr(settings.skyTop));
-      glUniform3fv(glGetUniformLocation(g.sky, "uHorizon"), 1, glm::value_ptr(settings.skyHorizon));
-      glUniform3fv(glGetUniformLocation(g.sky, "uBottom"), 1, glm::value_ptr(settings.skyBottom));
-      glUniform3fv(glGetUniformLocation(g.sky, "uToSun"), 1, glm::value_ptr(toSun));
-      glUniform3fv(glGetUniformLocation(g.sky, "uSunColor"), 1, glm::value_ptr(settings.sunColor));
-      glBindVertexArray(g.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++stats_.drawCalls;
-      glDepthMask(GL_TRUE);
-    }
 
     // Opaque meshes.
     glEnable(GL_DEPTH_TEST);
@@ -487,13 +447,33 @@ void RenderSystem::Render() {
     g.DrawGroups(g.opaque, 0, stats_.drawCalls);
     glDisable(GL_CULL_FACE);
 
+    // Sky last, at the far plane, so it is shaded only where no mesh is.
+    if (camera->clearFlags == CameraClear::Sky) {
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+      glUseProgram(g.sky);
+      glUniformMatrix4fv(glGetUniformLocation(g.sky, "uInverseViewProjection"), 1, GL_FALSE,
+                         glm::value_ptr(glm::inverse(viewProjection)));
+      glUniform3fv(glGetUniformLocation(g.sky, "uCameraPosition"), 1, glm::value_ptr(view.cameraPosition));
+      glUniform3fv(glGetUniformLocation(g.sky, "uTop"), 1, glm::value_ptr(settings.skyTop));
+      glUniform3fv(glGetUniformLocation(g.sky, "uHorizon"), 1, glm::value_ptr(settings.skyHorizon));
+      glUniform3fv(glGetUniformLocation(g.sky, "uBottom"), 1, glm::value_ptr(settings.skyBottom));
+      glUniform3fv(glGetUniformLocation(g.sky, "uToSun"), 1, glm::value_ptr(toSun));
+      glUniform3fv(glGetUniformLocation(g.sky, "uSunColor"), 1, glm::value_ptr(settings.sunColor));
+      glBindVertexArray(g.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      glDepthMask(GL_TRUE);
+      glDepthFunc(GL_LESS);
+    }
+
     // World passes: they test against the scene's depth but leave it as it is.
     glDepthMask(GL_FALSE);
     for (const Pass& p : g.worldPasses) {
       glEnable(GL_DEPTH_TEST);
       glEnable(GL_BLEND);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glBindFramebuffer(GL_FRAMEBUFFER, g.frame);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, g.viewport.x, g.viewport.y);
       p.world(view);
     }
@@ -506,11 +486,7 @@ void RenderSystem::Render() {
     Draw2D::Flush();
   }
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, g.viewport.x, g.viewport.y, 0, 0, g.viewport.x, g.viewport.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   g.frameDrawn = true;
-  window_.Swap();
 }
 
 bool RenderSystem::Screenshot(const std::filesystem::path& path) {
@@ -519,15 +495,20 @@ bool RenderSystem::Screenshot(const std::filesystem::path& path) {
     Log::Error("screenshot {}: no frame drawn yet", path.string());
     return false;
   }
-  Image image(g.frameSize.x, g.frameSize.y);
+  // The back buffer is undefined after a swap, so the frame is drawn again into it (nothing has
+  // moved since it was shown) and read before the next frame clears it.
+  DrawFrame();
+  Image image(g.viewport.x, g.viewport.y);
   std::vector<uint8_t> rows(image.rgba.size());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   // GL rows run bottom to top; images top to bottom.
   size_t stride = static_cast<size_t>(image.width) * 4;
   for (int y = 0; y < image.height; ++y)
     std::memcpy(&image.rgba[y * stride], &rows[(image.height - 1 - y) * stride], stride);
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // the window has no alpha to keep
   if (!WritePng(image, path)) {
     Log::Error("screenshot {}: could not write", path.string());
     return false;

@@ -2,10 +2,10 @@
 // The forward renderer: owns the window and draws each frame. Only windowed runs create it;
 // nothing else may depend on it existing (headless runs have none).
 //
-// A frame: sky gradient, the sun's shadow map, opaque MeshRenderers (instanced by mesh,
-// frustum-culled), world passes (depth test on, depth write off, blending on: particles),
-// overlays in order (Draw2D flushed after each), swap. All of it goes to an offscreen target
-// first, so Screenshot can read the last frame at any time.
+// A frame: the sun's shadow map, opaque MeshRenderers (instanced by mesh, frustum-culled),
+// the sky gradient where no mesh is, world passes (depth test on, depth write off, blending on:
+// particles), overlays in order (Draw2D flushed after each), swap. World passes and overlays
+// only draw: Screenshot runs them again.
 #include "platform/core/engine.h"
 #include "platform/render/window.h"
 
@@ -45,7 +45,8 @@ class RenderSystem : public EngineSystem {
   int AddOverlay(int order, std::function<void(glm::ivec2 viewport)> overlay);
   void Remove(int id);  // a world pass or overlay
 
-  // The last frame as a PNG; false (logged) when there is none yet or it can't be written.
+  // The frame as last shown, as a PNG; false (logged) when none was drawn yet or it can't be
+  // written. Drawn again for the purpose, so call it between frames.
   bool Screenshot(const std::filesystem::path& path);
 
   Window& window() { return window_; }
@@ -53,6 +54,7 @@ class RenderSystem : public EngineSystem {
 
  private:
   struct Gpu;
+  void DrawFrame();
   Window window_;
   std::unique_ptr<Gpu> gpu_;
   RenderStats stats_;

@@ -96,11 +96,12 @@ float Shadow(vec3 n, float facing) {
   vec3 uvz = s.xyz / s.w * 0.5 + 0.5;
   if (any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0) return 1.0;
   uvz.z -= 0.0004;
-  float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      lit += texture(uShadowMap, vec3(uvz.xy + vec2(x, y) * uShadowTexel * 1.25, uvz.z));
-  return mix(lit / 9.0, 1.0, fade);
+  // Four filtered compares spread over about three texels: soft edges at a third of the cost
+  // of a 3 x 3 kernel, which matters on software GL.
+  float d = uShadowTexel * 0.9;
+  float lit = texture(uShadowMap, vec3(uvz.xy + vec2(-d, -d), uvz.z)) + texture(uShadowMap, vec3(uvz.xy + vec2(d, -d), uvz.z)) +
+              texture(uShadowMap, vec3(uvz.xy + vec2(-d, d), uvz.z)) + texture(uShadowMap, vec3(uvz.xy + vec2(d, d), uvz.z));
+  return mix(lit * 0.25, 1.0, fade);
 }
 
 void main() {
@@ -131,18 +132,23 @@ inline constexpr const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle covering the screen; the view ray of each pixel picks the gradient.
+// One triangle covering the screen; the view ray of each pixel picks the gradient. The ray's
+// end on the far plane is affine across the screen, so it is interpolated, not unprojected
+// per pixel; and powers are multiplications: this shader covers much of every frame.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+out vec3 vRay;
 void main() {
-  vNdc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  gl_Position = vec4(vNdc, 0.0, 1.0);
+  vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+  vRay = far.xyz / far.w - uCameraPosition;
+  gl_Position = vec4(ndc, 1.0, 1.0);  // on the far plane: drawn after the meshes, only where none is
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
@@ -150,13 +156,12 @@ uniform vec3 uToSun;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 dir = normalize(vRay);
   float h = dir.y;
-  vec3 color = h >= 0.0 ? mix(uHorizon, uTop, pow(h, 0.55)) : mix(uHorizon, uBottom, pow(-h, 0.45));
+  vec3 color = h >= 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
   float toward = max(dot(dir, uToSun), 0.0);
-  color += uSunColor * (pow(toward, 12.0) * 0.18 + pow(toward, 900.0) * 0.9);
+  float t2 = toward * toward, t4 = t2 * t2, t8 = t4 * t4;
+  color += uSunColor * (t8 * t4 * 0.18 + smoothstep(0.9993, 0.9997, toward) * 0.9);
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -179,8 +184,9 @@ inline constexpr const char* k2DFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform bool uTextured;  // flat colour batches skip the fetch: full-screen backdrops are common
 out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vUv) * vColor; }
+void main() { fragColor = uTextured ? texture(uTexture, vUv) * vColor : vColor; }
 )";
 
 }  // namespace sc::shaders
