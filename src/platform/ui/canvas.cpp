@@ -1,12 +1,20 @@
 #include "platform/ui/canvas.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace sc::ui {
 namespace {
 
 glm::ivec2 gWindow{1280, 720};
+long gCanvasesMade = 0;
+
+// Canvases live in the hierarchy now; kept here so finding them doesn't scan every component.
+std::vector<Ref<Canvas>>& Live() {
+  static std::vector<Ref<Canvas>> live;
+  return live;
+}
 
 }  // namespace
 
@@ -37,15 +45,26 @@ Rect Canvas::CanvasToWindow(Rect r) const {
   return {r.x * s, static_cast<float>(gWindow.y) - (r.y + r.h) * s, r.w * s, r.h * s};
 }
 
+Canvas::Canvas() : creation_(gCanvasesMade++) {}
+
+void Canvas::OnEnable() { Live().emplace_back(this); }
+
+void Canvas::OnDisable() {
+  std::erase_if(Live(), [&](const Ref<Canvas>& c) { return !c || c.get() == this; });
+}
+
 std::vector<Canvas*> Canvas::InDrawOrder() {
   std::vector<Canvas*> roots;
-  for (Canvas* c : FindObjectsOfType<Canvas>()) {
-    if (!c->enabled() || c->gameObject()->destroyed()) continue;
+  for (const Ref<Canvas>& ref : Live()) {
+    Canvas* c = ref.get();
+    if (!c || c->gameObject()->destroyed()) continue;
     GameObject* up = c->gameObject()->parent();
     while (up && !up->GetComponent<Canvas>()) up = up->parent();
     if (!up) roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+    return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->creation_ < b->creation_;
+  });
   return roots;
 }
 

@@ -36,8 +36,15 @@ class Canvas : public Component {
   static glm::ivec2 windowSize();
   static void SetWindowSize(glm::ivec2 pixels);
 
-  // Active, enabled root canvases of the loaded scenes, the one drawn first first.
+  // Active, enabled root canvases, the one drawn first first.
   static std::vector<Canvas*> InDrawOrder();
+
+  Canvas();
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  long creation_;  // breaks sortOrder ties
 };
 
 class CanvasGroup : public Component {

@@ -78,6 +78,37 @@ TEST_F(UiTest, HiddenObjectsAndPassThroughGroupsCatchNothing) {
   Tap(kCentre);
   EXPECT_EQ(front, 1);
   EXPECT_EQ(behind, 3);
+
+  canvas->SetEnabled(false);  // a disabled canvas neither draws nor catches
+  EXPECT_EQ(events->Raycast(kCentre).object, nullptr);
+  canvas->SetEnabled(true);
+  EXPECT_NE(events->Raycast(kCentre).object, nullptr);
+}
+
+// A widget made from a template works like one built in place, and a rebuild that destroys
+// the old copies first leaves only the new ones once the frame has ended.
+TEST_F(UiTest, WidgetsFromATemplateRebuildCleanly) {
+  int clicks = 0;
+  Template levelButton{"LevelButton", [&](GameObject* parent) {
+                         Button* b = MakeButton(parent, "LevelButton", "1");
+                         b->onClick.AddListener([&] { ++clicks; });
+                         return b->gameObject();
+                       }};
+  GameObject* content = MakeRect(root, "content");
+  content->GetComponent<RectTransform>()->Stretch();
+  auto rebuild = [&] {
+    for (const auto& child : content->children()) Destroy(child.get());
+    for (int i = 0; i < 3; ++i)
+      Instantiate(levelButton, content)->GetComponent<RectTransform>()->anchoredPosition.x = -300.f + 300.f * i;
+  };
+  rebuild();
+  rebuild();
+  EXPECT_TRUE(events->TapObject(content->children().back().get()));
+  EXPECT_EQ(clicks, 1);
+  world.Frames(1);
+  EXPECT_EQ(content->children().size(), 3u);
+  for (const auto& child : content->children()) EXPECT_TRUE(events->TapObject(child.get()));
+  EXPECT_EQ(clicks, 4);
 }
 
 TEST_F(UiTest, AClickNeedsThePressAndTheReleaseOnTheSameControl) {
