@@ -184,8 +184,11 @@ void SdlInputMapper::EndFrame() {
 // ---- SdlInputSystem ----
 
 SdlInputSystem::SdlInputSystem(Window& window) : window_(window) {
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::Error("Input: no game controllers: {}", SDL_GetError());
+  // Controllers plugged in already arrive as device-added events on the first poll.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) subsystems_ |= SDL_INIT_GAMECONTROLLER;
+  else Log::Error("Input: no game controllers: {}", SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+    subsystems_ |= SDL_INIT_SENSOR;
     for (int i = 0; i < SDL_NumSensors() && !accelerometer_; ++i)
       if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer_ = SDL_SensorOpen(i);
   }
@@ -195,6 +198,7 @@ SdlInputSystem::SdlInputSystem(Window& window) : window_(window) {
 SdlInputSystem::~SdlInputSystem() {
   for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
   if (accelerometer_) SDL_SensorClose(accelerometer_);
+  SDL_QuitSubSystem(subsystems_);
   Input::SetAccelerometer(false, glm::vec3(0.f));
   Input::ClearSource(kKeyboard);
   Input::ClearSource(kGamepad);

@@ -71,6 +71,7 @@ class SdlInputSystem : public EngineSystem {
   SdlInputMapper mapper_;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   SDL_Sensor* accelerometer_ = nullptr;
+  Uint32 subsystems_ = 0;  // the SDL subsystems this started
 };
 
 }  // namespace sc

@@ -26,7 +26,7 @@ GameObject* MakePanel(GameObject* parent, std::string name);
 Button* MakeButton(GameObject* parent, std::string name, std::string label, ButtonKind kind = ButtonKind::Primary);
 // A round 72×72 button with a sprite icon in a child "Icon".
 Button* MakeIconButton(GameObject* parent, std::string name, std::string icon, ButtonKind kind = ButtonKind::Secondary);
-// A label filling a 400×height-of-its-style box; doesn't catch touches.
+// A label, centred in a box 400 wide and one line of its style tall; doesn't catch touches.
 Text* MakeText(GameObject* parent, std::string name, std::string text, TextStyle style = TextStyle::Body);
 // A picture (sprite name) or, with no sprite, a flat colour; 100×100.
 Image* MakeImage(GameObject* parent, std::string name, std::string sprite = "", glm::vec4 color = theme::White);

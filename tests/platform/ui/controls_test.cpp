@@ -9,8 +9,9 @@ class ToggleGroupTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     group = root->AddComponent<ToggleGroup>();
+    const char* names[] = {"T0", "T1", "T2"};
     for (int i = 0; i < 3; ++i) {
-      Toggle* t = MakeToggle(root, "T" + std::to_string(i), "Option", i == 0);
+      Toggle* t = MakeToggle(root, names[i], "Option", i == 0);
       t->GetComponent<RectTransform>()->anchoredPosition.y = 100.f * i;
       t->SetGroup(group);
       t->onValueChanged.AddListener([this, i](bool on) { notices.push_back({i, on}); });
