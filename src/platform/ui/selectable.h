@@ -85,7 +85,6 @@ class ToggleGroup : public Component {
  public:
   bool allowSwitchOff = false;
   bool AnyTogglesOn() const;
-  const std::vector<Ref<Toggle>>& toggles() const { return toggles_; }
 
  private:
   friend class Toggle;

@@ -55,7 +55,6 @@ inline constexpr float kButtonHeight = 64.f;
 inline constexpr float kButtonWidth = 280.f;
 inline constexpr float kIconButtonSize = 72.f;
 inline constexpr float kIconSize = 40.f;     // an icon inside its button
-inline constexpr float kPanelPadding = 32.f;
 inline constexpr float kToggleBox = 44.f;
 inline constexpr float kSliderTrack = 12.f;
 inline constexpr float kSliderHandle = 40.f;
