@@ -2,6 +2,7 @@
 
 #include "mission/level.h"
 #include "platform/log/log.h"
+#include "platform/physics/colliders.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "platform/resources/content_reader.h"
@@ -253,16 +254,31 @@ void AddKerbs(GameObject* g, const Piece& p) {
   }
 }
 
+// Pieces are static: colliders without a Rigidbody, on the object the meshes are on.
 void BuildPiece(const Piece& p, size_t index, GameObject* track) {
   GameObject* g = Place(fmt::format("{}_{:02}", p.kind, index), p.pose, track);
+  glm::vec3 middle(0.f, p.size.y * 0.5f, 0.f);
   if (p.kind == "box") {
     Show(g, Mesh::Merge({BoxOnBase(p.size, glm::vec3(0.f))}), p.colour, p.pattern);
+    auto* c = g->AddComponent<BoxCollider>();
+    c->size = p.size;
+    c->center = middle;
     AddKerbs(g, p);
   } else if (p.kind == "ramp") {
-    Show(g, Mesh::Wedge(p.size), p.colour, p.pattern);
+    auto wedge = Mesh::Wedge(p.size);
+    Show(g, wedge, p.colour, p.pattern);
+    // Its own triangles: the wheels' rays meet the drawn slope exactly (a convex hull would
+    // sit Bullet's collision margin above it).
+    auto* c = g->AddComponent<MeshCollider>();
+    c->vertices = wedge->positions;
+    c->indices = wedge->indices;
   } else if (p.kind == "cylinder") {
     auto mesh = Mesh::Cylinder(p.size.x * 0.5f, p.size.y, 40);
-    Show(g, Mesh::Merge({{mesh, glm::translate(glm::mat4(1.f), glm::vec3(0.f, p.size.y * 0.5f, 0.f))}}), p.colour, p.pattern);
+    Show(g, Mesh::Merge({{mesh, glm::translate(glm::mat4(1.f), middle)}}), p.colour, p.pattern);
+    auto* c = g->AddComponent<CylinderCollider>();
+    c->radius = p.size.x * 0.5f;
+    c->height = p.size.y;
+    c->center = middle;
   } else {
     Show(g, Mesh::Plane({p.size.x, p.size.z}), p.colour, p.pattern)->castShadows = false;
   }
@@ -332,6 +348,10 @@ void DressHurdle(GameObject* g, glm::vec3 size) {
 void BuildVolume(const Volume& v, const std::string& name, GameObject* parent) {
   GameObject* g = Place(name, v.pose, parent);
   g->tag = v.tag;
+  auto* trigger = g->AddComponent<BoxCollider>();
+  trigger->isTrigger = true;
+  trigger->size = v.size;
+  trigger->center = {0.f, v.size.y * 0.5f, 0.f};
   if (v.tag == "checkpoint") DressCheckpoint(g, v.size);
   else if (v.tag == "Finish") DressFinish(g, v.size);
   else if (v.tag == "Hurdle") DressHurdle(g, v.size);

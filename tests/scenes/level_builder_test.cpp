@@ -2,6 +2,9 @@
 
 #include "mission/level.h"
 #include "platform/log/log.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
 #include "testkit/testkit.h"
 
@@ -107,6 +110,64 @@ TEST_F(LevelBuilderTest, PiecesStandOnTheirBaseWithTheThemeLook) {
 
   ExpectNear(WorldBounds(s->Find("Track/cylinder_03")).max, {-17, 0, 13}, "cylinder max");
   EXPECT_EQ(s->Find("Track/plane_04")->GetComponent<MeshRenderer>()->pattern, "checker");
+}
+
+// The wheels find the track by raycasts, so the track must be solid exactly where it is drawn,
+// and volumes must not be.
+TEST_F(LevelBuilderTest, TheTrackIsSolidWhereItIsDrawn) {
+  PhysicsSystem::Get();
+  ASSERT_TRUE(Build(Write(SmallLevel().dump())));
+  world.Frames(2);
+  struct Case {
+    glm::vec2 xz;
+    float surface;  // NAN: nothing solid below
+    const char* what;
+  } cases[] = {
+      {{0, 0}, 0.f, "slab"},
+      {{0, 5}, 0.f, "slab under the plane marking and the checkpoint"},
+      {{0, 14}, 1.f, "ramp halfway up"},
+      {{0, 17.5f}, 1.875f, "ramp near its lip"},
+      {{3, 8}, 0.f, "slab under the hurdle"},
+      {{30, 50}, -2.f, "yawed slab under the finish"},
+      {{-20, 10}, 0.f, "cylinder top"},
+      {{-20, 12.5f}, 0.f, "cylinder near its rim"},
+      {{0, 30}, NAN, "gap: only the void, a trigger"},
+  };
+  for (const auto& c : cases) {
+    RaycastHit hit;
+    bool found = Physics::Raycast({c.xz.x, 20.f, c.xz.y}, {0, -1, 0}, 200.f, hit);
+    if (std::isnan(c.surface)) {
+      EXPECT_FALSE(found) << c.what;
+    } else {
+      ASSERT_TRUE(found) << c.what;
+      EXPECT_NEAR(hit.point.y, c.surface, 0.02f) << c.what;
+    }
+  }
+}
+
+// Records the tags of the volumes it enters, as the car's trigger handling would see them.
+struct TagProbe : Component {
+  std::vector<std::string> met;
+  void OnTriggerEnter(GameObject& other) override { met.push_back(other.tag); }
+};
+
+TEST_F(LevelBuilderTest, VolumesAreTriggersThatNameThemselvesByTag) {
+  PhysicsSystem::Get();
+  ASSERT_TRUE(Build(Write(SmallLevel().dump())));
+  auto drop = [](glm::vec3 at) {
+    GameObject* ball = GameObject::Create("ball");
+    ball->localPosition = at;
+    ball->AddComponent<Rigidbody>();
+    ball->AddComponent<SphereCollider>()->radius = 0.3f;
+    return ball->AddComponent<TagProbe>();
+  };
+  TagProbe* onHurdle = drop({3, 4, 8});
+  TagProbe* intoGap = drop({0, 4, 30});
+  TagProbe* throughGate = drop({0, 4, 5});
+  world.Seconds(3);
+  EXPECT_EQ(onHurdle->met, std::vector<std::string>{"Hurdle"});
+  EXPECT_EQ(intoGap->met, std::vector<std::string>{"Respawner"});
+  EXPECT_EQ(throughGate->met, std::vector<std::string>{"checkpoint"});
 }
 
 TEST_F(LevelBuilderTest, VolumesCarryTheirTagOnTheObjectThatHoldsTheirLook) {
