@@ -3,6 +3,7 @@
 #include "platform/analytics/analytics.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
+#include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/particles/particle_renderer.h"
 #include "platform/render/render_system.h"
@@ -19,6 +20,15 @@
 #include <thread>
 
 namespace sc {
+namespace {
+
+// Headless runs have no device to read, but "pressed this frame" still needs its frame edge.
+class HeadlessInput : public EngineSystem {
+ public:
+  void Input() override { sc::Input::BeginFrame(); }
+};
+
+}  // namespace
 
 App::App(AppOptions o) : options_(std::move(o)) {}
 
@@ -51,6 +61,7 @@ bool App::Init() {
       return false;
     }
   }
+  if (options_.headless) engine_->AddSystem<HeadlessInput>();
   engine_->AddSystem<AudioSystem>(!options_.headless);
   auto* events = engine_->AddSystem<ui::EventSystem>();
   if (render_) {
