@@ -57,7 +57,7 @@ struct RenderSettings {
   glm::vec3 fogColor{0.8f, 0.9f, 1.f};
   float fogStart = 80.f;   // metres from the camera, linear fog up to fogEnd
   float fogEnd = 600.f;
-  float shadowDistance = 80.f;  // metres of view the sun's shadow map covers
+  float shadowDistance = 60.f;  // metres of view the sun's shadow map covers
 
   static RenderSettings Day();
   static RenderSettings Dusk();

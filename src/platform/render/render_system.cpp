@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -295,19 +296,14 @@ struct SunView {
 // An orthographic light volume around the view's first `distance` metres, in texel steps so
 // the shadows do not shimmer as the camera moves.
 SunView LightViewProjection(const Camera& camera, float aspect, glm::vec3 sunDirection, float distance, int texels) {
-  glm::mat4 slice = glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
-                                     std::min(distance, camera.farClipPlane));
-  glm::mat4 toWorld = glm::inverse(slice * camera.ViewMatrix());
-  glm::vec3 corners[8];
-  glm::vec3 centre(0.f);
-  for (int i = 0; i < 8; ++i) {
-    glm::vec4 p = toWorld * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
-    corners[i] = glm::vec3(p) / p.w;
-    centre += corners[i] / 8.f;
-  }
-  float radius = 0.f;
-  for (const auto& c : corners) radius = std::max(radius, glm::length(c - centre));
-  radius = std::ceil(radius);
+  // The smallest sphere around the view's slice from the near plane to `distance`: its centre
+  // lies on the view axis where the near and far corners are equally far (or at the far plane).
+  float n = camera.nearClipPlane, f = std::max(std::min(distance, camera.farClipPlane), n + 1.f);
+  float spread = std::tan(glm::radians(camera.fieldOfView) * 0.5f) * std::sqrt(1.f + aspect * aspect);
+  float nearCorner = n * spread, farCorner = f * spread;
+  float z = std::clamp((f * f - n * n + farCorner * farCorner - nearCorner * nearCorner) / (2.f * (f - n)), n, f);
+  float radius = std::ceil(std::max(std::hypot(f - z, farCorner), std::hypot(z - n, nearCorner)));
+  glm::vec3 centre = camera.gameObject()->position() + camera.gameObject()->forward() * z;
   glm::vec3 up = std::abs(sunDirection.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   glm::mat4 view = glm::lookAt(glm::vec3(0.f), sunDirection, up);
   float texel = 2.f * radius / static_cast<float>(texels);
@@ -375,7 +371,9 @@ void RenderSystem::DrawFrame() {
       if (!seen && !casts) continue;
       g.Upload(r->mesh);
       glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-      glm::vec3 extent = box.extents();
+      // Kerb bands run along the object's longer horizontal side, in metres as the shader sees it.
+      glm::vec3 extent = r->mesh->bounds().extents() *
+                         glm::vec3(glm::length(model[0]), glm::length(model[1]), glm::length(model[2]));
       Instance in{model,
                   {glm::vec4(normal[0], static_cast<float>(PatternId(r->pattern))),
                    glm::vec4(normal[1], r->unlit ? 1.f : 0.f),

@@ -96,12 +96,12 @@ float Shadow(vec3 n, float facing) {
   vec3 uvz = s.xyz / s.w * 0.5 + 0.5;
   if (any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0) return 1.0;
   uvz.z -= 0.0004;
-  // Four filtered compares spread over about three texels: soft edges at a third of the cost
-  // of a 3 x 3 kernel, which matters on software GL.
-  float d = uShadowTexel * 0.9;
-  float lit = texture(uShadowMap, vec3(uvz.xy + vec2(-d, -d), uvz.z)) + texture(uShadowMap, vec3(uvz.xy + vec2(d, -d), uvz.z)) +
-              texture(uShadowMap, vec3(uvz.xy + vec2(-d, d), uvz.z)) + texture(uShadowMap, vec3(uvz.xy + vec2(d, d), uvz.z));
-  return mix(lit * 0.25, 1.0, fade);
+  // A 3 x 3 grid of filtered compares: a soft edge about four texels wide without the stair
+  // steps fewer taps leave.
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(uvz.xy + vec2(x, y) * uShadowTexel, uvz.z));
+  return mix(lit / 9.0, 1.0, fade);
 }
 
 void main() {
