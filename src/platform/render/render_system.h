@@ -3,9 +3,13 @@
 // nothing else may depend on it existing (headless runs have none).
 //
 // A frame: the sun's shadow map, opaque MeshRenderers (instanced by mesh, frustum-culled),
-// the sky gradient where no mesh is, world passes (depth test on, depth write off, blending on:
-// particles), overlays in order (Draw2D flushed after each), swap. World passes and overlays
-// only draw: Screenshot runs them again.
+// the sky gradient where no mesh is, world passes, overlays in order (Draw2D flushed after
+// each), swap. World passes (particles) start with depth test on, depth write off, no face
+// culling and premultiplied blending (ONE, ONE_MINUS_SRC_ALPHA: alpha 0 adds). World passes
+// and overlays only draw: Screenshot runs them again.
+//
+// Meshes instance only when shared: give pieces of one shape the same Mesh and size them with
+// the transform's scale (patterns are laid in scaled object metres, so they keep their size).
 #include "platform/core/engine.h"
 #include "platform/render/window.h"
 

@@ -3,8 +3,10 @@
 #include "platform/render/components.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/render_system.h"
+#include "platform/render/sdl_events.h"
 #include "testkit/testkit.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -175,6 +177,23 @@ TEST(RenderSmoke, DrawsACourseWithSkyShadowsAndOverlay) {
       last = c;
     }
   EXPECT_GT(distinct, 100);
+
+  // A resize reported by SDL reaches the window, and the next frames fill the new size.
+  SDL_SetWindowSize(renderer->window().handle(), 640, 360);
+  SDL_Event resized{};
+  resized.type = SDL_WINDOWEVENT;
+  resized.window.windowID = SDL_GetWindowID(renderer->window().handle());
+  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  DispatchSdlEvent(resized);
+  EXPECT_EQ(renderer->window().size(), glm::ivec2(640, 360));
+  world.Frames(1);
+  std::filesystem::path smallShot = std::filesystem::current_path() / "render_smoke_small.png";
+  ASSERT_TRUE(renderer->Screenshot(smallShot));
+  Pixels small;
+  small.data.reset(stbi_load(smallShot.string().c_str(), &small.w, &small.h, nullptr, 3));
+  ASSERT_TRUE(small.data);
+  EXPECT_EQ(glm::ivec2(small.w, small.h), glm::ivec2(640, 360));
+  EXPECT_GT(small.Around({320, 15}).b, 0.6f) << "sky across the top of the smaller frame";
 }
 
 }  // namespace
