@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # run_scenario.sh BINARY SCRIPT DATADIR: one scenario on a fresh data dir, headless.
 # A first line "#! ARGS" in the script adds ARGS to the command line (e.g. #! --scene sample).
+# Paths in scripts and their arguments are relative to the repository's top folder.
 set -eu
+cd "$(dirname "$0")/.."
 rm -rf "$3"; mkdir -p "$3"
 extra=()
 first=$(head -n 1 "$2")

@@ -82,6 +82,10 @@ bool App::Init() {
       if (auto* t = g->GetComponent<ui::Text>()) return t->text();
       return std::nullopt;
     };
+    hooks.spriteOf = [](GameObject* g) -> std::optional<std::string> {
+      if (auto* i = g->GetComponent<ui::Image>()) return i->sprite;
+      return std::nullopt;
+    };
     hooks.tap = [events](GameObject* g) {
       std::string why;
       return events->TapObject(g, &why) ? std::string() : why;

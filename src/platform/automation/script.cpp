@@ -78,9 +78,15 @@ std::string ConditionProblem(const std::vector<std::string>& w, size_t i) {
     if ((k == "scene-loaded" || k == "active-scene") && !num(w[i + 1])) return k + " takes a build index";
     return "";
   }
-  if (k == "text") {
+  if (k == "text" || k == "image") {
     if (n != 4 || (w[i + 2] != "==" && w[i + 2] != "!=") || w[i + 3].empty() || w[i + 3][0] != '"')
-      return "text takes OBJECT == \"...\"";
+      return k + " takes OBJECT == \"...\"";
+    return "";
+  }
+  if (k == "position") {
+    if (n != 8 || w[i + 2] != "near" || !num(w[i + 3]) || !num(w[i + 4]) || !num(w[i + 5]) || w[i + 6] != "within" ||
+        !num(w[i + 7]))
+      return "position takes OBJECT near X Y Z within D";
     return "";
   }
   if (k == "pref") {
@@ -206,6 +212,30 @@ bool ScriptRunner::Check(const std::vector<std::string>& w, size_t i, std::strin
     seen = fmt::format("text is \"{}\"", *t);
     bool eq = *t == Unquote(w[i + 3]);
     return w[i + 2] == "==" ? eq : !eq;
+  }
+  if (k == "image") {
+    std::string path = Unquote(w[i + 1]);
+    GameObject* g = FindObject(path);
+    if (!g) { seen = path + " not found"; return false; }
+    std::optional<std::string> sprite = hooks_.spriteOf ? hooks_.spriteOf(g) : std::nullopt;
+    if (!sprite) { seen = path + " has no image"; return false; }
+    seen = fmt::format("image is \"{}\"", *sprite);
+    bool eq = *sprite == Unquote(w[i + 3]);
+    return w[i + 2] == "==" ? eq : !eq;
+  }
+  if (k == "position") {
+    std::string path = Unquote(w[i + 1]);
+    GameObject* g = FindObject(path);
+    if (!g) { seen = path + " not found"; return false; }
+    double x, y, z, d;
+    ToDouble(w[i + 3], x);
+    ToDouble(w[i + 4], y);
+    ToDouble(w[i + 5], z);
+    ToDouble(w[i + 7], d);
+    glm::vec3 p = g->position();
+    double dist = glm::distance(glm::dvec3(p), glm::dvec3(x, y, z));
+    seen = fmt::format("{} is at {:.2f} {:.2f} {:.2f}, {:.2f} away", path, p.x, p.y, p.z, dist);
+    return dist <= d;
   }
   if (k == "pref") {
     const std::string& key = w[i + 2];

@@ -23,6 +23,7 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::filesystem::path& 
 // What the runner needs from parts of the platform that headless runs may lack.
 struct ScriptHooks {
   std::function<std::optional<std::string>(GameObject*)> textOf;  // label text, if it is a label
+  std::function<std::optional<std::string>(GameObject*)> spriteOf;  // sprite name, if it is an image
   std::function<std::string(GameObject*)> tap;                    // "" when tapped, else why not
   std::function<bool(const std::filesystem::path&)> screenshot;   // false when there is no picture
 };

@@ -32,6 +32,8 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheProblem) {
       {"wait-until visible X timeout soon", "timeout takes seconds"},
       {"tap \"open", "unterminated string"},
       {"expect scene-loaded two", "scene-loaded takes a build index"},
+      {"expect position Car near 1 2 3", "position takes OBJECT near X Y Z within D"},
+      {"expect image Countdown == countdown_3", "image takes OBJECT == \"...\""},
   };
   for (const auto& c : cases) {
     auto file = WriteScript("bad", std::string("# comment\n\nwait 1\n") + c.text + "\n");
