@@ -2,6 +2,8 @@
 // and hands over to the platform's run loop.
 #include "platform/app/app.h"
 #include "scenes/scenes.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
   sc::AppOptions opt;
   std::string logLevel = "info";
   std::string scene;
+  std::filesystem::path levelsDir;
+  int mission = -1;
 
   CLI::App cli{"Stunt Car: a car-stunt game", "stuntcar"};
   const CLI::Validator nonNegative(
@@ -36,6 +40,10 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
   cli.add_option("--log-level", logLevel, "info, error, exception or off")
       ->check(CLI::IsMember({"info", "error", "exception", "off"}));
+  cli.add_option("--levels-dir", levelsDir, "Play the level files of this folder instead of the game's")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--mission", mission, "Start straight into level N (counted from 0) instead of the menu")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--scene", scene, "Open a development scene instead of the game")
       ->check(CLI::IsMember(sc::DevSceneNames()));
 
@@ -53,7 +61,11 @@ int main(int argc, char** argv) {
 
   sc::App app(opt);
   if (!app.Init()) return 2;
-  int first = sc::RegisterScenes();
+  int first = sc::RegisterScenes(levelsDir);
   if (!scene.empty()) first = sc::RegisterDevScene(scene);
+  if (mission >= 0) {
+    sc::S_AllLevels::Instance()->PP_CurrentLevelNumber(mission);
+    sc::GameManager::startWithMission = true;
+  }
   return app.Run(first);
 }

@@ -1,10 +1,15 @@
 #pragma once
-// The message pop-up shown over whatever scene is up.
+// The message pop-up: InformationPanel (persistent scene) holds the next message and opens the
+// pop-up scene; InformationDetails (pop-up scene) shows it and closes it.
 #include "platform/core/object.h"
 
 #include <string>
 
 namespace sc {
+
+namespace ui {
+class Text;
+}
 
 class InformationPanel : public Component {
  public:
@@ -15,6 +20,15 @@ class InformationPanel : public Component {
   void Awake() override { Instance = this; }
   void NotEnoughMoney();
   void Open();
+};
+
+class InformationDetails : public Component {
+ public:
+  ui::Text* infoHeading = nullptr;
+  ui::Text* infoParagraph = nullptr;
+
+  void Start() override;
+  void Close();
 };
 
 }  // namespace sc

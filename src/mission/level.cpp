@@ -1,15 +1,43 @@
 #include "mission/level.h"
 
+#include "flow/loading_manager.h"
+#include "mission/gameplay.h"
+#include "mission/mission_car.h"
+#include "platform/core/scene.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/graphic.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
+#include "state/catalogue.h"
+#include "state/number_format.h"
+
 namespace sc {
 
 void Level::Start() {
   CurrentSpawnPoint = SpawnPoint;
-  // TODO(mission): spawn the selected car at SpawnPoint, frozen, and hand it to Gameplay.
+  // The package reads the player's inputs only once the mission allows control.
+  GameObject* car = VehiclePackage::SpawnCar(S_AllCars::Instance()->CurrentCarTemplate(), SpawnPoint->position(),
+                                             SpawnPoint->rotation(), true, true, false);
+  auto* controller = car->GetComponent<VehicleController>();
+  // The game's parts of every car: wheel pieces first, so the crash extension finds them.
+  auto* pieces = car->AddComponent<DestructableWheels>();
+  for (const auto& p : controller->crashPieces()) {
+    pieces->Wheels.push_back(p.piece);
+    pieces->wheelTransforms.push_back(p.rest);
+    pieces->wheelRigidbodies.push_back(p.piece->GetComponent<Rigidbody>());
+  }
+  car->AddComponent<CarCrash>();
+  car->AddComponent<PlayerCollider>();
+  AddBoost(*controller);
+  Gameplay::Instance->playerCar = controller;
+  controller->Freeze();
+  SceneLoader::MoveGameObjectToScene(car, LoadingManager::Instance->GetCurrentLevelScene());
   InitTrippleReward();
 }
 
 void Level::InitTrippleReward() {
-  // TODO(mission): fill the tripled-reward labels of the gameplay scene.
+  Gameplay::Instance->TrippledRewardText->SetText(FormatN0(static_cast<long long>(LevelReward) * 3));
+  Gameplay::Instance->TrippleRewardAdButtonText->SetText(Gameplay::Instance->TrippledRewardText->text());
 }
 
 }  // namespace sc

@@ -3,6 +3,9 @@
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/resources/resource_store.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/gallery.h"
+#include "scenes/gameplay_scene.h"
 #include "scenes/level_builder.h"
 #include "scenes/sample.h"
 #include "state/catalogue.h"
@@ -14,10 +17,10 @@
 namespace sc {
 namespace {
 
-std::vector<std::filesystem::path> LevelFiles() {
+std::vector<std::filesystem::path> LevelFiles(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(ResourceStore::ContentDir() / "levels", ec))
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
     if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -25,6 +28,7 @@ std::vector<std::filesystem::path> LevelFiles() {
 
 const std::map<std::string, SceneBuilder>& DevScenes() {
   static const std::map<std::string, SceneBuilder> scenes = {
+      {"gallery", {"gallery", BuildGalleryScene}},
       {"sample", {"sample", BuildSampleScene}},
   };
   return scenes;
@@ -32,15 +36,16 @@ const std::map<std::string, SceneBuilder>& DevScenes() {
 
 }  // namespace
 
-int RegisterScenes() {
+int RegisterScenes(const std::filesystem::path& levelsDir) {
   RegisterCatalogueKinds();
-  SceneLoader::Register(0, {"Loading", [](SceneBuild&) { /* TODO(flow): the loading screen */ }});
-  SceneLoader::Register(1, {"Persistent", [](SceneBuild&) { /* TODO(flow): the long-lived managers */ }});
-  SceneLoader::Register(2, {"MainMenu", [](SceneBuild&) { /* TODO(menus): the main menu */ }});
-  SceneLoader::Register(3, {"Gameplay", [](SceneBuild&) { /* TODO(mission): the mission scene */ }});
-  SceneLoader::Register(4, {"InformationPanel", [](SceneBuild&) { /* TODO(flow): the message pop-up */ }});
+  SceneLoader::Register(0, {"Loading", BuildLoadingScene});
+  SceneLoader::Register(1, {"Persistent", BuildPersistentScene});
+  SceneLoader::Register(2, {"MainMenu", BuildMainMenuScene});
+  SceneLoader::Register(3, {"Gameplay", BuildGameplayScene});
+  SceneLoader::Register(4, {"InformationPanel", BuildInformationScene});
   int index = static_cast<int>(SceneIndexes::FirstLevel);
-  for (const auto& file : LevelFiles()) {
+  std::filesystem::path dir = levelsDir.empty() ? ResourceStore::ContentDir() / "levels" : levelsDir;
+  for (const auto& file : LevelFiles(dir)) {
     SceneLoader::Register(index++, {file.stem().string(), [file](SceneBuild& b) { BuildLevelScene(b, file); }});
   }
   return static_cast<int>(SceneIndexes::Loading_Panel);

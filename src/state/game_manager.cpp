@@ -1,18 +1,62 @@
 #include "state/game_manager.h"
 
+#include "ads/ads_manager.h"
+#include "audio/sound_manager.h"
+#include "flow/loading_manager.h"
+#include "menus/bottom_left_panel.h"
+#include "menus/main_menu.h"
+#include "mission/gameplay.h"
+#include "platform/core/scene.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/graphic.h"
+#include "platform/vehicle/vehicle_package.h"
+#include "platform/vehicle/vehicle_package.h"
 #include "state/number_format.h"
 
 namespace sc {
+
+void GameManager::Start() {
+  VehiclePackage::SetMobileControls(true);
+  Cash(Cash());
+  LoadingManager::Instance->LoadScene(startWithMission ? 3 : 2, false, false, false);
+}
 
 int GameManager::Cash() const { return PreferenceStore::GetInt("cash", 1000); }
 
 void GameManager::Cash(int value) {
   PreferenceStore::SetInt("cash", value);
-  // TODO(state): show FormatN0(value) on cashButtonText once the label widget exists.
+  if (cashButtonText) cashButtonText->SetText(FormatN0(value));
 }
 
 bool GameManager::GameRated() const { return PreferenceStore::GetInt("RateUs", 0) == 1; }
 void GameManager::GameRated(bool rated) { PreferenceStore::SetInt("RateUs", rated ? 1 : 0); }
+
+int GameManager::ActiveSceneIndex() {
+  Scene* s = SceneLoader::GetActiveScene();
+  return s ? s->buildIndex() : -1;
+}
+
+void GameManager::AfterLoading() {
+  if (MainMenu::Instance) {
+    MainMenu::Instance->InitMainMenu();
+    SoundManager::Instance->PlayMusicSmooth();
+    return;
+  }
+  if (Gameplay::Instance) {
+    AdsManager::Instance()->ShowBanner();
+    BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+    TopRightPanel->SetActive(false);
+    BottomLeftPanel::Instance->MoveUpBottomLeftPanel(false);
+    Gameplay::Instance->StartLevel();
+  }
+}
+
+void GameManager::ShowTopRightPanel(bool yes) { TopRightPanel->SetActive(yes); }
+
+// The store, settings and privacy panels come with the menus.
+void GameManager::CashButtonClick() { OpenStore(); }
+void GameManager::OpenStore() {}                 // TODO(menus): StorePanel.Instance->OpenPanel() when present
+void GameManager::SettingsButtonClick() {}       // TODO(menus): SettingsPanel, only in the main menu
+void GameManager::PrivacyPolicyButtonClick() {}  // TODO(menus): PrivacyPolicy, only in the main menu
 
 }  // namespace sc

@@ -5,21 +5,36 @@
 
 namespace sc {
 
+namespace ui {
+class Text;
+}
+
 class GameManager : public Component {
  public:
   static inline Ref<GameManager> Instance;
 
   GameObject* TopRightPanel = nullptr;
-  GameObject* cashButtonText = nullptr;  // the label object showing the cash
+  ui::Text* cashButtonText = nullptr;
   bool TryNewCar = false;
   bool CheckMoreCars = false;
+  // Development runs (--mission N) go straight into the current level instead of the menu.
+  static inline bool startWithMission = false;
 
   void Awake() override { Instance = this; }
+  void Start() override;
 
   int Cash() const;
   void Cash(int value);
   bool GameRated() const;
   void GameRated(bool rated);
+  static int ActiveSceneIndex();
+
+  void AfterLoading();
+  void ShowTopRightPanel(bool yes);
+  void CashButtonClick();
+  void OpenStore();
+  void SettingsButtonClick();
+  void PrivacyPolicyButtonClick();
 };
 
 }  // namespace sc

@@ -127,6 +127,7 @@ class Engine {
   Scene* defaultScene_ = nullptr;               // where objects go before any scene exists
   std::deque<SceneOp> sceneOps_;
   bool deterministicLoading_ = true;
+  int unloadBudget_ = 0;  // starting an unload costs no loading budget
 };
 
 // Scope helper for Engine::BeginBuild / EndBuild.

@@ -210,6 +210,9 @@ SceneOp SceneLoader::UnloadSceneAsync(int buildIndex) {
   }
   s->unloading_ = true;
   op->scene_ = s;
+  // The scene leaves at once: its objects go at the end of this frame, the operation ends
+  // with the next frame's loading work.
+  e.WorkOn(*op, e.unloadBudget_);
   e.sceneOps_.push_back(op);
   return op;
 }

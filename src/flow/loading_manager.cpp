@@ -1,0 +1,169 @@
+#include "flow/loading_manager.h"
+
+#include "ads/ads_manager.h"
+#include "audio/sound_manager.h"
+#include "platform/analytics/analytics.h"
+#include "platform/core/time.h"
+#include "platform/log/log.h"
+#include "platform/ui/graphic.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+
+#include <execinfo.h>
+
+#include <cmath>
+
+namespace sc {
+namespace {
+
+// The failure's call-stack text for the analytics report.
+std::string CallStackText(const std::exception& e) {
+  void* frames[32];
+  int n = backtrace(frames, 32);
+  std::string text = e.what();
+  char** names = backtrace_symbols(frames, n);
+  for (int i = 0; names && i < n; ++i) text += std::string("\n  at ") + names[i];
+  std::free(names);
+  return text;
+}
+
+}  // namespace
+
+// ---- the loading screen ----
+
+void LoadingDetails::Start() {
+  if (!firstTime) return;
+  firstTime = false;
+  StartRoutine(LoadPersistentScene());
+}
+
+Routine LoadingDetails::LoadPersistentScene() {
+  SceneOp op = SceneLoader::LoadSceneAsync(1);
+  while (!op->isDone()) co_await NextFrame{};
+}
+
+// ---- the switch ----
+
+std::string LoadingManager::PercentText(float value) {
+  return std::to_string(static_cast<long>(std::nearbyint(value))) + " %";  // default rounding: halves to even
+}
+
+void LoadingManager::SetLoadingText(float value) {
+  if (LoadingDetail && LoadingDetail->loadingText) LoadingDetail->loadingText->SetText(PercentText(value));
+}
+
+Scene* LoadingManager::GetCurrentLevelScene() const {
+  return SceneLoader::GetSceneByBuildIndex(5 + S_AllLevels::Instance()->PP_CurrentLevelNumber());
+}
+
+void LoadingManager::LoadScene(int buildIndex, bool withDelay, bool showRectAd, bool showInterstitial) {
+  Time::SetTimeScale(1.f);
+  SoundManager::Instance->PlayCarSounds = false;
+  SoundManager::Instance->PauseMusicSmooth();
+  Request r{buildIndex, withDelay, showRectAd, showInterstitial};
+  if (switching_) {
+    // One screen at a time: the request waits for the running switch and then runs.
+    Log::Info("LoadScene({}) waits for the switch to {} to finish", buildIndex, sceneToLoad);
+    queued_ = r;
+    return;
+  }
+  switching_ = true;
+  StartRoutine(OpenLoadingSceneAsync(r));
+}
+
+Routine LoadingManager::OpenLoadingSceneAsync(Request r) {
+  // A loading screen that is already going away doesn't count.
+  LoadingDetail = SceneLoader::GetSceneByBuildIndex(0) ? LoadingDetails::Instance : Ref<LoadingDetails>();
+  sceneToLoad = r.buildIndex;
+  sceneToLoadWithDelay = r.withDelay;
+  sceneToLoadShowRect = r.showRectAd;
+  if (!LoadingDetail) {
+    SceneOp op = SceneLoader::LoadSceneAsync(0);
+    while (!op->isDone()) co_await NextFrame{};
+    LoadingDetail = LoadingDetails::Instance;
+  }
+  if (r.showInterstitial) AdsManager::Instance()->ShowAdmobInterstitial();
+  OnInterstitialCloseLoadScene();
+}
+
+void LoadingManager::OnInterstitialCloseLoadScene() {
+  if (sceneToLoadShowRect) AdsManager::Instance()->ShowBannerRectangle();
+  while (!LoadedLevelIndexStack.empty()) {
+    int index = LoadedLevelIndexStack.top();
+    LoadedLevelIndexStack.pop();
+    sceneLoading.push_back(SceneLoader::UnloadSceneAsync(index));
+  }
+  sceneLoading.push_back(SceneLoader::LoadSceneAsync(sceneToLoad));
+  LoadedLevelIndexStack.push(sceneToLoad);
+  if (sceneToLoad == 3) {
+    int level = 5 + S_AllLevels::Instance()->PP_CurrentLevelNumber();
+    sceneLoading.push_back(SceneLoader::LoadSceneAsync(level));
+    LoadedLevelIndexStack.push(level);
+  }
+  targetActive_ = false;
+  StartRoutine(AsyncLoadingRoutine(sceneToLoad, sceneToLoadWithDelay));
+  if (sceneToLoadWithDelay) StartRoutine(LoadingRoutine());
+}
+
+Routine LoadingManager::AsyncLoadingRoutine(int buildIndex, bool withDelay) {
+  auto refresh = [&] {
+    float sum = 0;
+    for (const auto& op : sceneLoading) sum += op->progress();
+    float mean = sum / static_cast<float>(sceneLoading.size());
+    totalAsyncProgress = mean * (withDelay ? 50.f : 100.f);
+    if (!withDelay) SetLoadingText(totalAsyncProgress);
+  };
+  for (size_t i = 0; i < sceneLoading.size(); ++i) {
+    while (!sceneLoading[i]->isDone()) {
+      refresh();
+      co_await NextFrame{};
+    }
+  }
+  // The last refresh may predate the last operation's end; the delayed half waits on this value.
+  float sum = 0;
+  for (const auto& op : sceneLoading) sum += op->progress();
+  totalAsyncProgress = sum / static_cast<float>(sceneLoading.size()) * (withDelay ? 50.f : 100.f);
+
+  try {
+    if (!SceneLoader::SetActiveScene(SceneLoader::GetSceneByBuildIndex(buildIndex)))
+      throw MissingReferenceError("the scene of build index " + std::to_string(buildIndex) + " is not loaded");
+    targetActive_ = true;
+    if (withDelay) co_return;
+    SceneLoader::UnloadSceneAsync(0);
+    AdsManager::Instance()->HideAdmobBannerRectangle();
+    EndSwitch();
+  } catch (const MissingReferenceError& e) {
+    AnalyticsService::LogEvent("Loading Function: " + CallStackText(e));
+    switching_ = false;
+  }
+}
+
+Routine LoadingManager::LoadingRoutine() {
+  float elapsed = 0;
+  while (elapsed < LoadingDetail->loadingTime) {
+    elapsed += Time::deltaTime();
+    TotalLoadingProgress = elapsed / LoadingDetail->loadingTime * 50.f + totalAsyncProgress;
+    SetLoadingText(TotalLoadingProgress);
+    co_await NextFrame{};
+  }
+  // Ends only once every operation is done and the target is active, not on the 48.75 mark alone.
+  while (totalAsyncProgress < 48.75f || !targetActive_) {
+    SetLoadingText(TotalLoadingProgress);
+    co_await NextFrame{};
+  }
+  SceneLoader::UnloadSceneAsync(0);
+  AdsManager::Instance()->HideAdmobBannerRectangle();
+  EndSwitch();
+}
+
+void LoadingManager::EndSwitch() {
+  switching_ = false;
+  GameManager::Instance->AfterLoading();
+  if (queued_) {
+    Request r = *queued_;
+    queued_.reset();
+    LoadScene(r.buildIndex, r.withDelay, r.showRectAd, r.showInterstitial);
+  }
+}
+
+}  // namespace sc

@@ -1,0 +1,383 @@
+#include "mission/gameplay.h"
+
+#include "ads/ads_manager.h"
+#include "audio/sound_manager.h"
+#include "flow/information_panel.h"
+#include "flow/loading_manager.h"
+#include "menus/bottom_left_panel.h"
+#include "mission/in_game_panels.h"
+#include "mission/level.h"
+#include "mission/level_props.h"
+#include "mission/mission_car.h"
+#include "platform/analytics/analytics.h"
+#include "platform/anim/animator.h"
+#include "platform/camera/player_camera.h"
+#include "platform/core/time.h"
+#include "platform/log/log.h"
+#include "platform/render/components.h"
+#include "platform/ui/graphic.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "state/number_format.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace sc {
+
+Gameplay::Gameplay() {
+  // The game's finish shot: the camera stays where it is and watches the car.
+  PlayerCamera::modeHooks["Finish"] = [](PlayerCamera& camera, VehicleController& car, float) {
+    camera.LookAt(camera.CarPosition(car));
+  };
+  RegisterInvokable("TransformPlayerToCurrentCheckpoint", [this] { TransformPlayerToCurrentCheckpoint(); });
+  RegisterInvokable("CompletepanelFun", [this] { CompletepanelFun(); });
+}
+
+std::string Gameplay::MinutesSeconds(float t) {
+  int minutes = static_cast<int>(std::floor(t / 60.f));
+  int seconds = static_cast<int>(std::floor(t - 60.f * minutes));
+  return fmt::format("{}:{:02}", minutes, seconds);
+}
+
+void Gameplay::Fire(const char* trigger) { animator->SetTrigger(trigger); }
+
+// ---- start-up and the time limit ----
+
+void Gameplay::Start() {
+  SoundManager::Instance->PlayCarSounds = false;
+  MainPanel->SetActive(false);
+  auto levels = S_AllLevels::Instance();
+  int n = levels->PP_CurrentLevelNumber();
+  int total = levels->TotalLevels();
+  if (n < total) {
+    if (total == n + 1) NextMissionButton->SetActive(false);
+    levelNumberText->SetText("LEVEL " + std::to_string(n + 1));
+    std::string event = "level_start" + std::to_string(n + 1);
+    AnalyticsService::LogEvent(event);
+    Log::Info("{}", event);
+    levelFound_ = true;  // the animator takes names directly: nothing to compute
+  } else {
+    InformationPanel::Instance->Heading = "ERROR";
+    InformationPanel::Instance->Paragraph = "Level not Found";
+    InformationPanel::Instance->Open();
+    LoadingManager::Instance->LoadScene(2, false, false, false);
+  }
+}
+
+void Gameplay::StartLevel() {
+  if (!levelFound_) return;  // the switch back to the menu is already on its way
+  mainCamera = Camera::main();
+  playerCar->allowControl = true;
+  playerCar->StartEngine();
+  TimerRoutine = StartRoutine(StartTimer());
+}
+
+Routine Gameplay::StartTimer() {
+  Time::SetTimeScale(1.f);
+  PlayerCamera* camera = PlayerCamera::Active.get();
+  camera->SetMode("CINEMATIC");
+  co_await WaitForEndOfFrame{};
+
+  playerCar->holdFullThrottle = true;
+  camera->SetCinematic(true);
+  SoundManager::Instance->PlaySFX(AudioClipType::MissionStart);
+  while (true) {
+    levelStartCountdownImage->sprite = S_MyResources::Instance()->CountdownSprites.at(static_cast<int>(currentTime));
+    if (currentTime > 0) {
+      co_await WaitForSeconds{1.f};
+      SoundManager::Instance->PlaySFX(currentTime > 1 ? AudioClipType::MissionStart : AudioClipType::GoSound);
+      ShowFadeEffect();
+      camera->NextShot();
+      currentTime -= 1;
+      continue;
+    }
+    playerCar->holdFullThrottle = false;
+    co_await WaitForSeconds{1.f};
+    break;
+  }
+
+  playerCar->Free();
+  MainPanel->SetActive(true);
+  levelStartCountdownImage->gameObject()->SetActive(false);
+  SoundManager::Instance->PlayCarSounds = true;
+  SoundManager::Instance->PlayMusicSmooth();
+  camera->SetCinematic(false);
+  camera->SetMode("TPS");
+  currentTime = static_cast<float>(Level::Instance->LevelTime);
+
+  while (currentTime > 0) {
+    co_await WaitForSeconds{1.f};
+    // A failed mission holds the clock too, so it can't fail a second time over the open
+    // panel; a respawn bought from that panel lets it run on.
+    co_await WaitUntil{[this] { return !gamePaused && !missionFailed_; }};
+    currentTime -= 1;
+    levelTimerText->SetText(MinutesSeconds(currentTime));
+  }
+  if (!missionCompleted) MissionFailed(MissionFailReason::TimeUp);
+}
+
+void Gameplay::MissionFailed(MissionFailReason reason) {
+  missionFailed_ = true;
+  AdsManager::Instance()->HideBanner();
+  SoundManager::Instance->PlayCarSounds = false;
+  MainPanel->SetActive(false);
+  MissionFailReasonText->SetText(reason == MissionFailReason::NoLIves ? "No Lives" : "TImes Up");
+  mainCamera->SetEnabled(false);
+  Fire(OPEN_MISSION_FAILED_PANEL);
+  AdsManager::Instance()->ShowBannerRectangle();
+}
+
+// ---- pause and the ways out ----
+
+void Gameplay::Pause() {
+  AdsManager::Instance()->HideBanner();
+  AdsManager::Instance()->ShowBannerRectangle();
+  SoundManager::Instance->PlayCarSounds = false;
+  playerCar->soundObject()->SetActive(false);
+  Time::SetTimeScale(0.f);
+  Fire(OPEN_PAUSE_PANEL);
+}
+
+void Gameplay::Resume() {
+  mainCamera->SetEnabled(true);
+  AdsManager::Instance()->ShowBanner();
+  AdsManager::Instance()->HideAdmobBannerRectangle();
+  Time::SetTimeScale(1.f);
+  SoundManager::Instance->PlayCarSounds = true;
+  Fire(CLOSE_PAUSE_PANEL);
+}
+
+void Gameplay::MainMenu() { LoadingManager::Instance->LoadScene(2, true, true, true); }
+void Gameplay::Restart() { LoadingManager::Instance->LoadScene(3, true, true, true); }
+
+void Gameplay::NextMission() {
+  auto levels = S_AllLevels::Instance();
+  int n = levels->PP_CurrentLevelNumber();
+  if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
+  LoadingManager::Instance->LoadScene(3, true, true, true);
+}
+
+void Gameplay::ShowFadeEffect() { Fire(FADE_EFFECT_PANEL); }
+
+// ---- completion ----
+
+namespace {
+void UnlockNext(const S_AllLevels& levels, int n) {
+  int unlocked = levels.PP_UnlockedLevels();
+  if (unlocked < levels.TotalLevels() && unlocked == n + 1) levels.PP_UnlockedLevels(unlocked + 1);
+}
+}  // namespace
+
+void Gameplay::MissionComplete() {
+  missionCompleted = true;
+  auto levels = S_AllLevels::Instance();
+  int n = levels->PP_CurrentLevelNumber();
+  std::string event = "level_complete" + std::to_string(n + 1);
+  AnalyticsService::LogEvent(event);
+  Log::Info("{}", event);
+  AdsManager::Instance()->HideBanner();
+  SoundManager::Instance->PlayCarSounds = false;
+  MainPanel->SetActive(false);
+  StopRoutine(TimerRoutine);
+  GameManager::Instance->Cash(GameManager::Instance->Cash() + Level::Instance->LevelReward);
+  MissionRewardText->SetText(FormatN0(Level::Instance->LevelReward));
+  currentTime = static_cast<float>(Level::Instance->LevelTime) - currentTime;
+  MissionRewardTimeText->SetText(MinutesSeconds(currentTime));
+  MissionRewardTotalReward->SetText(MissionRewardText->text());
+  levels->SetTotalStars(n, 3);
+  UnlockNext(*levels, n);
+  StartRoutine(MissionCompleteRoutine());
+}
+
+Routine Gameplay::MissionCompleteRoutine() {
+  auto restartFireworks = [] {
+    if (FireworksScript::instance) {
+      FireworksScript::instance->fireworksObj->SetActive(false);
+      FireworksScript::instance->ActiveFireWorks();
+    }
+  };
+  PlayerCamera* camera = PlayerCamera::Active.get();
+  SoundManager::Instance->PlaySFX(AudioClipType::MissionCompleteSound);
+  playerCar->holdFullRightSteering = true;
+  playerCar->holdFullBrake = true;
+  if (FireworksScript::instance) FireworksScript::instance->ActiveFireWorks();
+  co_await WaitForSeconds{0.2f};
+
+  camera->SetMode("Finish");
+  co_await WaitForSeconds{0.8f};
+
+  restartFireworks();
+  if (playerCar->AllTyresGrounded()) {
+    playerCar->Freeze();
+    co_await WaitForSeconds{0.5f};
+  } else {
+    ShowFadeEffect();
+    co_await WaitForSeconds{0.1f};
+    GameObject* finish = Level::Instance->FinishPoint;
+    PlaceCar(*playerCar, finish->position(), finish->rotation());
+    playerCar->Freeze();
+  }
+  camera->SetMode("CINEMATIC");
+  SoundManager::Instance->PlaySFX(AudioClipType::AudienceClap);
+  co_await WaitForSeconds{2.5f};
+
+  restartFireworks();
+  co_await WaitForSeconds{2.5f};
+
+  SoundManager::Instance->PlayCarSounds = false;
+  if (S_AllLevels::Instance()->PP_CurrentLevelNumber() + 1 == CheckMoreCarsLevel) {
+    CheckMoreCarsPanels->SetActive(true);
+    AdsManager::Instance()->HideAdmobBannerRectangle();
+    ShowingInGamePanel = true;
+  }
+  InGamePanelCheck = InGamePanels::Instance ? InGamePanels::Instance->ShowInGamePanel() : false;
+  if (!InGamePanelCheck && !ShowingInGamePanel) ShowMissionCompletePanel();
+}
+
+void Gameplay::ShowMissionCompletePanel() {
+  mainCamera->SetEnabled(false);
+  ShowingInGamePanel = false;
+  Fire(OPEN_MISSION_COMPLETE_PANEL);
+  AdsManager::Instance()->ShowBannerRectangle();
+  TrippleRewardBackground->SetActive(true);
+  StartRoutine(ShowStarsParticles());
+}
+
+Routine Gameplay::ShowStarsParticles() {
+  StarParticles[0]->SetActive(true);
+  co_await WaitForSeconds{0.2f};
+  StarParticles[1]->SetActive(true);
+  co_await WaitForSeconds{0.2f};
+  StarParticles[2]->SetActive(true);
+}
+
+void Gameplay::PlayTrippleRewardAd() {
+  if (!AdsManager::Instance()->RewardIsAvailable()) {
+    RewardsNotAvailabalePanel->SetActive(true);
+    return;
+  }
+  AdsManager::Instance()->ShowAdmobRewarded(1);
+  Invoke("CompletepanelFun", 0.5f);
+}
+
+void Gameplay::CompletepanelFun() {
+  CompletePanelCash->SetActive(false);
+  StartRoutine(Doubletext());
+}
+
+Routine Gameplay::Doubletext() {
+  co_await WaitForSeconds{0.2f};
+  singleCoinsText->SetActive(false);
+  DoubleCoinsText2->SetActive(true);
+  DoubleCoinsText->SetActive(true);
+}
+
+void Gameplay::PlayTrippleRewardAd2() {
+  if (AdsManager::Instance()->RewardIsAvailable()) AdsManager::Instance()->ShowAdmobRewarded(1);
+  else RewardsNotAvailabalePanel->SetActive(true);
+}
+
+void Gameplay::OnTrippleRewardAdComplete() {
+  TrippleRewardButton->SetActive(false);
+  TrippledRewardText->gameObject()->SetActive(true);
+}
+
+void Gameplay::CheckMoreCars() {
+  auto levels = S_AllLevels::Instance();
+  int n = levels->PP_CurrentLevelNumber();
+  if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
+  GameManager::Instance->CheckMoreCars = true;
+  LoadingManager::Instance->LoadScene(2, false, false, false);
+}
+
+void Gameplay::PlaySkipLevelAd() {
+  if (AdsManager::Instance()->RewardIsAvailable()) AdsManager::Instance()->ShowAdmobRewarded(2);
+  else RewardsNotAvailabalePanel->SetActive(true);
+}
+
+void Gameplay::OnSkipLevelAdComplete() {
+  auto levels = S_AllLevels::Instance();
+  int n = levels->PP_CurrentLevelNumber();
+  UnlockNext(*levels, n);
+  if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
+  LoadingManager::Instance->LoadScene(3, true, true, false);
+}
+
+// ---- lives and respawn ----
+
+void Gameplay::RespawnPlayer() {
+  SoundManager::Instance->PlayCarSounds = false;
+  SoundManager::Instance->ResumeMusic();
+  int lives = remainingLives;
+  remainingLives = lives - 1;
+  if (remainingLives > 0) {
+    MainPanel->SetActive(false);
+    gamePaused = true;
+    playerCar->Freeze();
+    Fire(OPEN_ONEMORE_CHANCE_PANEL);
+    Invoke("TransformPlayerToCurrentCheckpoint", 1.f);
+  } else if (lives == 1) {
+    playerCar->Freeze();
+    Fire(OPEN_RESPAWN_PLAYER_AD_PANEL);
+    gamePaused = true;
+    StartRoutine(RespawnPlayerAdTimer());
+  } else {
+    MissionFailed(MissionFailReason::NoLIves);
+  }
+}
+
+void Gameplay::TransformPlayerToCurrentCheckpoint() {
+  Fire(CLOSE_ONEMORE_CHANCE_PANEL);
+  Fire(CLOSE_RESPAWN_PLAYER_AD_PANEL);
+  playerCar->Freeze();
+  GameObject* point = Level::Instance->CurrentSpawnPoint;
+  PlaceCar(*playerCar, point->position(), point->rotation());
+  playerCar->Free();
+  gamePaused = false;
+  MainPanel->SetActive(true);
+  SoundManager::Instance->PlayCarSounds = true;
+}
+
+Routine Gameplay::RespawnPlayerAdTimer() {
+  stopRespawnTimer = false;
+  float adTime = 10;
+  while (true) {
+    RespawnTimerNew->SetText(std::to_string(static_cast<int>(adTime)));
+    RespawnFillImage->fillAmount = adTime / 10.f;
+    co_await WaitForSeconds{1.f};
+    if (stopRespawnTimer) co_return;
+    adTime -= 1;
+    if (adTime > 0) continue;
+    if (!isplayingRewarded) OnRespawnAdCancelled();
+    co_return;
+  }
+}
+
+void Gameplay::PlayRespawnerAd() {
+  if (!AdsManager::Instance()->RewardIsAvailable()) {
+    RewardsNotAvailabalePanel->SetActive(true);
+    return;
+  }
+  isplayingRewarded = true;
+  AdsManager::Instance()->ShowAdmobRewarded(0);
+}
+
+void Gameplay::OnRespawnAdCancelled() {
+  stopRespawnTimer = true;
+  Fire(CLOSE_RESPAWN_PLAYER_AD_PANEL);
+  MissionFailed(MissionFailReason::NoLIves);
+}
+
+void Gameplay::OnRespawnAdComplete() {
+  missionFailed_ = false;
+  mainCamera->SetEnabled(true);
+  MainPanel->SetActive(true);
+  BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+  Fire(CLOSE_MISSION_FAILED_PANEL);
+  TransformPlayerToCurrentCheckpoint();
+}
+
+}  // namespace sc

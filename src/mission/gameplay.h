@@ -1,0 +1,120 @@
+#pragma once
+// The mission controller: one run of one level, from the countdown through the time limit,
+// pause, lives and respawns, to failure or completion and its rewards.
+#include "platform/core/object.h"
+
+#include <array>
+#include <string>
+
+namespace sc {
+
+class Animator;
+class Camera;
+namespace ui {
+class Image;
+class Text;
+}  // namespace ui
+class VehicleController;
+
+class Gameplay : public Component {
+ public:
+  enum class MissionFailReason { TimeUp = 0, NoLIves = 1 };
+
+  static inline Ref<Gameplay> Instance;
+
+  GameObject* MainPanel = nullptr;
+  ui::Image* levelStartCountdownImage = nullptr;
+  ui::Text* levelTimerText = nullptr;
+  ui::Text* levelNumberText = nullptr;
+  ui::Text* MissionRewardText = nullptr;
+  ui::Text* MissionRewardTimeText = nullptr;
+  ui::Text* MissionRewardTotalReward = nullptr;
+  ui::Text* TrippleRewardAdButtonText = nullptr;
+  ui::Text* TrippledRewardText = nullptr;
+  GameObject* NextMissionButton = nullptr;
+  GameObject* TrippleRewardButton = nullptr;
+  GameObject* TrippleRewardBackground = nullptr;
+  GameObject* RewardsNotAvailabalePanel = nullptr;
+  GameObject* CheckMoreCarsPanels = nullptr;
+  int CheckMoreCarsLevel = 0;
+  ui::Text* MissionFailReasonText = nullptr;
+  ui::Text* RespawnTimerNew = nullptr;
+  ui::Image* RespawnFillImage = nullptr;
+  float currentTime = 3;
+  Ref<VehicleController> playerCar;
+  int remainingLives = 2;
+  bool gamePaused = false;
+  bool missionCompleted = false;
+  bool stopRespawnTimer = false;
+  bool isplayingRewarded = false;
+  Camera* mainCamera = nullptr;
+  std::array<GameObject*, 3> StarParticles{};
+  RoutineHandle TimerRoutine;
+  Animator* animator = nullptr;
+  // The animator takes trigger names directly; these are the ten names it reacts to.
+  static constexpr const char* OPEN_PAUSE_PANEL = "openpause";
+  static constexpr const char* CLOSE_PAUSE_PANEL = "closepause";
+  static constexpr const char* OPEN_MISSION_COMPLETE_PANEL = "openmissioncomplete";
+  static constexpr const char* OPEN_MISSION_FAILED_PANEL = "openmissionfailed";
+  static constexpr const char* CLOSE_MISSION_FAILED_PANEL = "closemissionfailed";
+  static constexpr const char* OPEN_RESPAWN_PLAYER_AD_PANEL = "openRespawnAd";
+  static constexpr const char* CLOSE_RESPAWN_PLAYER_AD_PANEL = "closeRespawnAd";
+  static constexpr const char* OPEN_ONEMORE_CHANCE_PANEL = "oneMoreChance";
+  static constexpr const char* CLOSE_ONEMORE_CHANCE_PANEL = "closeOneMoreChance";
+  static constexpr const char* FADE_EFFECT_PANEL = "fadeEffect";
+  GameObject* singleCoinsText = nullptr;
+  GameObject* DoubleCoinsText = nullptr;
+  GameObject* DoubleCoinsText2 = nullptr;
+  GameObject* CompletePanelCash = nullptr;
+  bool ShowingInGamePanel = false;
+  bool InGamePanelCheck = false;
+
+  Gameplay();
+  void Awake() override { Instance = this; }
+  void Start() override;
+
+  // Mission flow.
+  void StartLevel();
+  void Pause();
+  void Resume();
+  void MainMenu();
+  void Restart();
+  void NextMission();
+  void ShowFadeEffect();
+
+  // Completion and rewards.
+  void MissionComplete();
+  void ShowMissionCompletePanel();
+  void PlayTrippleRewardAd();
+  void PlayTrippleRewardAd2();
+  void CompletepanelFun();
+  void OnTrippleRewardAdComplete();
+  void CheckMoreCars();
+  void PlaySkipLevelAd();
+  void OnSkipLevelAdComplete();
+
+  // Lives and respawn.
+  int RemainingLives() const { return remainingLives; }
+  void RemainingLives(int lives) { remainingLives = lives; }
+  void RespawnPlayer();
+  void TransformPlayerToCurrentCheckpoint();
+  void PlayRespawnerAd();
+  void OnRespawnAdCancelled();
+  void OnRespawnAdComplete();
+
+  // "{0:0}:{1:00}" of whole minutes and seconds.
+  static std::string MinutesSeconds(float t);
+
+ private:
+  void MissionFailed(MissionFailReason reason);
+  void Fire(const char* trigger);
+  Routine StartTimer();
+  Routine MissionCompleteRoutine();
+  Routine ShowStarsParticles();
+  Routine Doubletext();
+  Routine RespawnPlayerAdTimer();
+  bool levelFound_ = false;
+  bool missionFailed_ = false;  // the clock holds while the failure panel is up
+};
+
+}  // namespace sc

@@ -1,0 +1,72 @@
+#pragma once
+// What the game adds to the player's car: the boost push, the crash sequence, the loose wheel
+// pieces and the reactions to the level's trigger volumes.
+#include "platform/core/object.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <vector>
+
+namespace sc {
+
+class Gameplay;
+class Level;
+class Rigidbody;
+class SoundManager;
+class VehicleController;
+
+// Puts the car at a pose, at rest: the position, then the rotation.
+void PlaceCar(VehicleController& car, glm::vec3 position, glm::quat rotation);
+
+// While the boost input is held: full throttle, a forward push below nosMaxSpeed, and the
+// boost screen effect; otherwise the package's own throttle and no effect.
+void AddBoost(VehicleController& car);
+
+class DestructableWheels : public Component {
+ public:
+  static inline Ref<DestructableWheels> Instance;
+  std::vector<GameObject*> Wheels;
+  std::vector<GameObject*> wheelTransforms;
+  std::vector<Rigidbody*> wheelRigidbodies;
+
+  DestructableWheels();
+  void Awake() override { Instance = this; }
+  void DestroyWheels();
+
+ private:
+  void ResetWheels();
+};
+
+// The crash extension of the player's car.
+class CarCrash : public Component {
+ public:
+  bool IsCarDestroyed = false;
+  Ref<Gameplay> gameplay;
+  Ref<SoundManager> soundManager;
+  Ref<DestructableWheels> wheels;
+
+  void Awake() override;
+  void DestroyCar();
+  void SetWheels(bool setActive);
+
+ private:
+  void SetDestroyed(bool destroyed);
+  Routine AfterCrash();
+};
+
+class PlayerCollider : public Component {
+ public:
+  bool isRespawning = false;
+  Ref<SoundManager> soundManager;
+  Ref<Gameplay> gameplay;
+  Ref<Level> level;
+
+  void Start() override;
+  void OnTriggerEnter(GameObject& other) override;
+
+ private:
+  Routine IsRespawningRoutine();
+};
+
+}  // namespace sc
