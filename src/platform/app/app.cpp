@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/particles/particle_renderer.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/canvas_overlay.h"
 #include "platform/ui/event_system.h"
@@ -62,6 +63,7 @@ bool App::Init() {
     }
   }
   if (options_.headless) engine_->AddSystem<HeadlessInput>();
+  PhysicsSystem::Get();  // before the first frame: systems are not added while they run
   engine_->AddSystem<AudioSystem>(!options_.headless);
   auto* events = engine_->AddSystem<ui::EventSystem>();
   if (render_) {
