@@ -1,0 +1,190 @@
+// Headed smoke test of the real binary: the gallery scene under an Xvfb of our own with Mesa's
+// software GL, checked through the screenshot it writes (gallery_headed.png in the working
+// folder, to look at). Tolerant facts only, no reference picture. Skipped where no X server
+// can be started.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace sc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Starts `argv` with `env` added to this process's environment, its output to /dev/null.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+  std::vector<std::string> envStrings(env);
+  for (char** e = environ; *e; ++e) {
+    std::string_view name(*e, std::strcspn(*e, "=") + 1);  // with its '='
+    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& s) { return s.starts_with(name); });
+    if (!replaced) envStrings.emplace_back(*e);
+  }
+  std::vector<char*> args, envs;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& e : envStrings) envs.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  envs.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  bool ok = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envs.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return ok ? pid : -1;
+}
+
+// The exit status once the process ends within `limit`; otherwise it is killed and -1 returned.
+int WaitFor(pid_t pid, std::chrono::seconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An X server of our own on the first display number with neither a lock file nor a socket.
+// Another process may take the same number between the look and the start; our server then
+// exits at once and the next number is tried.
+class Xvfb {
+ public:
+  Xvfb() {
+    for (int n = 120; n < 200 && display_.empty() && why_.empty(); ++n) {
+      if (fs::exists(fmt("/tmp/.X%d-lock", n)) || fs::exists(fmt("/tmp/.X11-unix/X%d", n))) continue;
+      Start(n);
+    }
+    if (display_.empty() && why_.empty()) why_ = "no free display number in :120..:199";
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+  const std::string& whyNot() const { return why_; }
+
+ private:
+  static std::string fmt(const char* pattern, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, n);
+    return buf;
+  }
+  void Start(int n) {
+    pid_t pid = Spawn({"Xvfb", fmt(":%d", n), "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
+    if (pid < 0) {
+      why_ = "Xvfb is not installed";
+      return;
+    }
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return;  // lost the number to another server
+      if (fs::exists(fmt("/tmp/.X11-unix/X%d", n))) {
+        pid_ = pid;
+        display_ = fmt(":%d", n);
+        return;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    why_ = "Xvfb did not start within 10 s";
+  }
+  pid_t pid_ = 0;
+  std::string display_;
+  std::string why_;
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The colour at 4 bits a channel.
+int Key(Rgb c) { return (c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4); }
+
+struct Picture {
+  int w = 0, h = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
+  explicit Picture(const fs::path& path) { data.reset(stbi_load(path.string().c_str(), &w, &h, nullptr, 3)); }
+  Rgb At(int x, int y) const {
+    const unsigned char* p = data.get() + (static_cast<size_t>(y) * w + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+  template <class F> void Each(int x0, int y0, int x1, int y1, F f) const {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) f(At(x, y));
+  }
+};
+
+TEST(GalleryHeaded, TheBinaryDrawsWidgetsWorldAndEffects) {
+  Xvfb x;
+  if (x.display().empty()) GTEST_SKIP() << "no X server: " << x.whyNot();
+
+  fs::path shot = fs::current_path() / "gallery_headed.png";
+  fs::path data = fs::current_path() / "gallery-headed-data";
+  fs::remove(shot);
+  pid_t game = Spawn({SC_STUNTCAR_BIN, "--scene", "gallery", "--frames", "30", "--screenshot", shot.string(),
+                      "--data-dir", data.string()},
+                     {std::string("DISPLAY=") + x.display(), "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"});
+  ASSERT_GT(game, 0);
+  ASSERT_EQ(WaitFor(game, 120s), 0) << "stuntcar failed; its log is in " << data;
+  Picture img(shot);
+  ASSERT_TRUE(img.data) << shot;
+  ASSERT_EQ(img.w, 1280);
+  ASSERT_EQ(img.h, 720);
+
+  // Not blank: a real frame has many colours.
+  std::set<int> colours;
+  img.Each(0, 0, img.w, img.h, [&](Rgb c) { colours.insert(Key(c)); });
+  EXPECT_GT(colours.size(), 200u);
+
+  // The primary orange (#FF8A00) fills the Play and resume buttons in the widgets column.
+  int orange = 0;
+  img.Each(28, 220, 500, 380, [&](Rgb c) { orange += std::abs(c.r - 255) < 14 && std::abs(c.g - 138) < 14 && c.b < 14; });
+  EXPECT_GT(orange, 5000);
+
+  // Sky above the world, clear of the panels and the fireworks: blue, lighter than the panels.
+  float r = 0, g = 0, b = 0, n = 0;
+  img.Each(530, 16, 600, 80, [&](Rgb c) { r += c.r, g += c.g, b += c.b, ++n; });
+  r /= n, g /= n, b /= n;
+  EXPECT_GT(b, 150.f);
+  EXPECT_GT(b, r + 40.f);
+  EXPECT_GE(b, g);
+
+  // Fire above the crate and fireworks in the sky, where no mesh is: the sky and ground alone
+  // come to some 16 colours of 4 bits a channel, the effects bring many more.
+  std::map<int, int> pixels;
+  auto count = [&](Rgb c) { ++pixels[Key(c)]; };
+  img.Each(690, 250, 775, 322, count);  // fire
+  img.Each(630, 60, 800, 180, count);   // fireworks
+  int distinct = static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](auto& kv) { return kv.second >= 5; }));
+  EXPECT_GE(distinct, 40);
+}
+
+}  // namespace
+}  // namespace sc
