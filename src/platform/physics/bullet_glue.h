@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the physics and vehicle code: glm <-> Bullet conversions, collision groups, and
 // what a Bullet object's user fields say about its owner.
-#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <LinearMath/btQuaternion.h>
 #include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
@@ -37,5 +37,15 @@ inline bool IsTrigger(const btCollisionObject* o) {
 }
 // The object events and queries name for this Bullet object.
 GameObject* OwnerObject(const btCollisionObject* o);
+
+// The closest hit on solid objects (no triggers) whose owner's layer is in layerMask, other
+// than `ignore`. Boxes are tested exactly here: Bullet's convex ray cast loses hits on long
+// boxes (track pieces of a few hundred metres), which would drop a car's wheels.
+struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
+  SolidRay(const btVector3& from, const btVector3& to, int layerMask = -1, const btCollisionObject* ignore = nullptr);
+  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  int layerMask;
+  const btCollisionObject* ignore;
+};
 
 }  // namespace sc

@@ -97,7 +97,6 @@ class PhysicsSystem : public EngineSystem {
   bool resolveAll_ = false;
   std::map<std::pair<int, int>, Pair> touching_;
   double simulatedTime_ = 0;  // game time covered by steps
-  int stepsThisFrame_ = 0;
 };
 
 }  // namespace sc

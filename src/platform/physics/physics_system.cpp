@@ -242,23 +242,54 @@ void PhysicsSystem::DeliverEvents() {
 
 // ---- queries ----
 
+SolidRay::SolidRay(const btVector3& from, const btVector3& to, int mask, const btCollisionObject* skip)
+    : ClosestRayResultCallback(from, to), layerMask(mask), ignore(skip) {}
+
+bool SolidRay::needsCollision(btBroadphaseProxy* proxy) const {
+  auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (o == ignore || IsTrigger(o)) return false;
+  if (layerMask != kAllLayers) {
+    GameObject* g = OwnerObject(o);
+    if (!g || (layerMask & (1 << g->layer)) == 0) return false;
+  }
+  if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+
+  // Slabs in the box's frame. Bullet asks before it casts, so an exact hit is kept here and
+  // Bullet is told to skip the box; later candidates are clipped by the closest fraction.
+  const btTransform& t = o->getWorldTransform();
+  btVector3 half = static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin();
+  btVector3 a = t.invXform(m_rayFromWorld), d = t.invXform(m_rayToWorld) - a;
+  float enter = 0.f, leave = 1.f;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-9f) {
+      if (a[i] < -half[i] || a[i] > half[i]) return false;
+      continue;
+    }
+    float t1 = (-half[i] - a[i]) / d[i], t2 = (half[i] - a[i]) / d[i];
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > enter) enter = t1, axis = i;
+    leave = std::min(leave, t2);
+    if (enter > leave) return false;
+  }
+  if (axis < 0 || enter >= m_closestHitFraction) return false;  // starts inside, or farther than a hit
+  btVector3 n(0, 0, 0);
+  n[axis] = d[axis] > 0 ? -1.f : 1.f;
+  auto* self = const_cast<SolidRay*>(this);
+  self->m_closestHitFraction = enter;
+  self->m_collisionObject = o;
+  self->m_hitNormalWorld = t.getBasis() * n;
+  self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, enter);
+  return false;
+}
+
 bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit, int layerMask) {
   float len = glm::length(direction);
   if (len <= 0.f || maxDistance <= 0.f) return false;
   glm::vec3 dir = direction / len;
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
 
-  struct Filtered : btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
-    int mask = kAllLayers;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (IsTrigger(o)) return false;
-      GameObject* g = OwnerObject(o);
-      return g && (mask & (1 << g->layer)) != 0;
-    }
-  } cb(from, to);
-  cb.mask = layerMask;
+  SolidRay cb(from, to, layerMask);
   PhysicsSystem::Get().world().rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   hit.point = ToGlm(cb.m_hitPointWorld);

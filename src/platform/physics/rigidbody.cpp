@@ -137,6 +137,7 @@ void Rigidbody::ApplyMassProps() {
 void Rigidbody::SetKinematic(bool kinematic) {
   if (kinematic == kinematic_) return;
   kinematic_ = kinematic;
+  if (!body_) return;  // before Awake: the body is made that way
   body_->setLinearVelocity(btVector3(0, 0, 0));
   body_->setAngularVelocity(btVector3(0, 0, 0));
   force_ = torque_ = glm::vec3(0.f);

@@ -1,0 +1,136 @@
+#include "platform/camera/player_camera.h"
+
+#include "platform/core/time.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sc {
+namespace {
+
+constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
+constexpr float kPi = 3.14159265f;
+constexpr float kSnapDistance = 40.f;  // farther than this from its place, the camera cuts
+
+float Blend(float sharpness, float dt) { return 1.f - std::exp(-sharpness * dt); }
+
+float WrapAngle(float a) {
+  while (a > kPi) a -= 2.f * kPi;
+  while (a < -kPi) a += 2.f * kPi;
+  return a;
+}
+
+glm::vec3 Bearing(float yaw) { return {std::sin(yaw), 0.f, std::cos(yaw)}; }
+
+}  // namespace
+
+void PlayerCamera::OnEnable() { Active = this; }
+
+glm::vec3 PlayerCamera::CarPosition(const VehicleController& car) const {
+  return car.body().renderPosition();
+}
+
+void PlayerCamera::LookAt(glm::vec3 point) {
+  glm::vec3 dir = point - gameObject()->position();
+  if (glm::length(dir) < 1e-4f) return;
+  dir = glm::normalize(dir);
+  glm::vec3 up = std::fabs(dir.y) > 0.999f ? glm::vec3(0, 0, 1) : kUp;
+  gameObject()->SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+void PlayerCamera::SetMode(std::string_view mode) {
+  if (mode != "TPS" && mode != "CINEMATIC" && !modeHooks.contains(mode)) {
+    Log::Error("PlayerCamera: no camera mode named {}", mode);
+    return;
+  }
+  mode_ = std::string(mode);
+}
+
+void PlayerCamera::SetCinematic(bool on) {
+  if (on && !rig_) {
+    shot_ = 0;
+    shotTime_ = 0.f;
+  }
+  rig_ = on;
+}
+
+void PlayerCamera::NextShot() {
+  shot_ = (shot_ + 1) % kShotCount;
+  shotTime_ = 0.f;
+}
+
+void PlayerCamera::LateUpdate() {
+  VehicleController* car = VehiclePackage::playerVehicle();
+  if (!car) return;
+  float dt = Time::deltaTime();
+  if (mode_ == "TPS") Chase(*car, dt);
+  else if (mode_ == "CINEMATIC") Film(*car, dt);
+  else if (auto it = modeHooks.find(mode_); it != modeHooks.end()) it->second(*this, *car, dt);
+}
+
+// Pulls a camera place in front of whatever solid lies between the car and it.
+glm::vec3 PlayerCamera::KeepClear(glm::vec3 from, glm::vec3 to) const {
+  glm::vec3 d = to - from;
+  float len = glm::length(d);
+  RaycastHit hit;
+  if (len > 0.01f && Physics::Raycast(from, d, len, hit, ~(1 << kVehicleLayer)))
+    return from + d / len * std::max(0.3f, hit.distance - 0.3f);
+  return to;
+}
+
+void PlayerCamera::Chase(VehicleController& car, float dt) {
+  glm::vec3 carPos = CarPosition(car);
+  glm::vec3 nose = car.body().renderRotation() * glm::vec3(0, 0, 1);
+  glm::vec3 vel = car.body().velocity();
+  float speed = glm::length(glm::vec3(vel.x, 0.f, vel.z));
+  if (!car.crashed && glm::length(glm::vec2(nose.x, nose.z)) > 0.2f) {
+    float heading = std::atan2(nose.x, nose.z);
+    yaw_ = placed_ ? WrapAngle(yaw_ + WrapAngle(heading - yaw_) * Blend(turnSharpness, dt)) : heading;
+  }
+  glm::vec3 back = Bearing(yaw_);
+  glm::vec3 focus = carPos + kUp * lookHeight;
+  glm::vec3 place = KeepClear(focus, carPos - back * (distance + speed * 0.03f) + kUp * height);
+
+  GameObject* g = gameObject();
+  bool snap = !placed_ || glm::length(g->position() - place) > kSnapDistance;
+  g->SetPosition(snap ? place : glm::mix(g->position(), place, Blend(followSharpness, dt)));
+  placed_ = true;
+  glm::vec3 ahead = car.crashed ? glm::vec3(0.f) : back * std::min(speed * lookAhead, 6.f);
+  LookAt(focus + ahead);
+}
+
+void PlayerCamera::Film(VehicleController& car, float dt) {
+  shotTime_ += dt;
+  float t = shotTime_;
+  glm::vec3 carPos = CarPosition(car);
+  glm::quat rot = car.body().renderRotation();
+  glm::vec3 right = rot * glm::vec3(1, 0, 0), fwd = rot * glm::vec3(0, 0, 1);
+  glm::vec3 place, look = carPos + kUp * 0.6f;
+  switch (rig_ ? shot_ : 2) {
+    case 0:  // low in front, easing back
+      place = carPos + fwd * (5.f + 0.4f * t) + kUp * 0.45f + right * 0.8f;
+      break;
+    case 1:  // alongside, dollying from the nose to the tail
+      place = carPos + right * 3.8f + fwd * (2.5f - 1.2f * t) + kUp * 1.0f;
+      break;
+    case 2: {  // high, circling
+      float a = 0.8f + 0.25f * t;
+      place = carPos + (right * std::sin(a) + fwd * std::cos(a)) * 9.f + kUp * 5.f;
+      break;
+    }
+    default:  // close on the front wheel
+      place = carPos + fwd * 2.6f - right * 1.9f + kUp * 0.5f;
+      look = carPos + fwd * 1.3f - right * 0.8f + kUp * 0.35f;
+      break;
+  }
+  gameObject()->SetPosition(KeepClear(look, place));
+  LookAt(look);
+  yaw_ = std::atan2(fwd.x, fwd.z);  // the chase swings in from here to behind the car
+}
+
+}  // namespace sc

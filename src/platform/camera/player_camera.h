@@ -1,0 +1,68 @@
+#pragma once
+// PlayerCamera: on the main camera object, films VehiclePackage::playerVehicle() after the car
+// has moved (LateUpdate), from the car's interpolated pose so it never jitters.
+//
+// Modes: "TPS" chases behind and above, looking ahead of the car; "CINEMATIC" films the car
+// with the cinematic rig's current shot (low front, side dolly, high orbit, wheel close-up) or,
+// with the rig off, a slow high orbit; more modes come from modeHooks by name (the game's
+// "Finish"). A crashed car is no longer turned with: the camera keeps its bearing and watches.
+#include "platform/core/object.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace sc {
+
+class VehicleController;
+
+class PlayerCamera : public Component {
+ public:
+  // The camera most recently enabled: the one the game's calls go to.
+  static inline Ref<PlayerCamera> Active;
+  // Extra modes: the function places the camera each frame, after the car has moved.
+  using ModeUpdate = std::function<void(PlayerCamera& camera, VehicleController& car, float dt)>;
+  static inline std::map<std::string, ModeUpdate, std::less<>> modeHooks;
+
+  // Chase tuning (metres, seconds).
+  float distance = 6.5f;
+  float height = 2.4f;
+  float lookHeight = 1.0f;
+  float lookAhead = 0.25f;       // seconds of travel ahead of the car, up to 6 m
+  float followSharpness = 7.f;   // 1/s: how fast the camera closes on its place
+  float turnSharpness = 4.f;     // 1/s: how fast it swings behind the car
+
+  void OnEnable() override;
+  void LateUpdate() override;
+
+  // "TPS", "CINEMATIC" or a name in modeHooks; anything else is refused (logged).
+  void SetMode(std::string_view mode);
+  const std::string& mode() const { return mode_; }
+  void SetCinematic(bool on);  // switching on starts at the first shot
+  bool cinematic() const { return rig_; }
+  void NextShot();
+  int shot() const { return shot_; }
+  static constexpr int kShotCount = 4;
+
+  // The car's pose as drawn this frame.
+  glm::vec3 CarPosition(const VehicleController& car) const;
+  void LookAt(glm::vec3 point);
+
+ private:
+  void Chase(VehicleController& car, float dt);
+  void Film(VehicleController& car, float dt);
+  glm::vec3 KeepClear(glm::vec3 from, glm::vec3 to) const;
+
+  std::string mode_ = "TPS";
+  bool rig_ = false;
+  int shot_ = 0;
+  float shotTime_ = 0.f;
+  float yaw_ = 0.f;  // bearing of the chase, radians
+  bool placed_ = false;
+};
+
+}  // namespace sc

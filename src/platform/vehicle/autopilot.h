@@ -1,0 +1,44 @@
+#pragma once
+// Autopilot: drives the car on its object along a polyline of waypoints through the same
+// named inputs a player has (source "autopilot"), so the car must be controllable with
+// control allowed. Pure-pursuit steering; each leg has a target speed that the car brakes
+// down to in time before the leg starts; it stops at the last point.
+#include "platform/core/object.h"
+
+#include <glm/glm.hpp>
+
+#include <string_view>
+#include <vector>
+
+namespace sc {
+
+class VehicleController;
+
+class Autopilot : public Component {
+ public:
+  static constexpr std::string_view kSource = "autopilot";
+
+  std::vector<glm::vec3> path;
+  std::vector<float> speeds;      // km/h from each waypoint to the next; the last point is a stop
+  float lookAheadTime = 0.55f;    // s of travel to the pursuit point...
+  float minLookAhead = 5.f;       // ...within these metres
+  float maxLookAhead = 22.f;
+  float braking = 7.f;            // m/s² planned when slowing for a waypoint
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void FixedUpdate() override;
+
+  bool finished() const { return finished_; }
+  int segment() const { return segment_; }  // path[segment] -> path[segment + 1]
+
+ private:
+  glm::vec3 PointAhead(glm::vec3 from, float distance) const;
+  float TargetSpeed(glm::vec3 from) const;  // m/s
+
+  VehicleController* car_ = nullptr;
+  int segment_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace sc

@@ -1,0 +1,100 @@
+#pragma once
+// A drivable car as content: content/cars/<name>.json, read once and kept in the ResourceStore
+// under its name. Lengths in metres in the car's frame (X right, Y up, Z forward, origin on the
+// ground under the middle of the car), masses in kg, forces in N, speeds in km/h, angles in
+// degrees. Every field is required unless noted; out-of-range values fail with the file and
+// the field named. See content/cars/car_0.json for a complete one.
+#include "platform/resources/resource_store.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sc {
+
+// One piece of the model. "box" and "wedge" take size [x, y, z] (a wedge's floor is at its
+// offset, rising towards +Z); "cylinder" takes [diameter, height, -] along its Y; "wheel" is a
+// tyre and rim of the car's wheel size along X. color is "#RRGGBB" or "paint" (the default;
+// a wheel's color is its rim's).
+struct CarPart {
+  enum class Shape { Box, Wedge, Cylinder, Wheel };
+  Shape shape = Shape::Box;
+  glm::vec3 size{1.f};
+  glm::vec3 offset{0.f};
+  glm::vec3 rotation{0.f};  // degrees about X, Y, Z
+  glm::vec4 color{1.f};
+  bool glow = false;        // lights: drawn unlit (optional, default false)
+  float mass = 15.f;        // crash pieces only (optional)
+};
+
+// Front left, front right, rear left, rear right, in this order.
+struct CarWheel {
+  glm::vec3 position{0.f};  // wheel centre with the suspension at its rest length
+  bool steer = false;
+  bool drive = false;
+  bool handbrake = false;
+};
+
+struct CarTemplate : Resource {
+  std::string name;         // the file name, e.g. "car_0"
+  std::string displayName;
+  glm::vec4 paint{1.f};
+  std::vector<CarPart> body;
+  std::vector<CarPart> colliders;  // boxes: size and offset
+  std::vector<CarPart> crashPieces;  // thrown off when the car is wrecked (optional)
+  float mass = 1000.f;
+  glm::vec3 centerOfMass{0.f};
+
+  float wheelRadius = 0.3f;
+  float wheelWidth = 0.2f;
+  std::vector<CarWheel> wheels;
+
+  struct {
+    float restLength, stiffness;  // stiffness per kg of car: N/m/kg
+    float compressionDamping, reboundDamping;  // fractions of critical damping
+    float travel;                 // either way of the rest length
+  } suspension{};
+  struct {
+    float frictionSlip;    // grip: friction coefficient of the tyres
+    float rollInfluence;   // 0: cornering never rolls the body, 1: fully
+    float handbrakeGrip;   // rear grip multiplier while the handbrake is on
+  } tyres{};
+  struct TorquePoint {
+    float rpm, torque;  // N·m
+  };
+  struct {
+    float idleRpm, maxRpm;
+    std::vector<TorquePoint> torqueCurve;  // rising rpm
+    float topSpeedKmh;
+  } engine{};
+  struct {
+    std::vector<float> ratios;  // falling, first gear first
+    float reverseRatio, finalDrive, shiftUpRpm, shiftDownRpm;
+  } gearbox{};
+  struct {
+    float brakeForce, handbrakeForce;  // the car's total and the rear wheels' total
+  } brakes{};
+  struct {
+    float lockDegrees, highSpeedLockDegrees, falloffKmh;  // lock eases down to falloffKmh
+  } steering{};
+  struct {
+    float drag;       // N per (m/s)²
+    float downforce;  // N per (m/s)², while on the ground
+  } aero{};
+  float antiRoll = 0.f;  // N per full difference in suspension travel across an axle
+  float nosForceRatio = 0.f;  // the game's boost: m/s² forward ...
+  float nosMaxSpeed = 0.f;    // ... while slower than this, km/h
+};
+
+class VehicleTemplates {
+ public:
+  // The template named `name` (content/cars/<name>.json). Throws ContentError naming the file
+  // and field when it is missing or malformed.
+  static std::shared_ptr<const CarTemplate> Load(std::string_view name);
+  static std::shared_ptr<CarTemplate> Parse(const ContentReader& content, std::string name);
+};
+
+}  // namespace sc

@@ -1,0 +1,383 @@
+#include "platform/vehicle/vehicle_controller.h"
+
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/physics/bullet_glue.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/vehicle/car_sound.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sc {
+namespace {
+
+constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
+constexpr float kRadPerSecToRpm = 60.f / (2.f * 3.14159265f);
+constexpr float kDriveEfficiency = 0.9f;
+constexpr float kShiftTime = 0.18f;     // drive cut while changing up
+constexpr float kReverseTopKmh = 30.f;
+constexpr float kMaxAirSpin = 3.f;      // rad/s; more in the air is unreadable
+constexpr float kAirRighting = 3.f;     // rad/s² per unit of tilt
+constexpr float kAirTiltDamping = 1.2f;  // 1/s on pitch and roll spin
+constexpr float kFlipAfter = 2.5f;      // seconds on the roof before the car rights itself
+
+float MoveTowards(float from, float to, float step) {
+  return from < to ? std::min(from + step, to) : std::max(from - step, to);
+}
+
+// Wheel rays that see neither the car itself nor trigger volumes.
+struct WheelRaycaster : btVehicleRaycaster {
+  btCollisionWorld* world = nullptr;
+  const btCollisionObject* self = nullptr;
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    SolidRay cb(from, to, kAllLayers, self);
+    world->rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return const_cast<btCollisionObject*>(cb.m_collisionObject);
+  }
+};
+
+}  // namespace
+
+struct VehicleController::Bullet {
+  WheelRaycaster raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+};
+
+VehicleController::VehicleController() = default;
+VehicleController::~VehicleController() = default;
+
+void VehicleController::AddStepHook(std::function<void(VehicleController&, float)> hook) {
+  stepHooks_.push_back(std::move(hook));
+}
+
+void VehicleController::Awake() {
+  body_ = GetComponent<Rigidbody>();
+  sound_ = std::make_unique<CarSound>(soundObject_);
+  BuildVehicle();
+  PlaceWheels();
+}
+
+void VehicleController::BuildVehicle() {
+  const CarTemplate& t = *settings;
+  bullet_ = std::make_unique<Bullet>();
+  bullet_->raycaster.world = &PhysicsSystem::Get().world();
+  bullet_->raycaster.self = body_->btBody();
+  // The body does its own sleeping; a car creeping below Bullet's default 0.8 m/s is still moving.
+  body_->btBody()->setSleepingThresholds(0.1f, 0.1f);
+
+  btRaycastVehicle::btVehicleTuning tuning;
+  float k = t.suspension.stiffness;
+  tuning.m_suspensionStiffness = k;
+  // Bullet's spring and damper act per kg of car; a quarter of the car on each wheel is
+  // critically damped at sqrt(k).
+  tuning.m_suspensionCompression = t.suspension.compressionDamping * std::sqrt(k);
+  tuning.m_suspensionDamping = t.suspension.reboundDamping * std::sqrt(k);
+  tuning.m_maxSuspensionTravelCm = t.suspension.travel * 100.f;
+  tuning.m_frictionSlip = t.tyres.frictionSlip;
+  tuning.m_maxSuspensionForce = t.mass * -kGravity.y * 8.f;  // hard landings
+  auto& v = bullet_->vehicle;
+  v = std::make_unique<btRaycastVehicle>(tuning, body_->btBody(), &bullet_->raycaster);
+  v->setCoordinateSystem(0, 1, 2);  // right X, up Y, forward Z
+  for (const CarWheel& w : t.wheels) {
+    glm::vec3 mount = w.position + kUp * t.suspension.restLength - t.centerOfMass;
+    btWheelInfo& info = v->addWheel(ToBt(mount), btVector3(0, -1, 0), btVector3(-1, 0, 0), t.suspension.restLength,
+                                    t.wheelRadius, tuning, w.steer);
+    info.m_rollInfluence = t.tyres.rollInfluence;
+  }
+  v->resetSuspension();
+  for (int i = 0; i < v->getNumWheels(); ++i) {
+    v->getWheelInfo(i).m_raycastInfo.m_isInContact = false;
+    v->getWheelInfo(i).m_raycastInfo.m_groundObject = nullptr;
+  }
+}
+
+void VehicleController::Start() { Exhibit(); }
+
+void VehicleController::OnEnable() {}
+
+void VehicleController::OnDisable() {
+  if (actionInWorld_) PhysicsSystem::Get().world().removeAction(bullet_->vehicle.get());
+  actionInWorld_ = false;
+}
+
+bool VehicleController::Exhibit() {
+  bool exhibit = exhibitPredicate && exhibitPredicate(*this);
+  if (exhibit != exhibit_) {
+    exhibit_ = exhibit;
+    if (exhibit) {
+      frozenBeforeExhibit_ = frozen();
+      Freeze();
+      sound_->Silence();
+    } else if (!frozenBeforeExhibit_) {
+      Free();
+    }
+  }
+  return exhibit_;
+}
+
+// The vehicle acts only on a dynamic body that is awake: Bullet would pile the suspension's
+// impulses onto a sleeping body and fling it when it wakes.
+void VehicleController::SyncAction() {
+  bool want = body_->inWorld() && !body_->isKinematic() && !exhibit_ && !body_->IsSleeping();
+  if (want == actionInWorld_) return;
+  if (want) PhysicsSystem::Get().world().addAction(bullet_->vehicle.get());
+  else PhysicsSystem::Get().world().removeAction(bullet_->vehicle.get());
+  actionInWorld_ = want;
+}
+
+void VehicleController::FixedUpdate() {
+  if (Exhibit()) return;
+  float dt = Time::deltaTime();
+  ReadInputs(dt);
+  if (throttle_ > 0.f || brake_ > 0.f || steerTarget_ != 0.f || boost_ > 0.f) body_->WakeUp();
+  SyncAction();
+  for (auto& hook : stepHooks_) hook(*this, dt);
+  int gearBefore = gear_;
+  if (actionInWorld_ || frozen()) Drive(dt);
+  if (actionInWorld_) Assist(dt);
+  sound_->Step(*this, gear_ != gearBefore);
+}
+
+void VehicleController::Update() {
+  if (exhibit_) return;
+  PlaceWheels();
+}
+
+void VehicleController::ReadInputs(float dt) {
+  float thr = 0.f, brk = 0.f, str = 0.f, boost = 0.f;
+  bool hb = false;
+  if (controllable && allowControl) {
+    float axis = Input::Axis(inputs::ThrottleAxis);
+    thr = std::max(Input::Held(inputs::Throttle) ? 1.f : 0.f, std::max(0.f, axis));
+    brk = std::max(Input::Held(inputs::Brake) ? 1.f : 0.f, std::max(0.f, -axis));
+    str = Input::Axis(inputs::SteerAxis) + (Input::Held(inputs::SteerRight) ? 1.f : 0.f) -
+          (Input::Held(inputs::SteerLeft) ? 1.f : 0.f);
+    str = std::clamp(str, -1.f, 1.f);
+    hb = Input::Held(inputs::Handbrake);
+    boost = Input::Held(inputs::Boost) ? 1.f : 0.f;
+  }
+  if (holdFullThrottle) thr = 1.f, brk = 0.f;
+  if (holdFullBrake) brk = 1.f, thr = 0.f;
+  if (holdFullRightSteering) str = 1.f;
+  brake_ = brk;
+  steerTarget_ = str;
+  handbrake_ = hb;
+  boost_ = boost;
+  throttle_ = throttleHook ? throttleHook(*this, thr) : thr;
+  // Keys steer all or nothing; the wheel turns in over a fraction of a second and comes back faster.
+  bool returning = std::fabs(str) < std::fabs(steer_) || str * steer_ < 0.f;
+  steer_ = MoveTowards(steer_, str, (returning ? 6.f : 3.5f) * dt);
+}
+
+float VehicleController::EngineTorque(float rpm) const {
+  const auto& curve = settings->engine.torqueCurve;
+  if (rpm >= settings->engine.maxRpm) return 0.f;  // limiter
+  if (rpm <= curve.front().rpm) return curve.front().torque;
+  for (size_t i = 1; i < curve.size(); ++i)
+    if (rpm <= curve[i].rpm) {
+      float f = (rpm - curve[i - 1].rpm) / (curve[i].rpm - curve[i - 1].rpm);
+      return curve[i - 1].torque + f * (curve[i].torque - curve[i - 1].torque);
+    }
+  return curve.back().torque;
+}
+
+void VehicleController::Drive(float dt) {
+  const CarTemplate& t = *settings;
+  btRaycastVehicle& v = *bullet_->vehicle;
+  float forward = glm::dot(body_->velocity(), gameObject()->forward());
+  float speed = std::fabs(forward);
+  float kmh = speed * 3.6f;
+  bool driveGrounded = false;
+  int driven = 0, handbraked = 0;
+  for (int i = 0; i < 4; ++i) {
+    driven += t.wheels[i].drive;
+    handbraked += t.wheels[i].handbrake;
+    driveGrounded |= t.wheels[i].drive && v.getWheelInfo(i).m_raycastInfo.m_isInContact;
+  }
+
+  // The brake pedal reverses from a standstill; the throttle stops a reversing car first.
+  float drive = 0.f, braking = brake_;
+  bool player = !holdFullBrake;
+  if (player && brake_ > 0.f && forward < 0.5f && throttle_ <= 0.f) {
+    gear_ = -1;
+    drive = -brake_;
+    braking = 0.f;
+  } else if (player && throttle_ > 0.f) {
+    if (forward < -0.5f) {
+      braking = std::max(braking, throttle_);
+    } else {
+      if (gear_ < 1) gear_ = 1;
+      drive = throttle_;
+    }
+  }
+
+  // Automatic gearbox.
+  float wheelRpm = speed / t.wheelRadius * kRadPerSecToRpm;
+  shiftTimer_ = std::max(0.f, shiftTimer_ - dt);
+  int gears = static_cast<int>(t.gearbox.ratios.size());
+  if (gear_ >= 1 && driveGrounded && shiftTimer_ == 0.f) {
+    float engineAtWheels = wheelRpm * t.gearbox.ratios[gear_ - 1] * t.gearbox.finalDrive;
+    if (engineAtWheels > t.gearbox.shiftUpRpm && gear_ < gears && drive > 0.f) {
+      ++gear_;
+      shiftTimer_ = kShiftTime;
+    } else if (engineAtWheels < t.gearbox.shiftDownRpm && gear_ > 1) {
+      --gear_;
+    }
+  }
+  float ratio = (gear_ < 0 ? t.gearbox.reverseRatio : t.gearbox.ratios[gear_ - 1]) * t.gearbox.finalDrive;
+  float coupledRpm = std::max(t.engine.idleRpm, wheelRpm * ratio);
+  float targetRpm = 0.f;
+  if (engineRunning_) {
+    bool freeRevving = frozen() || !driveGrounded;
+    targetRpm = freeRevving ? t.engine.idleRpm + std::fabs(drive) * (t.engine.maxRpm * 0.85f - t.engine.idleRpm)
+                            : coupledRpm;
+  }
+  rpm_ += (targetRpm - rpm_) * (1.f - std::exp(-dt * 12.f));
+
+  float force = 0.f;
+  if (engineRunning_ && drive != 0.f && (shiftTimer_ == 0.f || gear_ < 0)) {
+    force = EngineTorque(coupledRpm) * std::fabs(drive) * ratio * kDriveEfficiency / t.wheelRadius;
+    float limit = gear_ < 0 ? kReverseTopKmh : t.engine.topSpeedKmh;
+    force *= std::clamp((limit - kmh) / 5.f, 0.f, 1.f);
+    force *= drive > 0.f ? 1.f : -1.f;
+  }
+
+  int grounded = GroundedWheelCount();
+  bool parked = throttle_ <= 0.f && brake_ <= 0.f && speed < 0.4f && grounded == 4;
+  float rolling = 0.012f * t.mass * -kGravity.y / 4.f;
+  for (int i = 0; i < 4; ++i) {
+    const CarWheel& w = t.wheels[i];
+    float engine = w.drive ? force / static_cast<float>(driven) : 0.f;
+    float brakeN = braking * t.brakes.brakeForce / 4.f;
+    bool handbraking = handbrake_ && w.handbrake;
+    if (handbraking) brakeN = std::max(brakeN, t.brakes.handbrakeForce / static_cast<float>(handbraked));
+    if (parked) brakeN = std::max(brakeN, t.brakes.brakeForce / 4.f * 0.3f);
+    if (engine == 0.f) brakeN = std::max(brakeN, rolling);
+    if (brakeN > rolling || handbraking) engine = 0.f;  // Bullet brakes only an undriven wheel
+    if (engine != 0.f) brakeN = 0.f;
+    v.applyEngineForce(engine, i);
+    v.setBrake(brakeN * dt, i);  // Bullet takes the brake as an impulse per step
+    v.getWheelInfo(i).m_frictionSlip = t.tyres.frictionSlip * (handbraking ? t.tyres.handbrakeGrip : 1.f);
+  }
+
+  float lockDeg = t.steering.lockDegrees +
+                  (t.steering.highSpeedLockDegrees - t.steering.lockDegrees) * std::clamp(kmh / t.steering.falloffKmh, 0.f, 1.f);
+  for (int i = 0; i < 4; ++i)
+    if (t.wheels[i].steer) v.setSteeringValue(glm::radians(lockDeg) * steer_, i);
+
+  float slide = 0.f;
+  for (int i = 0; i < 4; ++i) {
+    const btWheelInfo& info = v.getWheelInfo(i);
+    if (info.m_raycastInfo.m_isInContact) slide = std::max(slide, 1.f - info.m_skidInfo);
+  }
+  skid_ = speed > 2.f ? std::clamp(slide * 2.f, 0.f, 1.f) : 0.f;
+}
+
+void VehicleController::Assist(float dt) {
+  const CarTemplate& t = *settings;
+  btRaycastVehicle& v = *bullet_->vehicle;
+  glm::vec3 vel = body_->velocity();
+  float speed = glm::length(vel);
+  glm::vec3 up = gameObject()->up();
+  int grounded = GroundedWheelCount();
+
+  if (speed > 0.1f) body_->AddForce(-vel * speed * t.aero.drag);
+  if (grounded > 0) body_->AddForce(-up * t.aero.downforce * speed * speed);
+
+  // Anti-roll bars: the more compressed side of an axle lifts, the other is pulled down.
+  for (int axle = 0; axle < 2; ++axle) {
+    const btWheelInfo& l = v.getWheelInfo(axle * 2);
+    const btWheelInfo& r = v.getWheelInfo(axle * 2 + 1);
+    auto compression = [&](const btWheelInfo& w) {
+      return w.m_raycastInfo.m_isInContact
+                 ? (t.suspension.restLength - w.m_raycastInfo.m_suspensionLength) / t.suspension.travel
+                 : -1.f;
+    };
+    float f = (compression(l) - compression(r)) * t.antiRoll;
+    if (l.m_raycastInfo.m_isInContact) body_->AddForceAtPosition(up * f, ToGlm(l.m_raycastInfo.m_hardPointWS));
+    if (r.m_raycastInfo.m_isInContact) body_->AddForceAtPosition(-up * f, ToGlm(r.m_raycastInfo.m_hardPointWS));
+  }
+
+  // In the air: a readable spin and a gentle pull back to level for the landing.
+  if (grounded == 0) {
+    glm::vec3 w = body_->angularVelocity();
+    float spin = glm::length(w);
+    if (spin > kMaxAirSpin) body_->SetAngularVelocity(w * (kMaxAirSpin / spin));
+    glm::vec3 tiltSpin = w - kUp * glm::dot(w, kUp);
+    body_->AddTorque(glm::cross(up, kUp) * kAirRighting - tiltSpin * kAirTiltDamping, ForceMode::Acceleration);
+  }
+
+  // Stuck on its roof or side: put it back on its wheels where it lies.
+  upsideDownTime_ = up.y < 0.3f && speed < 1.f ? upsideDownTime_ + dt : 0.f;
+  if (upsideDownTime_ > kFlipAfter) {
+    upsideDownTime_ = 0.f;
+    glm::vec3 f = gameObject()->forward();
+    float yaw = std::atan2(f.x, f.z);
+    body_->Teleport(gameObject()->position() + kUp * 1.f, glm::angleAxis(yaw, kUp));
+  }
+}
+
+int VehicleController::GroundedWheelCount() const {
+  int n = 0;
+  for (int i = 0; i < bullet_->vehicle->getNumWheels(); ++i)
+    n += bullet_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+  return n;
+}
+
+bool VehicleController::AllTyresGrounded() const {
+  // Fresh rays, so the answer holds for a frozen car too.
+  btRaycastVehicle& v = *bullet_->vehicle;
+  bool all = true;
+  for (int i = 0; i < v.getNumWheels(); ++i) {
+    btWheelInfo& w = v.getWheelInfo(i);
+    v.updateWheelTransformsWS(w, false);
+    v.rayCast(w);
+    all &= w.m_raycastInfo.m_isInContact;
+  }
+  return all;
+}
+
+void VehicleController::StartEngine() {
+  if (engineRunning_) return;
+  engineRunning_ = true;
+  rpm_ = settings->engine.idleRpm;
+}
+
+void VehicleController::Freeze() {
+  body_->SetKinematic(true);
+  SyncAction();
+}
+
+void VehicleController::Free() {
+  body_->SetKinematic(false);
+  SyncAction();
+}
+
+bool VehicleController::frozen() const { return body_->isKinematic(); }
+
+float VehicleController::speedKmh() const { return glm::dot(body_->velocity(), gameObject()->forward()) * 3.6f; }
+
+void VehicleController::SetWheelVisible(int index, bool visible) {
+  if (index >= 0 && index < static_cast<int>(wheels_.size())) wheels_[index]->SetActive(visible);
+}
+
+void VehicleController::PlaceWheels() {
+  const CarTemplate& t = *settings;
+  btRaycastVehicle& v = *bullet_->vehicle;
+  for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
+    const btWheelInfo& info = v.getWheelInfo(i);
+    float drop = info.m_raycastInfo.m_suspensionLength - t.suspension.restLength;
+    wheels_[i]->localPosition = t.wheels[i].position - kUp * drop;
+    wheels_[i]->localRotation = glm::angleAxis(info.m_steering, kUp) * glm::angleAxis(info.m_rotation, glm::vec3(1, 0, 0));
+  }
+}
+
+}  // namespace sc

@@ -1,0 +1,52 @@
+#pragma once
+// The vehicle package's settings and its one way to make a car.
+//
+// A spawned car is a root object (tagged "Player" when registered, on kVehicleLayer) with a
+// Rigidbody, box colliders under "Colliders", a VehicleController, the model under "Model"
+// (drawn at the interpolated pose, wheels "Model/Wheel_FL".."Wheel_RR"), the sound object
+// "Sound" and the loose crash pieces under "CrashPieces".
+#include "platform/core/object.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <functional>
+#include <string_view>
+
+namespace sc {
+
+class VehicleController;
+
+// Cars and their colliders; cameras leave it out of their line-of-sight rays.
+constexpr int kVehicleLayer = 8;
+
+class VehiclePackage {
+ public:
+  // Touch steering modes, stored under "mobileController".
+  enum SteeringModes { Button = 0, Tilt = 1, SteeringWheel = 2, Joystick = 3 };
+
+  // The root of a new car of template `templateName` (content/cars/<name>.json), nullptr
+  // (logged) when the template can't be read. A registered car becomes playerVehicle().
+  static GameObject* SpawnCar(std::string_view templateName, glm::vec3 position, glm::quat rotation,
+                              bool registerAsPlayer, bool controllable, bool engineRunning);
+  // The registered car; nullptr once it is destroyed.
+  static VehicleController* playerVehicle();
+
+  // On-screen touch controls (TouchControls) are drawn only in mobile mode; keyboard and
+  // gamepad drive in both.
+  static void SetMobileControls(bool mobile);
+  static bool mobileControls();
+  static void SetSteeringMode(int mode);  // 0..3; others are ignored
+  static int SteeringMode();              // stored value, 0 when none
+
+  // The game's say over car sounds, read every physics step: a volume multiplier (1 when
+  // unset) and a switch (on when unset). Off or at 0 the sound object is hidden.
+  static inline std::function<float()> soundVolumeHook;
+  static inline std::function<bool()> soundEnabledHook;
+
+ private:
+  static inline Ref<VehicleController> player_;
+  static inline bool mobile_ = false;
+};
+
+}  // namespace sc

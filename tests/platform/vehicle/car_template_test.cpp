@@ -1,0 +1,96 @@
+#include "platform/resources/resource_store.h"
+#include "platform/vehicle/car_template.h"
+#include "platform/vehicle/vehicle_package.h"
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace sc {
+namespace {
+
+// The shipped starter car with one field changed, read back from a content dir of its own.
+class CarTemplateTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sc_cars_" + std::to_string(::getpid()));
+
+  void SetUp() override { std::filesystem::create_directories(dir / "cars"); }
+  void TearDown() override {
+    ResourceStore::SetContentDir(SC_CONTENT_DIR);
+    std::filesystem::remove_all(dir);
+  }
+  static nlohmann::json Starter() {
+    std::ifstream in(std::string(SC_CONTENT_DIR) + "/cars/car_0.json");
+    return nlohmann::json::parse(in);
+  }
+  std::string ErrorOf(const nlohmann::json& car) {
+    std::ofstream(dir / "cars" / "bad.json") << car.dump(2);
+    ResourceStore::SetContentDir(dir);
+    try {
+      VehicleTemplates::Load("bad");
+    } catch (const ContentError& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+TEST_F(CarTemplateTest, ShippedCarsReadWithTheirLooks) {
+  const char* paint[] = {"#E8412C", "#F2F4F7", "#FDB022", "#2E90FA"};
+  for (int i = 0; i < 4; ++i) {
+    auto t = VehicleTemplates::Load("car_" + std::to_string(i));
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->displayName.empty());
+    unsigned rgb = std::stoul(std::string(paint[i]).substr(1), nullptr, 16);
+    EXPECT_NEAR(t->paint.r, ((rgb >> 16) & 255) / 255.f, 1e-6f);
+    EXPECT_NEAR(t->paint.b, (rgb & 255) / 255.f, 1e-6f);
+    EXPECT_EQ(t->wheels.size(), 4u);
+    EXPECT_GE(t->crashPieces.size(), 4u);
+    EXPECT_EQ(ResourceStore::Load<CarTemplate>("car_" + std::to_string(i)), t);  // kept by name
+  }
+}
+
+TEST_F(CarTemplateTest, MalformedTemplatesNameTheFileAndTheField) {
+  struct Case {
+    const char* pointer;
+    nlohmann::json value;
+    const char* field;
+  } cases[] = {
+      {"/mass", 20000, "field 'mass': must be between 200 and 5000"},
+      {"/wheelRadius", "big", "field 'wheelRadius': expected a number"},
+      {"/body/2/color", "blue", "field 'body[2].color'"},
+      {"/body/0/shape", "sphere", "field 'body[0].shape'"},
+      {"/gearbox/ratios/1", 4.0, "field 'gearbox.ratios[1]'"},
+      {"/engine/torqueCurve/2/rpm", 100, "field 'engine.torqueCurve[2].rpm': must rise"},
+      {"/suspension/stiffness", -1, "field 'suspension.stiffness'"},
+      {"/steering/highSpeedLockDegrees", 80, "field 'steering.highSpeedLockDegrees'"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json car = Starter();
+    car[nlohmann::json::json_pointer(c.pointer)] = c.value;
+    std::string error = ErrorOf(car);
+    EXPECT_NE(error.find("bad.json"), std::string::npos) << c.pointer << ": " << error;
+    EXPECT_NE(error.find(c.field), std::string::npos) << c.pointer << ": " << error;
+  }
+
+  nlohmann::json threeWheels = Starter();
+  threeWheels["wheels"].erase(3);
+  EXPECT_NE(ErrorOf(threeWheels).find("field 'wheels': expected 4 wheels"), std::string::npos);
+  nlohmann::json noBrakes = Starter();
+  noBrakes.erase("brakes");
+  EXPECT_NE(ErrorOf(noBrakes).find("field 'brakes': missing"), std::string::npos);
+}
+
+TEST_F(CarTemplateTest, SpawningAnUnreadableCarGivesNothing) {
+  testkit::World world;
+  ResourceStore::SetContentDir(dir);
+  EXPECT_EQ(VehiclePackage::SpawnCar("car_9", {}, glm::quat(1, 0, 0, 0), true, true, true), nullptr);
+  EXPECT_THROW(VehicleTemplates::Load("../secrets"), ContentError);
+}
+
+}  // namespace
+}  // namespace sc

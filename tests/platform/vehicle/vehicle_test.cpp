@@ -1,0 +1,372 @@
+#include "platform/audio/source/audio_source.h"
+#include "platform/camera/test_track.h"
+#include "platform/input/input.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/prefs/prefs.h"
+#include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace sc {
+namespace {
+
+constexpr std::string_view kTest = "test";
+
+float Yaw(const GameObject* g) {
+  glm::vec3 f = g->forward();
+  return std::atan2(f.x, f.z);
+}
+
+class VehicleTest : public ::testing::Test {
+ protected:
+  testkit::World world{1.0 / 60.0};
+
+  void SetUp() override {
+    GameObject* road = GameObject::Create("Road");
+    road->localPosition = {0.f, -0.5f, 1900.f};
+    road->AddComponent<BoxCollider>()->size = {400.f, 1.f, 4000.f};
+  }
+  void TearDown() override {
+    Input::ClearSource(kTest);
+    VehicleController::exhibitPredicate = nullptr;
+    VehiclePackage::soundEnabledHook = nullptr;
+    VehiclePackage::soundVolumeHook = nullptr;
+  }
+  VehicleController* Spawn(const std::string& name = "car_0", glm::vec3 at = {0.f, 0.f, 0.f}) {
+    GameObject* g = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), true, true, true);
+    EXPECT_NE(g, nullptr);
+    auto* car = g->GetComponent<VehicleController>();
+    car->allowControl = true;
+    world.Seconds(1);  // settle on the suspension
+    return car;
+  }
+  static void Hold(std::string_view name, bool held = true) { Input::SetHeld(kTest, name, held); }
+};
+
+// Each car: 0-100 km/h in 4-10 s, a top speed of 120-200 km/h, and a stop from 100 within 20-60 m.
+class CarPerformance : public VehicleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CarPerformance, AcceleratesAndStopsPlausibly) {
+  VehicleController* car = Spawn(GetParam());
+  Hold(inputs::Throttle);
+  float toHundred = -1.f, top = 0.f;
+  for (int frame = 1; frame <= 60 * 25; ++frame) {
+    world.Frames(1);
+    if (toHundred < 0.f && car->speedKmh() >= 100.f) toHundred = frame / 60.f;
+    top = std::max(top, car->speedKmh());
+  }
+  EXPECT_GE(toHundred, 4.f);
+  EXPECT_LE(toHundred, 10.f);
+  EXPECT_GE(top, 120.f);
+  EXPECT_LE(top, std::min(200.f, car->settings->engine.topSpeedKmh) + 1.f);
+  EXPECT_NEAR(car->gameObject()->position().x, 0.f, 0.05f);  // straight on, under full power
+
+  Hold(inputs::Throttle, false);
+  Hold(inputs::Brake);
+  ASSERT_TRUE(world.Until([&] { return car->speedKmh() <= 100.f; }, 600));
+  glm::vec3 from = car->gameObject()->position();
+  ASSERT_TRUE(world.Until([&] { return car->speedKmh() < 0.5f; }, 600));
+  float distance = glm::length(car->gameObject()->position() - from);
+  EXPECT_GT(distance, 20.f);
+  EXPECT_LT(distance, 60.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCars, CarPerformance, ::testing::Values("car_0", "car_1", "car_2", "car_3"));
+
+TEST_F(VehicleTest, SteersTheWayAskedAndLessAtSpeed) {
+  VehicleController* car = Spawn();
+  Hold(inputs::Throttle);
+  Hold(inputs::SteerRight);
+  world.Seconds(0.5);
+  EXPECT_FLOAT_EQ(car->steer(), 1.f);  // eased in by now
+  world.Seconds(1.5);
+  EXPECT_GT(Yaw(car->gameObject()), 0.2f);  // nose turned towards +X, to the right
+  EXPECT_GT(car->gameObject()->position().x, 0.5f);
+
+  Hold(inputs::SteerRight, false);
+  Hold(inputs::SteerLeft);
+  world.Seconds(3);
+  EXPECT_LT(car->steer(), 0.f);
+  auto axle = [&](int wheel) { return car->wheelObjects()[wheel]->localRotation * glm::vec3(1, 0, 0); };
+  EXPECT_GT(axle(0).z, 0.05f);  // the front wheels turn left...
+  EXPECT_NEAR(axle(2).z, 0.f, 1e-6f);  // ...the rear ones don't
+}
+
+TEST_F(VehicleTest, HoldFlagsOverrideThePlayer) {
+  VehicleController* car = Spawn();
+  Hold(inputs::Brake);
+  Hold(inputs::SteerLeft);
+  car->holdFullThrottle = true;
+  car->holdFullRightSteering = true;
+  world.Seconds(1.5);
+  EXPECT_FLOAT_EQ(car->throttle(), 1.f);
+  EXPECT_EQ(car->brake(), 0.f);
+  EXPECT_GT(car->speedKmh(), 10.f);
+  EXPECT_GT(Yaw(car->gameObject()), 0.3f);  // turned right against the player's left
+
+  Hold(inputs::Brake, false);
+  Hold(inputs::Throttle);
+  car->holdFullThrottle = false;
+  car->holdFullBrake = true;  // brakes to a stop and stays, whatever the throttle
+  world.Seconds(4);
+  EXPECT_EQ(car->throttle(), 0.f);
+  EXPECT_FLOAT_EQ(car->brake(), 1.f);
+  EXPECT_NEAR(car->speedKmh(), 0.f, 0.5f);
+  EXPECT_GT(car->gear(), 0);  // never reversed
+}
+
+TEST_F(VehicleTest, NoControlUntilAllowedAndControllable) {
+  VehicleController* car = Spawn();
+  car->allowControl = false;
+  Hold(inputs::Throttle);
+  world.Seconds(1);
+  EXPECT_NEAR(car->speedKmh(), 0.f, 0.5f);
+  car->allowControl = true;
+  car->controllable = false;
+  world.Seconds(1);
+  EXPECT_NEAR(car->speedKmh(), 0.f, 0.5f);
+  car->controllable = true;
+  world.Seconds(1);
+  EXPECT_GT(car->speedKmh(), 5.f);
+}
+
+TEST_F(VehicleTest, FrozenCarStaysPutRevsAndFreesFromRest) {
+  VehicleController* car = Spawn();
+  Hold(inputs::Throttle);
+  world.Seconds(2);
+  car->Freeze();
+  glm::vec3 at = car->gameObject()->position();
+  glm::quat rot = car->gameObject()->rotation();
+  car->holdFullThrottle = true;
+  world.Seconds(2);
+  EXPECT_TRUE(car->frozen());
+  EXPECT_EQ(car->gameObject()->position(), at);
+  EXPECT_EQ(car->gameObject()->rotation(), rot);
+  EXPECT_GT(car->rpm(), car->settings->engine.maxRpm * 0.7f);  // revving in place
+
+  car->Free();
+  EXPECT_EQ(car->body().velocity(), glm::vec3(0.f));
+  world.Seconds(1);
+  EXPECT_GT(car->gameObject()->position().z, at.z + 1.f);
+}
+
+TEST_F(VehicleTest, EngineOffDrivesNowhereUntilStarted) {
+  GameObject* g = VehiclePackage::SpawnCar("car_1", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, true, false);
+  auto* car = g->GetComponent<VehicleController>();
+  car->allowControl = true;
+  Hold(inputs::Throttle);
+  world.Seconds(2);
+  EXPECT_FALSE(car->engineRunning());
+  EXPECT_EQ(car->rpm(), 0.f);
+  EXPECT_NEAR(car->speedKmh(), 0.f, 0.5f);
+  car->StartEngine();
+  world.Seconds(2);
+  EXPECT_GT(car->speedKmh(), 20.f);
+}
+
+TEST_F(VehicleTest, HooksShapeTheThrottleAndRunEveryStep) {
+  VehicleController* car = Spawn();
+  int steps = 0;
+  float lastDt = 0.f;
+  car->AddStepHook([&](VehicleController&, float dt) {
+    ++steps;
+    lastDt = dt;
+  });
+  // The game's boost: full throttle and a push while the boost is held.
+  car->throttleHook = [](VehicleController& c, float throttle) {
+    if (c.boostInput() <= 0.f) return throttle;
+    if (c.speedKmh() < c.settings->nosMaxSpeed)
+      c.body().AddForce(c.gameObject()->forward() * c.settings->nosForceRatio, ForceMode::Acceleration);
+    return 1.f;
+  };
+  Hold(inputs::Boost);
+  world.Seconds(2);
+  EXPECT_EQ(steps, 240);
+  EXPECT_FLOAT_EQ(lastDt, 1.f / 120.f);
+  EXPECT_FLOAT_EQ(car->throttle(), 1.f);
+  float boosted = car->speedKmh();
+
+  Destroy(car->gameObject());
+  world.Frames(1);
+  VehicleController* plain = Spawn();
+  Hold(inputs::Boost, false);
+  Hold(inputs::Throttle);
+  world.Seconds(2);
+  EXPECT_GT(boosted, plain->speedKmh() + 10.f);
+}
+
+TEST_F(VehicleTest, ExhibitsStandStillAndSilent) {
+  VehicleController::exhibitPredicate = [](const VehicleController&) { return true; };
+  GameObject* g = VehiclePackage::SpawnCar("car_2", {0, 3, 0}, glm::quat(1, 0, 0, 0), false, true, true);
+  auto* car = g->GetComponent<VehicleController>();
+  car->allowControl = true;
+  int steps = 0;
+  car->AddStepHook([&](VehicleController&, float) { ++steps; });
+  Hold(inputs::Throttle);
+  world.Seconds(2);
+  EXPECT_EQ(g->position(), glm::vec3(0, 3, 0));  // in the air, not falling
+  EXPECT_EQ(steps, 0);
+  EXPECT_FALSE(car->soundObject()->activeSelf());
+  glm::quat wheel = car->wheelObjects()[0]->localRotation;
+
+  VehicleController::exhibitPredicate = nullptr;
+  world.Seconds(2);
+  EXPECT_FALSE(car->frozen());
+  EXPECT_GT(steps, 0);
+  EXPECT_GT(g->position().z, 1.f);
+  EXPECT_NE(car->wheelObjects()[0]->localRotation, wheel);
+}
+
+TEST_F(VehicleTest, SoundsFollowTheHooksAndTheEngine) {
+  VehicleController* car = Spawn();
+  auto* engine = car->soundObject()->GetComponent<AudioSource>();
+  ASSERT_NE(engine, nullptr);
+  world.Frames(2);
+  EXPECT_TRUE(car->soundObject()->activeSelf());
+  EXPECT_TRUE(engine->isPlaying());
+  float idlePitch = engine->pitch;
+  Hold(inputs::Throttle);
+  world.Seconds(2);
+  EXPECT_GT(engine->pitch, idlePitch * 1.5f);
+
+  float volume = 0.5f;
+  bool enabled = true;
+  VehiclePackage::soundVolumeHook = [&] { return volume; };
+  VehiclePackage::soundEnabledHook = [&] { return enabled; };
+  world.Frames(1);
+  EXPECT_LE(engine->volume, 0.5f);
+  enabled = false;
+  world.Frames(1);
+  EXPECT_FALSE(car->soundObject()->activeSelf());
+  enabled = true;
+  volume = 0.f;
+  world.Frames(1);
+  EXPECT_FALSE(car->soundObject()->activeSelf());
+  volume = 1.f;
+  world.Frames(1);  // back on the next step
+  EXPECT_TRUE(car->soundObject()->activeSelf());
+  EXPECT_TRUE(engine->isPlaying());
+}
+
+TEST_F(VehicleTest, WheelsShowOneByOneAndCrashPiecesWaitOnTheCar) {
+  VehicleController* car = Spawn();
+  ASSERT_EQ(car->wheelObjects().size(), 4u);
+  car->SetWheelVisible(1, false);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(car->wheelObjects()[i]->activeSelf(), i != 1);
+
+  ASSERT_EQ(car->crashPieces().size(), car->settings->crashPieces.size());
+  const auto& wheelPiece = car->crashPieces()[0];
+  EXPECT_FALSE(wheelPiece.piece->activeSelf());
+  Hold(inputs::Throttle);
+  world.Seconds(2);
+  wheelPiece.piece->SetActive(true);
+  world.Frames(2);  // shown, it rides along at its place
+  EXPECT_LT(glm::length(wheelPiece.piece->position() - wheelPiece.rest->position()), 1e-3f);
+  auto* rb = wheelPiece.piece->GetComponent<Rigidbody>();
+  rb->SetKinematic(false);
+  rb->AddForce({0, -30, 0}, ForceMode::Impulse);
+  Hold(inputs::Throttle, false);
+  Hold(inputs::Brake);
+  world.Seconds(2);
+  EXPECT_GT(glm::length(wheelPiece.piece->position() - wheelPiece.rest->position()), 1.f);  // thrown off
+}
+
+TEST_F(VehicleTest, GroundedOnTheRoadButNotInTheAir) {
+  VehicleController* car = Spawn();
+  EXPECT_TRUE(car->AllTyresGrounded());
+  car->Freeze();
+  EXPECT_TRUE(car->AllTyresGrounded());
+  car->body().Teleport({0, 5, 0}, glm::quat(1, 0, 0, 0));
+  world.Frames(1);
+  EXPECT_FALSE(car->AllTyresGrounded());  // frozen in mid-air
+  car->Free();
+  world.Frames(6);
+  EXPECT_FALSE(car->AllTyresGrounded());  // falling
+  world.Seconds(2);
+  EXPECT_TRUE(car->AllTyresGrounded());
+}
+
+TEST_F(VehicleTest, LandsAJumpOnItsWheels) {
+  VehicleController* car = Spawn("car_3");
+  car->body().Teleport({0, 6, 0}, glm::angleAxis(glm::radians(20.f), glm::vec3(1, 0, 0)));  // nose down
+  car->body().SetVelocity({0, 0, 20});
+  car->body().SetAngularVelocity({2.f, 0, 1.f});
+  ASSERT_TRUE(world.Until([&] { return car->GroundedWheelCount() == 4; }, 300));
+  world.Seconds(3);
+  EXPECT_GT(car->gameObject()->up().y, 0.99f);
+  EXPECT_NEAR(car->gameObject()->position().y, -0.07f, 0.05f);
+  EXPECT_LT(std::fabs(car->body().velocity().y), 0.3f);  // settled, not bouncing
+}
+
+TEST_F(VehicleTest, AutopilotFollowsATurnAndStopsAtTheEnd) {
+  VehicleController* car = Spawn("car_1");
+  auto* pilot = car->gameObject()->AddComponent<Autopilot>();
+  pilot->path = {{0, 0, 0}, {0, 0, 120}, {20, 0, 150}, {80, 0, 160}, {140, 0, 160}};
+  pilot->speeds = {90, 55, 55, 80, 0};
+  float worst = 0.f;
+  ASSERT_TRUE(world.Until(
+      [&] {
+        glm::vec3 p = car->gameObject()->position();
+        if (p.z < 110.f) worst = std::max(worst, std::fabs(p.x));
+        if (p.x > 90.f) worst = std::max(worst, std::fabs(p.z - 160.f));
+        return pilot->finished();
+      },
+      60 * 60));
+  EXPECT_LT(worst, 1.5f);
+  EXPECT_LT(glm::length(car->gameObject()->position() - glm::vec3(140, 0, 160)), 4.f);
+  EXPECT_LT(std::fabs(car->speedKmh()), 2.f);
+  pilot->SetEnabled(false);  // hands the inputs back
+  EXPECT_EQ(Input::Axis(inputs::ThrottleAxis), 0.f);
+}
+
+TEST(VehiclePackageSettings, SteeringModeSurvivesARestart) {
+  testkit::World world;
+  auto dir = std::filesystem::temp_directory_path() / ("sc_vehicle_prefs_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  PreferenceStore::Open(dir);
+  EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Button);
+  VehiclePackage::SetSteeringMode(VehiclePackage::Tilt);
+  VehiclePackage::SetSteeringMode(7);  // refused
+  PreferenceStore::Close();
+  PreferenceStore::Open(dir);
+  EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Tilt);
+  EXPECT_EQ(PreferenceStore::GetInt("mobileController", -1), 1);
+  PreferenceStore::Close();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AutopilotOnTheTestTrack, FinishesHeadlessThroughTheFinishOnce) {
+  struct Tally : Component {
+    std::vector<std::string> tags;
+    void OnTriggerEnter(GameObject& other) override { tags.push_back(other.tag); }
+  };
+  auto run = [](std::vector<std::string>& tags) {
+    testkit::World world;
+    Scene* scene = world.MakeScene(0, BuildTestTrack);
+    EXPECT_NE(scene, nullptr);
+    auto* tally = scene->Find("Finish")->AddComponent<Tally>();
+    VehicleController* car = VehiclePackage::playerVehicle();
+    car->GetComponent<Autopilot>()->SetEnabled(true);
+    bool done = world.Until([&] { return car->GetComponent<Autopilot>()->finished(); }, 90 * 60);
+    EXPECT_TRUE(done);
+    tags = tally->tags;
+    return car->gameObject()->position();
+  };
+  std::vector<std::string> tags, again;
+  glm::vec3 end = run(tags);
+  EXPECT_EQ(tags, std::vector<std::string>{"Player"});
+  EXPECT_GT(end.z, 300.f);
+  EXPECT_EQ(run(again), end);  // the same run every time
+}
+
+}  // namespace
+}  // namespace sc
