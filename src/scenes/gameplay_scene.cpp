@@ -145,6 +145,7 @@ void BuildGameplayScene(SceneBuild& b) {
     GameObject* triple = ui::MakeRect(cw, "TrippleRewardBackground");
     Place(triple, {0.5f, 0.f}, {680, 80}, {0, 118});
     triple->SetActive(false);
+    gp->TrippleRewardBackground = triple;
     ui::Button* tripleButton = ButtonAt(triple, "TrippleRewardButton", "", ButtonKind::Primary, {0.5f, 0.5f}, {0, 0},
                                         [gp] { gp->PlayTrippleRewardAd(); }, 420);
     tripleButton->gameObject()->Find("Label")->SetActive(false);
