@@ -2,6 +2,8 @@
 // software GL, checked through the screenshot it writes (gallery_headed.png in the working
 // folder, to look at). Tolerant facts only, no reference picture. Skipped where no X server
 // can be started.
+#include "testkit/xvfb.h"
+
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -31,7 +33,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Starts `argv` with `env` added to this process's environment, its output to /dev/null.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::vector<std::string> envStrings(env);
   for (char** e = environ; *e; ++e) {
     std::string_view name(*e, std::strcspn(*e, "=") + 1);  // with its '='
@@ -68,58 +70,6 @@ int WaitFor(pid_t pid, std::chrono::seconds limit) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// An X server of our own on the first display number with neither a lock file nor a socket.
-// Another process may take the same number between the look and the start; our server then
-// exits at once and the next number is tried.
-class Xvfb {
- public:
-  Xvfb() {
-    for (int n = 120; n < 200 && display_.empty() && why_.empty(); ++n) {
-      if (fs::exists(fmt("/tmp/.X%d-lock", n)) || fs::exists(fmt("/tmp/.X11-unix/X%d", n))) continue;
-      Start(n);
-    }
-    if (display_.empty() && why_.empty()) why_ = "no free display number in :120..:199";
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-  const std::string& whyNot() const { return why_; }
-
- private:
-  static std::string fmt(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-  }
-  void Start(int n) {
-    pid_t pid = Spawn({"Xvfb", fmt(":%d", n), "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
-    if (pid < 0) {
-      why_ = "Xvfb is not installed";
-      return;
-    }
-    auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) return;  // lost the number to another server
-      if (fs::exists(fmt("/tmp/.X11-unix/X%d", n))) {
-        pid_ = pid;
-        display_ = fmt(":%d", n);
-        return;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    why_ = "Xvfb did not start within 10 s";
-  }
-  pid_t pid_ = 0;
-  std::string display_;
-  std::string why_;
-};
-
 struct Rgb {
   int r, g, b;
 };
@@ -142,15 +92,17 @@ struct Picture {
 };
 
 TEST(GalleryHeaded, TheBinaryDrawsWidgetsWorldAndEffects) {
-  Xvfb x;
-  if (x.display().empty()) GTEST_SKIP() << "no X server: " << x.whyNot();
+  testkit::Xvfb x;
+  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
 
   fs::path shot = fs::current_path() / "gallery_headed.png";
   fs::path data = fs::current_path() / "gallery-headed-data";
   fs::remove(shot);
+  std::vector<std::string> env = x.Environment();
+  env.push_back("SDL_AUDIODRIVER=dummy");
   pid_t game = Spawn({SC_STUNTCAR_BIN, "--scene", "gallery", "--frames", "30", "--screenshot", shot.string(),
                       "--data-dir", data.string()},
-                     {std::string("DISPLAY=") + x.display(), "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"});
+                     env);
   ASSERT_GT(game, 0);
   ASSERT_EQ(WaitFor(game, 120s), 0) << "stuntcar failed; its log is in " << data;
   Picture img(shot);

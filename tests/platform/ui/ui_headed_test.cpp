@@ -8,63 +8,17 @@
 #include "platform/ui/canvas_overlay.h"
 #include "platform/ui/widgets.h"
 #include "testkit/testkit.h"
+#include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace sc::ui {
 namespace {
-
-// An Xvfb of our own on a display number it picks itself (-displayfd).
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
-    bool spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (!spawned) {
-      pid_ = 0;
-      close(fds[0]);
-      return;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
 
 struct Pixels {
   int w = 0, h = 0;
@@ -102,11 +56,9 @@ RectTransform* RectOf(Component* c) { return c->GetComponent<RectTransform>(); }
 RectTransform* RectOf(GameObject* g) { return g->GetComponent<RectTransform>(); }
 
 TEST(UiHeaded, EveryWidgetKindInTheGamesLook) {
-  Xvfb x;
-  if (x.display().empty()) GTEST_SKIP() << "no Xvfb could be started";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  testkit::Xvfb x;
+  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
+  x.Apply();
 
   testkit::World world;
   RenderSystem* renderer = nullptr;
