@@ -1,6 +1,7 @@
 #include "platform/particles/particle_renderer.h"
 
 #include "platform/log/log.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/render_system.h"
 #include "platform/render/window.h"
 
@@ -71,20 +72,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error("particles: shader: {}", log);
-  }
-  return s;
-}
-
 // GL objects of the current context; made again when the context is new.
 struct Gpu {
   unsigned generation = 0;
@@ -97,19 +84,9 @@ struct Gpu {
     if (now == 0) return false;
     if (generation == now) return program != 0;
     generation = now;
-    GLuint v = Compile(GL_VERTEX_SHADER, kVertex), f = Compile(GL_FRAGMENT_SHADER, kFragment);
-    program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      Log::Error("particles: the shader program did not link; particles are not drawn");
-      glDeleteProgram(program);
-      program = 0;
+    program = BuildProgram("particles", kVertex, kFragment);
+    if (!program) {
+      Log::Error("particles: no shader program; particles are not drawn");
       return false;
     }
     view = glGetUniformLocation(program, "uView");

@@ -5,6 +5,7 @@
 #include "platform/render/components.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/frustum.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/shaders.h"
 #include "platform/render/texture.h"
 
@@ -22,35 +23,10 @@
 namespace sc {
 namespace {
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    throw std::runtime_error(std::string("shader: ") + log);
-  }
-  return s;
-}
-
-GLuint Program(const char* vertex, const char* fragment) {
-  GLuint v = Compile(GL_VERTEX_SHADER, vertex), f = Compile(GL_FRAGMENT_SHADER, fragment);
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    throw std::runtime_error(std::string("program: ") + log);
-  }
+// The renderer cannot draw without any one of its programs.
+GLuint Program(const char* name, const char* vertex, const char* fragment) {
+  GLuint p = BuildProgram(name, vertex, fragment);
+  if (!p) throw std::runtime_error(std::string("the ") + name + " shader did not build; see the log");
   return p;
 }
 
@@ -116,10 +92,10 @@ struct RenderSystem::Gpu {
 
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
   Gpu& g = *gpu_;
-  g.lit = Program(shaders::kLitVertex, shaders::kLitFragment);
-  g.shadow = Program(shaders::kShadowVertex, shaders::kShadowFragment);
-  g.sky = Program(shaders::kSkyVertex, shaders::kSkyFragment);
-  g.ui = Program(shaders::k2DVertex, shaders::k2DFragment);
+  g.lit = Program("lit", shaders::kLitVertex, shaders::kLitFragment);
+  g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+  g.sky = Program("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  g.ui = Program("2D", shaders::k2DVertex, shaders::k2DFragment);
   glGenVertexArrays(1, &g.emptyVao);
   glGenBuffers(1, &g.instances);
 
