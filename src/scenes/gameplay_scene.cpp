@@ -4,8 +4,11 @@
 #include "mission/gameplay.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/player_camera.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/render/components.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicle/touch_controls.h"
 
 namespace sc {
 namespace {
@@ -46,6 +49,26 @@ ui::Text* TextAt(GameObject* parent, const std::string& name, const std::string&
   Place(t->gameObject(), anchor, size, pos);
   return t;
 }
+
+// Esc (a gamepad's Start) works the pause button while driving and the resume button while paused.
+// The press is the edge between two Updates: Input::PressedThisFrame misses presses made between
+// frames, as scripted ones are.
+class PauseKey : public Component {
+ public:
+  Gameplay* gameplay = nullptr;
+
+  void Update() override {
+    bool held = Input::Held(inputs::Pause);
+    bool pressed = held && !wasHeld_;
+    wasHeld_ = held;
+    if (!pressed) return;
+    if (Time::timeScale() == 0.f) gameplay->Resume();  // only Pause stops game time in a mission
+    else if (gameplay->MainPanel->activeInHierarchy()) gameplay->Pause();
+  }
+
+ private:
+  bool wasHeld_ = false;
+};
 
 }  // namespace
 
@@ -93,7 +116,9 @@ void BuildGameplayScene(SceneBuild& b) {
     ui::Button* pause = ui::MakeIconButton(main, "PauseButton", "pause");
     Place(pause->gameObject(), {1.f, 1.f}, {72, 72}, {-24, -18});
     pause->onClick.AddListener([gp] { gp->Pause(); });
-    // TODO(mission): the vehicle package's on-screen touch controls go under MainPanel.
+    root->AddComponent<PauseKey>()->gameplay = gp;
+    // The touch controls live on the driving panel, so they go whenever it is hidden.
+    main->AddComponent<TouchControls>()->canvas = canvasC;
 
     // Countdown picture.
     ui::Image* countdown = ui::MakeImage(canvas, "levelStartCountdownImage", "countdown_3");
