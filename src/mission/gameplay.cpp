@@ -60,15 +60,24 @@ void Gameplay::Start() {
     Log::Info("{}", event);
     levelFound_ = true;  // the animator takes names directly: nothing to compute
   } else {
-    InformationPanel::Instance->Heading = "ERROR";
-    InformationPanel::Instance->Paragraph = "Level not Found";
-    InformationPanel::Instance->Open();
-    LoadingManager::Instance->LoadScene(2, false, false, false);
+    LevelNotFound();
   }
 }
 
+void Gameplay::LevelNotFound() {
+  InformationPanel::Instance->Heading = "ERROR";
+  InformationPanel::Instance->Paragraph = "Level not Found";
+  InformationPanel::Instance->Open();
+  LoadingManager::Instance->LoadScene(2, false, false, false);
+}
+
 void Gameplay::StartLevel() {
-  if (!levelFound_) return;  // the switch back to the menu is already on its way
+  // No car: either no such level (the switch back to the menu is already on its way) or its
+  // file did not build.
+  if (!playerCar) {
+    if (levelFound_) LevelNotFound();
+    return;
+  }
   mainCamera = Camera::main();
   playerCar->allowControl = true;
   playerCar->StartEngine();

@@ -106,6 +106,7 @@ class Gameplay : public Component {
   static std::string MinutesSeconds(float t);
 
  private:
+  void LevelNotFound();
   void MissionFailed(MissionFailReason reason);
   void Fire(const char* trigger);
   Routine StartTimer();
