@@ -1,6 +1,7 @@
 // stuntcar: the game's entry point. Parses the command line, registers the game's scenes
 // and hands over to the platform's run loop.
 #include "platform/app/app.h"
+#include "mission/mission_autopilot.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   cli.add_option("--mission", mission, "Start straight into level N (counted from 0) instead of the menu")
       ->check(CLI::NonNegativeNumber);
+  cli.add_flag("--autopilot", sc::MissionAutopilot::enabled, "The level's autopilot drives the car (with --mission)");
   cli.add_option("--scene", scene, "Open a development scene instead of the game")
       ->check(CLI::IsMember(sc::DevSceneNames()));
 

@@ -1,14 +1,23 @@
 #pragma once
-// Level props and effects the mission calls into: the crash fire and the finish fireworks.
+// Effects of a mission: the fire on a wrecked car, the finish fireworks, and the operations the
+// panel animations call.
 #include "platform/core/object.h"
 
 namespace sc {
 
+class ParticleSystem;
+
 class GameplayParticleSystems : public Component {
  public:
   static inline Ref<GameplayParticleSystems> Instance;
+  ParticleSystem* Fire = nullptr;
+  RoutineHandle FireRoutine;
+
   void Awake() override { Instance = this; }
-  void PlayCarHitFire() {}  // TODO(mission): the fire effect on the wrecked car
+  void PlayCarHitFire();
+
+ private:
+  Routine PlayEffectFor(ParticleSystem* effect, float seconds);
 };
 
 class FireworksScript : public Component {
@@ -16,7 +25,17 @@ class FireworksScript : public Component {
   static inline Ref<FireworksScript> instance;
   GameObject* fireworksObj = nullptr;
   void Awake() override { instance = this; }
-  void ActiveFireWorks() {}  // TODO(mission): show fireworksObj and start its effects
+  void ActiveFireWorks() { fireworksObj->SetActive(true); }
+};
+
+// The panels' animation events: the more-games corner button and the panels' sounds.
+class GameplayAnimationEvents : public Component {
+ public:
+  void Awake() override;
+  void OnPausePanelOpen();
+  void OnPausePanelClose();
+  void OnMissionCompletePanelOpen();
+  void OnFailPanelOpen();
 };
 
 }  // namespace sc

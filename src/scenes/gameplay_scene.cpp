@@ -2,6 +2,10 @@
 
 #include "audio/sound_manager.h"
 #include "mission/gameplay.h"
+#include "mission/level_props.h"
+#include "platform/particles/particle_system.h"
+#include "platform/particles/presets.h"
+#include "mission/mission_autopilot.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/player_camera.h"
 #include "platform/core/time.h"
@@ -84,6 +88,7 @@ void BuildGameplayScene(SceneBuild& b) {
   b.Step([] {
     GameObject* root = GameObject::Create("Gameplay");
     auto* g = root->AddComponent<Gameplay>();
+    if (MissionAutopilot::enabled) root->AddComponent<MissionAutopilot>();
     ui::Canvas* canvasC = ui::MakeCanvas("GameplayCanvas", 10);
     GameObject* canvas = canvasC->gameObject();
     Gameplay* gp = g;
@@ -253,7 +258,18 @@ void BuildGameplayScene(SceneBuild& b) {
     fade->AddComponent<ui::CanvasGroup>()->alpha = 0.f;
     fade->SetActive(false);
 
+    canvas->AddComponent<GameplayAnimationEvents>();
     gp->animator = canvas->AddComponent<Animator>(AnimatorController::Load("gameplay_panels"));
+
+    // The fire a wreck burns with.
+    GameObject* effects = GameObject::Create("GameplayParticleSystems");
+    auto* systems = effects->AddComponent<GameplayParticleSystems>();
+    GameObject* fire = GameObject::Create("Fire", effects);
+    auto* flames = fire->AddComponent<ParticleSystem>();
+    particles::Fire(*flames);
+    flames->playOnAwake = false;
+    flames->simulationSpace = SimulationSpace::World;
+    systems->Fire = flames;
   });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 
 #include "platform/analytics/analytics.h"
+#include "platform/core/time.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/input/input.h"
@@ -123,6 +124,7 @@ int App::Run(int firstScene) {
     if (options_.frames >= 0 && frame >= options_.frames) break;
     if (options_.seconds >= 0 && elapsed + 1e-9 >= options_.seconds) break;
   }
+  Log::Info("ran {} frames: {:.2f} s of game time, {:.2f} s of real time", frame, Time::time(), elapsed);
   if (!options_.screenshot.empty()) {
     if (!render_ || !render_->Screenshot(options_.screenshot))
       Log::Error("no screenshot written to {}: nothing is drawn in this run", options_.screenshot.string());
