@@ -70,8 +70,10 @@ void VehicleController::BuildVehicle() {
   bullet_ = std::make_unique<Bullet>();
   bullet_->raycaster.world = &PhysicsSystem::Get().world();
   bullet_->raycaster.self = body_->btBody();
-  // The body does its own sleeping; a car creeping below Bullet's default 0.8 m/s is still moving.
-  body_->btBody()->setSleepingThresholds(0.1f, 0.1f);
+  // A parked car sleeps, so it rests without the suspension's tremble. At rest its velocity
+  // reads g·dt (0.12 m/s: the suspension's push is applied after the step), so the threshold
+  // sits above that but well below Bullet's 0.8 m/s, at which a car still creeps visibly.
+  body_->btBody()->setSleepingThresholds(0.3f, 0.3f);
 
   btRaycastVehicle::btVehicleTuning tuning;
   float k = t.suspension.stiffness;
@@ -100,8 +102,6 @@ void VehicleController::BuildVehicle() {
 }
 
 void VehicleController::Start() { Exhibit(); }
-
-void VehicleController::OnEnable() {}
 
 void VehicleController::OnDisable() {
   if (actionInWorld_) PhysicsSystem::Get().world().removeAction(bullet_->vehicle.get());
@@ -142,7 +142,8 @@ void VehicleController::FixedUpdate() {
   for (auto& hook : stepHooks_) hook(*this, dt);
   int gearBefore = gear_;
   if (actionInWorld_ || frozen()) Drive(dt);
-  if (actionInWorld_) Assist(dt);
+  // A parked car needs no aids, and their forces would keep it from ever falling asleep.
+  if (actionInWorld_ && !parked_) Assist(dt);
   sound_->Step(*this, gear_ != gearBefore);
 }
 
@@ -251,7 +252,7 @@ void VehicleController::Drive(float dt) {
   }
 
   int grounded = GroundedWheelCount();
-  bool parked = throttle_ <= 0.f && brake_ <= 0.f && speed < 0.4f && grounded == 4;
+  parked_ = throttle_ <= 0.f && brake_ <= 0.f && steerTarget_ == 0.f && speed < 0.4f && grounded == 4;
   float rolling = 0.012f * t.mass * -kGravity.y / 4.f;
   for (int i = 0; i < 4; ++i) {
     const CarWheel& w = t.wheels[i];
@@ -259,7 +260,7 @@ void VehicleController::Drive(float dt) {
     float brakeN = braking * t.brakes.brakeForce / 4.f;
     bool handbraking = handbrake_ && w.handbrake;
     if (handbraking) brakeN = std::max(brakeN, t.brakes.handbrakeForce / static_cast<float>(handbraked));
-    if (parked) brakeN = std::max(brakeN, t.brakes.brakeForce / 4.f * 0.3f);
+    if (parked_) brakeN = std::max(brakeN, t.brakes.brakeForce / 4.f * 0.3f);
     if (engine == 0.f) brakeN = std::max(brakeN, rolling);
     if (brakeN > rolling || handbraking) engine = 0.f;  // Bullet brakes only an undriven wheel
     if (engine != 0.f) brakeN = 0.f;

@@ -44,7 +44,6 @@ class VehicleController : public Component {
   ~VehicleController() override;
   void Awake() override;
   void Start() override;
-  void OnEnable() override;
   void OnDisable() override;
   void FixedUpdate() override;
   void Update() override;
@@ -109,6 +108,7 @@ class VehicleController : public Component {
   bool frozenBeforeExhibit_ = false;
   float throttle_ = 0, brake_ = 0, steerTarget_ = 0, steer_ = 0, boost_ = 0, skid_ = 0;
   bool handbrake_ = false;
+  bool parked_ = false;  // at a standstill with no input: held by the brakes, left to sleep
   float rpm_ = 0;
   int gear_ = 1;
   float shiftTimer_ = 0;  // drive is cut while a shift is under way

@@ -271,6 +271,32 @@ TEST_F(PhysicsTest, RaycastFindsTheClosestSolidHitInTheLayerMask) {
   EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 5.f, hit));
 }
 
+// Wheels ride on rays: a long track piece must not lose them anywhere along its length.
+TEST_F(PhysicsTest, RaysHitLongTurnedPiecesExactly) {
+  glm::quat turn = glm::angleAxis(glm::radians(30.f), glm::vec3(0, 1, 0));
+  for (float length : {20.f, 400.f, 4000.f}) {
+    GameObject* piece = GameObject::Create("Piece");
+    piece->localPosition = {0, -0.5f, 0};
+    piece->localRotation = turn;
+    piece->AddComponent<BoxCollider>()->size = {12, 1, length};
+    world.Frames(1);
+    int misses = 0;
+    float worst = 0.f;
+    for (float along = -length / 2 + 1; along < length / 2 - 1; along += length / 101.f) {
+      glm::vec3 from = turn * glm::vec3(5.5f, 0.f, along) + glm::vec3(0, 0.4f, 0);
+      RaycastHit hit;
+      if (!Physics::Raycast(from, {0, -1, 0}, 0.7f, hit)) ++misses;
+      else worst = std::max(worst, std::fabs(hit.distance - 0.4f));
+    }
+    EXPECT_EQ(misses, 0) << length;
+    EXPECT_LT(worst, 1e-4f) << length;
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, -0.5f, 0}, {0, -1, 0}, 5.f, hit)) << length;  // from inside
+    Destroy(piece);
+    world.Frames(1);
+  }
+}
+
 TEST_F(PhysicsTest, ShapesRestAtTheirSize) {
   Ground();
   GameObject* ball = GameObject::Create("Ball");

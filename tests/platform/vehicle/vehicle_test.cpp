@@ -138,6 +138,23 @@ TEST_F(VehicleTest, NoControlUntilAllowedAndControllable) {
   EXPECT_GT(car->speedKmh(), 5.f);
 }
 
+TEST_F(VehicleTest, AParkedCarFallsStillAndWakesToDrive) {
+  VehicleController* car = Spawn("car_2");
+  world.Seconds(3);
+  EXPECT_TRUE(car->body().IsSleeping());
+  glm::vec3 at = car->gameObject()->position();
+  glm::quat rot = car->gameObject()->rotation();
+  world.Seconds(2);
+  EXPECT_EQ(car->gameObject()->position(), at);
+  EXPECT_EQ(car->gameObject()->rotation(), rot);
+  EXPECT_TRUE(car->AllTyresGrounded());
+  Hold(inputs::Throttle);
+  world.Seconds(1);
+  EXPECT_FALSE(car->body().IsSleeping());
+  EXPECT_GT(car->speedKmh(), 10.f);
+  EXPECT_NEAR(car->gameObject()->position().y, at.y, 0.05f);  // drove off, no jump on waking
+}
+
 TEST_F(VehicleTest, FrozenCarStaysPutRevsAndFreesFromRest) {
   VehicleController* car = Spawn();
   Hold(inputs::Throttle);
