@@ -1,0 +1,106 @@
+// The mission controller: its time text, and a whole mission of the real game on a test level
+// (tests/levels) for what a scenario script can't reach, such as a respawn bought by an ad.
+#include "flow/loading_manager.h"
+#include "mission/gameplay.h"
+#include "platform/audio/source/audio_clip.h"
+#include "platform/audio/source/audio_system.h"
+#include "platform/core/time.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "platform/resources/resource_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "scenes/scenes.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace sc {
+namespace {
+
+TEST(MinutesSeconds, WholeMinutesThenTwoDigitSeconds) {
+  struct Case {
+    float t;
+    const char* text;
+  } cases[] = {{125, "2:05"}, {59, "0:59"}, {0, "0:00"}, {89, "1:29"}, {60, "1:00"},
+               {59.9f, "0:59"}, {600, "10:00"}, {3601, "60:01"}};
+  for (const auto& c : cases) EXPECT_EQ(Gameplay::MinutesSeconds(c.t), c.text) << c.t;
+}
+
+// The game started as `stuntcar --mission N --levels-dir tests/levels` would, stepped until
+// driving begins.
+class MissionTest : public ::testing::Test {
+ protected:
+  void Start(int mission) {
+    dir = std::filesystem::temp_directory_path() / ("sc_mission_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    PreferenceStore::Open(dir);
+    ui::Canvas::SetWindowSize({1280, 720});
+    PhysicsSystem::Get();
+    world.engine().AddSystem<AudioSystem>(false);
+    world.engine().AddSystem<ui::EventSystem>();
+    AudioClips::Preload();
+    LoadingDetails::firstTime = true;
+    int first = RegisterScenes(ResourceStore::ContentDir() / ".." / "tests" / "levels");
+    S_AllLevels::Instance()->PP_CurrentLevelNumber(mission);
+    GameManager::startWithMission = true;
+    ASSERT_TRUE(SceneLoader::LoadSceneNow(first));
+    ASSERT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 2000));
+    gp = Gameplay::Instance.get();
+  }
+
+  void TearDown() override {
+    GameManager::startWithMission = false;
+    PreferenceStore::Close();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::string Label() const { return gp->levelTimerText->text(); }
+  std::string Reason() const { return gp->MissionFailReasonText->text(); }
+  static GameObject* FailedPanel() {
+    return SceneLoader::GetSceneByBuildIndex(3)->Find("GameplayCanvas/MissionFailedPanel");
+  }
+
+  std::filesystem::path dir;
+  testkit::World world;
+  Gameplay* gp = nullptr;
+};
+
+// A loss with no life left fails the mission while the clock runs (lives are only at 0 after a
+// respawn by ad). The clock then holds under the open panel, and a respawn bought from it lets
+// the clock run on to its own failure.
+TEST_F(MissionTest, ANoLivesFailureHoldsTheClockUntilARespawnByAd) {
+  Start(4);  // LevelTime 5
+  world.Seconds(2.5);
+  ASSERT_EQ(Label(), "0:03");
+  gp->RemainingLives(0);
+  gp->RespawnPlayer();
+  world.Seconds(1);
+  ASSERT_TRUE(FailedPanel()->activeSelf());
+  EXPECT_EQ(Reason(), "No Lives");
+
+  world.Seconds(10);
+  EXPECT_EQ(Reason(), "No Lives");
+  EXPECT_EQ(Label(), "0:03");
+  EXPECT_FALSE(gp->MainPanel->activeSelf());
+
+  gp->OnRespawnAdComplete();
+  world.Seconds(0.5);
+  EXPECT_FALSE(FailedPanel()->activeSelf());
+  EXPECT_TRUE(gp->MainPanel->activeSelf());
+  EXPECT_EQ(Label(), "0:02");  // over a second has passed since the last drop: it drops at once
+  world.Seconds(2);
+  EXPECT_EQ(Label(), "0:00");
+  EXPECT_TRUE(FailedPanel()->activeSelf());
+  EXPECT_EQ(Reason(), "TImes Up");
+}
+
+}  // namespace
+}  // namespace sc
