@@ -102,7 +102,7 @@ void LoadingManager::OnInterstitialCloseLoadScene() {
   }
   targetActive_ = false;
   StartRoutine(AsyncLoadingRoutine(sceneToLoad, sceneToLoadWithDelay));
-  if (sceneToLoadWithDelay) StartRoutine(LoadingRoutine());
+  if (sceneToLoadWithDelay) delayRoutine_ = StartRoutine(LoadingRoutine());
 }
 
 Routine LoadingManager::AsyncLoadingRoutine(int buildIndex, bool withDelay) {
@@ -134,7 +134,10 @@ Routine LoadingManager::AsyncLoadingRoutine(int buildIndex, bool withDelay) {
     EndSwitch();
   } catch (const MissingReferenceError& e) {
     AnalyticsService::LogEvent("Loading Function: " + CallStackText(e));
+    // The timed half would wait for the target for ever; the screen stays, as without a delay.
+    StopRoutine(delayRoutine_);
     switching_ = false;
+    RunQueued();
   }
 }
 
@@ -159,6 +162,10 @@ Routine LoadingManager::LoadingRoutine() {
 void LoadingManager::EndSwitch() {
   switching_ = false;
   GameManager::Instance->AfterLoading();
+  RunQueued();
+}
+
+void LoadingManager::RunQueued() {
   if (queued_) {
     Request r = *queued_;
     queued_.reset();

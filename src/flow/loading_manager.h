@@ -63,9 +63,11 @@ class LoadingManager : public Component {
   Routine LoadingRoutine();
   void SetLoadingText(float value);
   void EndSwitch();
+  void RunQueued();
 
   bool switching_ = false;
   bool targetActive_ = false;        // every operation done and the target is the active scene
+  RoutineHandle delayRoutine_;       // the timed half of a delayed switch
   std::optional<Request> queued_;    // a request made while a switch runs; the latest wins
 };
 

@@ -78,7 +78,7 @@ void BuildPersistentScene(SceneBuild& b) {
   cashButton->gameObject()->Find("Label")->SetActive(false);
   ui::Image* coin = ui::MakeImage(cashButton->gameObject(), "Coin", "coin");
   Place(coin, {0.f, 0.5f}, {44, 44}, {12, 0});
-  game->cashButtonText = ui::MakeText(cashButton->gameObject(), "cashButtonText", "1,000", TextStyle::Number);
+  game->cashButtonText = ui::MakeText(cashButton->gameObject(), "cashButtonText", "", TextStyle::Number);
   Place(game->cashButtonText, {1.f, 0.5f}, {170, 50}, {-18, 0});
   game->cashButtonText->hAlign = ui::HAlign::Right;
   game->cashButtonText->color = ui::theme::Reward;
