@@ -4,7 +4,6 @@
 #include "platform/physics/colliders.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/autopilot.h"
-#include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_package.h"
 
 #include <string>
@@ -94,7 +93,6 @@ void BuildTestTrack(SceneBuild& build) {
 
     GameObject* car = VehiclePackage::SpawnCar("car_0", {0.f, 0.f, 0.f}, glm::quat(1, 0, 0, 0), true, true, true);
     if (!car) return;
-    car->GetComponent<VehicleController>()->allowControl = true;
     auto* pilot = car->AddComponent<Autopilot>();
     pilot->path = {{0, 0, 0}, {0, 0, 150}, {0, 3, 170}, {0, 2.5f, 184}, {0, 0, 207}, {0, 0, 290}, {0, 0, 325}};
     pilot->speeds = {90, 90, 90, 90, 80, 80, 0};

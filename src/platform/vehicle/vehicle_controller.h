@@ -24,8 +24,12 @@ class VehicleController : public Component {
   // Set by SpawnCar before the car wakes.
   std::shared_ptr<const CarTemplate> settings;
 
-  bool controllable = true;   // reads the player's named inputs...
-  bool allowControl = false;  // ...once this is on too
+  // Answers the player's named inputs at all: SpawnCar sets it for the registered player car
+  // only, so exhibits and other cars never drive off on the player's keys...
+  bool controllable = true;
+  // ...while the game allows it: SpawnCar's `controllable` argument. A mission spawns its car
+  // without control and allows it when the countdown starts.
+  bool allowControl = false;
   // Override the player while set; brake wins over throttle.
   bool holdFullThrottle = false;
   bool holdFullBrake = false;

@@ -137,7 +137,8 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
   BuildModel(model, *t);
   auto* car = root->AddComponent<VehicleController>();
   car->settings = t;
-  car->controllable = controllable;
+  car->controllable = registerAsPlayer;
+  car->allowControl = controllable;
   car->engineRunning_ = engineRunning;
   car->rpm_ = engineRunning ? t->engine.idleRpm : 0.f;
   car->model_ = model;

@@ -26,7 +26,8 @@ class VehiclePackage {
   enum SteeringModes { Button = 0, Tilt = 1, SteeringWheel = 2, Joystick = 3 };
 
   // The root of a new car of template `templateName` (content/cars/<name>.json), nullptr
-  // (logged) when the template can't be read. A registered car becomes playerVehicle().
+  // (logged) when the template can't be read. A registered car becomes playerVehicle() and
+  // takes the player's inputs once allowed: `controllable` is its allowControl to begin with.
   static GameObject* SpawnCar(std::string_view templateName, glm::vec3 position, glm::quat rotation,
                               bool registerAsPlayer, bool controllable, bool engineRunning);
   // The registered car; nullptr once it is destroyed.

@@ -43,10 +43,8 @@ class VehicleTest : public ::testing::Test {
   VehicleController* Spawn(const std::string& name = "car_0", glm::vec3 at = {0.f, 0.f, 0.f}) {
     GameObject* g = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), true, true, true);
     EXPECT_NE(g, nullptr);
-    auto* car = g->GetComponent<VehicleController>();
-    car->allowControl = true;
     world.Seconds(1);  // settle on the suspension
-    return car;
+    return g->GetComponent<VehicleController>();
   }
   static void Hold(std::string_view name, bool held = true) { Input::SetHeld(kTest, name, held); }
 };
@@ -123,19 +121,20 @@ TEST_F(VehicleTest, HoldFlagsOverrideThePlayer) {
   EXPECT_GT(car->gear(), 0);  // never reversed
 }
 
-TEST_F(VehicleTest, NoControlUntilAllowedAndControllable) {
-  VehicleController* car = Spawn();
-  car->allowControl = false;
+TEST_F(VehicleTest, OnlyThePlayersCarTakesTheInputsOnceAllowed) {
+  // As a mission spawns its car: registered, control not yet allowed.
+  auto* car = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, false, true)
+                  ->GetComponent<VehicleController>();
+  auto* other = VehiclePackage::SpawnCar("car_1", {20, 0, 0}, glm::quat(1, 0, 0, 0), false, true, true)
+                    ->GetComponent<VehicleController>();
+  EXPECT_EQ(VehiclePackage::playerVehicle(), car);
   Hold(inputs::Throttle);
   world.Seconds(1);
   EXPECT_NEAR(car->speedKmh(), 0.f, 0.5f);
   car->allowControl = true;
-  car->controllable = false;
-  world.Seconds(1);
-  EXPECT_NEAR(car->speedKmh(), 0.f, 0.5f);
-  car->controllable = true;
   world.Seconds(1);
   EXPECT_GT(car->speedKmh(), 5.f);
+  EXPECT_NEAR(other->speedKmh(), 0.f, 0.5f);  // not the player's car
 }
 
 TEST_F(VehicleTest, AParkedCarFallsStillAndWakesToDrive) {
@@ -178,7 +177,6 @@ TEST_F(VehicleTest, FrozenCarStaysPutRevsAndFreesFromRest) {
 TEST_F(VehicleTest, EngineOffDrivesNowhereUntilStarted) {
   GameObject* g = VehiclePackage::SpawnCar("car_1", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, true, false);
   auto* car = g->GetComponent<VehicleController>();
-  car->allowControl = true;
   Hold(inputs::Throttle);
   world.Seconds(2);
   EXPECT_FALSE(car->engineRunning());
@@ -222,9 +220,8 @@ TEST_F(VehicleTest, HooksShapeTheThrottleAndRunEveryStep) {
 
 TEST_F(VehicleTest, ExhibitsStandStillAndSilent) {
   VehicleController::exhibitPredicate = [](const VehicleController&) { return true; };
-  GameObject* g = VehiclePackage::SpawnCar("car_2", {0, 3, 0}, glm::quat(1, 0, 0, 0), false, true, true);
+  GameObject* g = VehiclePackage::SpawnCar("car_2", {0, 3, 0}, glm::quat(1, 0, 0, 0), true, true, true);
   auto* car = g->GetComponent<VehicleController>();
-  car->allowControl = true;
   int steps = 0;
   car->AddStepHook([&](VehicleController&, float) { ++steps; });
   Hold(inputs::Throttle);
