@@ -119,9 +119,7 @@ Routine Gameplay::StartTimer() {
 
   while (currentTime > 0) {
     co_await WaitForSeconds{1.f};
-    // A failed mission holds the clock too, so it can't fail a second time over the open
-    // panel; a respawn bought from that panel lets it run on.
-    co_await WaitUntil{[this] { return !gamePaused && !missionFailed_; }};
+    co_await WaitUntil{[this] { return !gamePaused; }};
     currentTime -= 1;
     levelTimerText->SetText(MinutesSeconds(currentTime));
   }
@@ -129,7 +127,11 @@ Routine Gameplay::StartTimer() {
 }
 
 void Gameplay::MissionFailed(MissionFailReason reason) {
-  missionFailed_ = true;
+  // A failed mission stops the car and holds like a respawn: otherwise a car still rolling
+  // could reach the finish, or the clock fail it again, over the open panel. A respawn bought
+  // from that panel lets both go on.
+  gamePaused = true;
+  playerCar->Freeze();
   AdsManager::Instance()->HideBanner();
   SoundManager::Instance->PlayCarSounds = false;
   MainPanel->SetActive(false);
@@ -381,7 +383,6 @@ void Gameplay::OnRespawnAdCancelled() {
 }
 
 void Gameplay::OnRespawnAdComplete() {
-  missionFailed_ = false;
   mainCamera->SetEnabled(true);
   MainPanel->SetActive(true);
   BottomLeftPanel::Instance->ShowBottomLeftPanel(false);

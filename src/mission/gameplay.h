@@ -43,7 +43,7 @@ class Gameplay : public Component {
   float currentTime = 3;
   Ref<VehicleController> playerCar;
   int remainingLives = 2;
-  bool gamePaused = false;
+  bool gamePaused = false;  // crashed, respawning or failed: the clock holds and volumes are ignored
   bool missionCompleted = false;
   bool stopRespawnTimer = false;
   bool isplayingRewarded = false;
@@ -115,7 +115,6 @@ class Gameplay : public Component {
   Routine Doubletext();
   Routine RespawnPlayerAdTimer();
   bool levelFound_ = false;
-  bool missionFailed_ = false;  // the clock holds while the failure panel is up
 };
 
 }  // namespace sc
