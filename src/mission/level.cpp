@@ -15,9 +15,9 @@ namespace sc {
 
 void Level::Start() {
   CurrentSpawnPoint = SpawnPoint;
-  // The package reads the player's inputs only once the mission allows control.
+  // Registered as the player's car, not yet under control, engine off.
   GameObject* car = VehiclePackage::SpawnCar(S_AllCars::Instance()->CurrentCarTemplate(), SpawnPoint->position(),
-                                             SpawnPoint->rotation(), true, true, false);
+                                             SpawnPoint->rotation(), true, false, false);
   auto* controller = car->GetComponent<VehicleController>();
   // The game's parts of every car: wheel pieces first, so the crash extension finds them.
   auto* pieces = car->AddComponent<DestructableWheels>();

@@ -4,6 +4,9 @@
 #include "platform/log/log.h"
 #include "platform/resources/resource_store.h"
 #include "scenes/flow_scenes.h"
+#include "mission/mission_autopilot.h"
+#include "platform/camera/test_track.h"
+#include "platform/vehicle/autopilot.h"
 #include "scenes/gallery.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_builder.h"
@@ -30,6 +33,13 @@ const std::map<std::string, SceneBuilder>& DevScenes() {
   static const std::map<std::string, SceneBuilder> scenes = {
       {"gallery", {"gallery", BuildGalleryScene}},
       {"sample", {"sample", BuildSampleScene}},
+      {"testtrack", {"testtrack", [](SceneBuild& b) {
+         BuildTestTrack(b);
+         // With --autopilot, its car drives itself round.
+         b.Step([] {
+           if (auto* pilot = FindObjectOfType<Autopilot>(); pilot && MissionAutopilot::enabled) pilot->SetEnabled(true);
+         });
+       }}},
   };
   return scenes;
 }

@@ -4,6 +4,7 @@
 #include "platform/core/time.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
+#include "platform/camera/orbit_camera.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/particles/particle_renderer.h"
@@ -67,6 +68,7 @@ bool App::Init() {
   PhysicsSystem::Get();  // before the first frame: systems are not added while they run
   engine_->AddSystem<AudioSystem>(!options_.headless);
   auto* events = engine_->AddSystem<ui::EventSystem>();
+  OrbitCamera::pointerOverUIHook = [events] { return events->IsPointerOverUI(); };
   if (render_) {
     particles::InstallRenderer(*render_);
     ui::AddCanvasOverlay(*render_);

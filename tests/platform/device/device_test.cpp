@@ -78,12 +78,15 @@ TEST_F(DeviceTest, HandsTheAddressOverUnchangedAsOneArgument) {
   EXPECT_FALSE(fs::exists(dir / "pwned2"));
   EXPECT_TRUE(Log::HistoryContains("device: opening https://example.com/store"));
 
-  // Finished openers don't pile up as zombies: the next call reaps them.
-  ASSERT_TRUE(Device::OpenURL("https://example.com/last"));
-  ASSERT_EQ(waitForCalls(2).size(), 2u);
+  // Finished openers don't pile up as zombies: each call reaps the ones that have ended. The
+  // last few may still be exiting when the next call looks, so a handful may be left over.
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(Device::OpenURL("https://example.com/again" + std::to_string(i)));
+    ASSERT_EQ(waitForCalls(2 + i).size(), 2u + i);
+  }
   int unreaped = 0;
   while (waitpid(-1, nullptr, WNOHANG) > 0) ++unreaped;
-  EXPECT_LE(unreaped, 1);
+  EXPECT_LE(unreaped, 3);
 }
 
 TEST_F(DeviceTest, RefusesAnythingButAPlainWebAddress) {
