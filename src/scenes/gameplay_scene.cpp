@@ -122,15 +122,10 @@ void BuildGameplayScene(SceneBuild& b) {
     Place(pause->gameObject(), {1.f, 1.f}, {72, 72}, {-24, -18});
     pause->onClick.AddListener([gp] { gp->Pause(); });
     root->AddComponent<PauseKey>()->gameplay = gp;
-    // The touch controls live on the driving panel, so they go whenever it is hidden.
-    main->AddComponent<TouchControls>()->canvas = canvasC;
-
-    // Countdown picture.
-    ui::Image* countdown = ui::MakeImage(canvas, "levelStartCountdownImage", "countdown_3");
-    Place(countdown->gameObject(), {0.5f, 0.5f}, {256, 256}, {0, 40});
-    countdown->preserveAspect = true;
-    countdown->raycastTarget = false;
-    gp->levelStartCountdownImage = countdown;
+    // The touch controls live on the driving panel, so they go whenever it is hidden. They draw
+    // on a canvas under this one, so that the pause panel's backdrop, the other panels and the
+    // fade cover them as they cover the rest of the driving panel.
+    main->AddComponent<TouchControls>()->canvas = ui::MakeCanvas("TouchControlsCanvas", 9);
 
     // Pause panel.
     GameObject* pausePanel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
@@ -249,7 +244,7 @@ void BuildGameplayScene(SceneBuild& b) {
     gp->CheckMoreCarsPanels = more;
     gp->CheckMoreCarsLevel = 2;
 
-    // Fade overlay, over everything.
+    // Fade overlay, over every panel.
     GameObject* fade = ui::MakeRect(canvas, "FadeEffect");
     RectOf(fade)->Stretch();
     auto* black = fade->AddComponent<ui::Image>();
@@ -257,6 +252,13 @@ void BuildGameplayScene(SceneBuild& b) {
     black->raycastTarget = false;
     fade->AddComponent<ui::CanvasGroup>()->alpha = 0.f;
     fade->SetActive(false);
+
+    // Countdown picture, over the fade that marks each of its ticks.
+    ui::Image* countdown = ui::MakeImage(canvas, "levelStartCountdownImage", "countdown_3");
+    Place(countdown->gameObject(), {0.5f, 0.5f}, {256, 256}, {0, 40});
+    countdown->preserveAspect = true;
+    countdown->raycastTarget = false;
+    gp->levelStartCountdownImage = countdown;
 
     canvas->AddComponent<GameplayAnimationEvents>();
     gp->animator = canvas->AddComponent<Animator>(AnimatorController::Load("gameplay_panels"));
