@@ -91,7 +91,8 @@ void LoadingManager::OnInterstitialCloseLoadScene() {
   while (!LoadedLevelIndexStack.empty()) {
     int index = LoadedLevelIndexStack.top();
     LoadedLevelIndexStack.pop();
-    sceneLoading.push_back(SceneLoader::UnloadSceneAsync(index));
+    // A level number with no scene was pushed too; there is nothing of it to unload.
+    if (SceneLoader::GetSceneByBuildIndex(index)) sceneLoading.push_back(SceneLoader::UnloadSceneAsync(index));
   }
   sceneLoading.push_back(SceneLoader::LoadSceneAsync(sceneToLoad));
   LoadedLevelIndexStack.push(sceneToLoad);

@@ -72,7 +72,8 @@ void BuildPersistentScene(SceneBuild& b) {
 
   // Top right: cash (with the store behind it), settings, privacy.
   GameObject* top = ui::MakeRect(canvas, "TopRightPanel");
-  Place(top, {1.f, 1.f}, {460, 80}, {-16, -12});
+  // Cash, then the two icon buttons, 16 px apart.
+  Place(top, {1.f, 1.f}, {416, 80}, {-16, -12});
   ui::Button* cashButton = ui::MakeButton(top, "CashButton", "", ButtonKind::Secondary);
   Place(cashButton, {0.f, 0.5f}, {240, 64});
   cashButton->gameObject()->Find("Label")->SetActive(false);
