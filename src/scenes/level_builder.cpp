@@ -71,10 +71,11 @@ glm::vec4 Hex(unsigned rgb) {
   return {((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, 1.f};
 }
 
-// Night asphalt is lighter than day's so the track still reads against a dark sky.
+// Night asphalt is lighter and warmer than day's, so under the blue moonlight it still reads
+// as grey against the dark sky.
 const Theme kDay{&RenderSettings::Day, Hex(0x5d6470), Hex(0xf4b41a), Hex(0x8c93a0), Hex(0xe8e8e8)};
-const Theme kDusk{&RenderSettings::Dusk, Hex(0x5e5a66), Hex(0xff8c2e), Hex(0x8a8090), Hex(0xe8e0d8)};
-const Theme kNight{&RenderSettings::Night, Hex(0x6a7388), Hex(0xffd21f), Hex(0x8890a8), Hex(0xd8e0f0)};
+const Theme kDusk{&RenderSettings::Dusk, Hex(0x76717c), Hex(0xff8c2e), Hex(0x8a8090), Hex(0xe8e0d8)};
+const Theme kNight{&RenderSettings::Night, Hex(0x7c7872), Hex(0xffd21f), Hex(0x8890a8), Hex(0xd8e0f0)};
 
 const glm::vec4 kGateGlow = Hex(0x2ef2ff);
 const glm::vec4 kHurdleRed = Hex(0xe0201b);
@@ -197,14 +198,16 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   ContentReader autopilot = r.Child("autopilot");
   OnlyKeys(autopilot, {"path", "speeds"});
   for (const auto& point : autopilot.Array("path")) level.autopilotPath.push_back(V(point.Vec3()));
-  for (const auto& speed : autopilot.Array("speeds")) {
-    level.autopilotSpeeds.push_back(speed.Float());
-    if (level.autopilotSpeeds.back() <= 0.f) speed.Fail("must be above 0 km/h");
-  }
+  for (const auto& speed : autopilot.Array("speeds")) level.autopilotSpeeds.push_back(speed.Float());
   if (level.autopilotPath.size() < 2) autopilot.Fail("path", "needs at least two points");
   if (level.autopilotSpeeds.size() != level.autopilotPath.size())
     autopilot.Fail("speeds", fmt::format("needs one speed per path point ({}), found {}", level.autopilotPath.size(),
                                          level.autopilotSpeeds.size()));
+  // Each speed holds from its point to the next; the car stops at the last point.
+  auto speeds = autopilot.Array("speeds");
+  for (size_t i = 0; i + 1 < speeds.size(); ++i)
+    if (level.autopilotSpeeds[i] <= 0.f) speeds[i].Fail("must be above 0 km/h");
+  if (level.autopilotSpeeds.back() != 0.f) speeds.back().Fail("the car stops at the last point: must be 0");
 
   // Moving props are a later feature; the list is accepted now so levels can carry it.
   if (r.Has("props") && !r.Array("props").empty())
@@ -234,8 +237,19 @@ std::pair<std::shared_ptr<Mesh>, glm::mat4> BoxOnBase(glm::vec3 size, glm::vec3 
   return {Mesh::Box(size), glm::translate(glm::mat4(1.f), base + glm::vec3(0.f, size.y * 0.5f, 0.f))};
 }
 
-// The renderer lays kerb bands along whichever world axis the kerb is longer in, so each kerb
-// is drawn unrotated with its mesh turned instead: its bands then follow the piece at any yaw.
+// The renderer takes a pattern's direction from world axes (the kerb's longer side, a face's
+// normal) but lays it out in object coordinates, so on a turned object stripes and kerb bands
+// would run the wrong way. Patterned parts are drawn on a child that cancels the turn, with
+// the mesh turned instead.
+MeshRenderer* ShowUnturned(GameObject* parent, std::string name, glm::quat turn,
+                           std::vector<std::pair<std::shared_ptr<Mesh>, glm::mat4>> parts, glm::vec4 colour,
+                           std::string pattern) {
+  GameObject* g = GameObject::Create(std::move(name), parent);
+  g->localRotation = glm::inverse(turn);
+  for (auto& part : parts) part.second = glm::mat4_cast(turn) * part.second;
+  return Show(g, Mesh::Merge(parts), colour, std::move(pattern));
+}
+
 void AddKerbs(GameObject* g, const Piece& p) {
   glm::vec3 h = p.size * 0.5f;
   for (const auto& side : p.kerbs) {
@@ -246,11 +260,8 @@ void AddKerbs(GameObject* g, const Piece& p) {
                                 : glm::vec3(p.size.x - 2.f * kKerbWidth, kKerbHeight, kKerbWidth);
     glm::vec3 base = lengthwise ? glm::vec3(sign * (h.x - kKerbWidth * 0.5f), p.size.y, 0.f)
                                 : glm::vec3(0.f, p.size.y, sign * (h.z - kKerbWidth * 0.5f));
-    GameObject* kerb = GameObject::Create("kerb_" + side, g);
-    kerb->localRotation = glm::inverse(p.pose.rotation);
-    auto part = BoxOnBase(size, base);
-    Show(kerb, Mesh::Merge({{part.first, glm::mat4_cast(p.pose.rotation) * part.second}}), glm::vec4(1.f), "kerb")
-        ->castShadows = false;
+    ShowUnturned(g, "kerb_" + side, p.pose.rotation, {BoxOnBase(size, base)}, glm::vec4(1.f), "kerb")->castShadows =
+        false;
   }
 }
 
@@ -300,7 +311,7 @@ void DressFinish(GameObject* g, glm::vec3 size) {
   auto arch = Mesh::Merge({BoxOnBase({1.2f, size.y, 1.2f}, {-x, 0.f, 0.f}),
                            BoxOnBase({1.2f, size.y, 1.2f}, {x, 0.f, 0.f}),
                            BoxOnBase({2.f * x + 1.2f, 1.6f, 1.2f}, {0.f, size.y, 0.f})});
-  Show(g, arch, glm::vec4(1.f), "checker");
+  Show(g, arch, glm::vec4(1.f), "checker")->unlit = true;  // the goal stands out in any light
   GameObject* line = GameObject::Create("line", g);
   Show(line, Mesh::Merge({BoxOnBase({size.x, 0.02f, 2.f}, {0.f, 0.01f, 0.f})}), glm::vec4(1.f), "checker")
       ->castShadows = false;
@@ -327,9 +338,11 @@ std::shared_ptr<Mesh> Spike(float width, float height) {
 }
 
 // A danger-striped block with a crown of steel spikes: it has to read as deadly at a glance.
-void DressHurdle(GameObject* g, glm::vec3 size) {
+void DressHurdle(GameObject* g, glm::vec3 size, glm::quat turn) {
   float block = size.y * 0.55f;
-  Show(g, Mesh::Merge({BoxOnBase({size.x, block, size.z}, glm::vec3(0.f))}), kHurdleRed, "stripes");
+  // Unlit, like the gates: danger red must read the same in every theme's light.
+  ShowUnturned(g, "block", turn, {BoxOnBase({size.x, block, size.z}, glm::vec3(0.f))}, kHurdleRed, "stripes")->unlit =
+      true;
   float width = std::min({size.x, size.z, 1.f}) * 0.8f;
   int alongX = std::max(1, static_cast<int>(size.x / (width * 1.25f)));
   int alongZ = std::max(1, static_cast<int>(size.z / (width * 1.25f)));
@@ -354,7 +367,7 @@ void BuildVolume(const Volume& v, const std::string& name, GameObject* parent) {
   trigger->center = {0.f, v.size.y * 0.5f, 0.f};
   if (v.tag == "checkpoint") DressCheckpoint(g, v.size);
   else if (v.tag == "Finish") DressFinish(g, v.size);
-  else if (v.tag == "Hurdle") DressHurdle(g, v.size);
+  else if (v.tag == "Hurdle") DressHurdle(g, v.size, v.pose.rotation);
 }
 
 // The world box around every piece.

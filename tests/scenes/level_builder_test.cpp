@@ -39,9 +39,17 @@ json SmallLevel() {
       {"tag": "Finish", "position": [30, -2, 50], "size": [11, 6, 3], "rotation": [90, 0, 0]},
       {"tag": "checkpoint", "position": [20, -2, 50], "size": [11, 5, 2], "rotation": [90, 0, 0]}
     ],
-    "autopilot": {"path": [[0, 0, -4], [0, 0, 40]], "speeds": [60, 60]},
+    "autopilot": {"path": [[0, 0, -4], [0, 0, 20], [0, 0, 40]], "speeds": [60, 40, 0]},
     "props": []
   })");
+}
+
+// The course alone: the Level would spawn the player's car for a mission on its first frame.
+std::function<void(SceneBuild&)> CourseOnly(const std::filesystem::path& file) {
+  return [file](SceneBuild& b) {
+    BuildLevelScene(b, file);
+    b.Step([&scene = b.scene] { scene.Find("Level")->GetComponent<Level>()->SetEnabled(false); });
+  };
 }
 
 class LevelBuilderTest : public ::testing::Test {
@@ -58,9 +66,7 @@ class LevelBuilderTest : public ::testing::Test {
     std::ofstream(file) << text;
     return file;
   }
-  Scene* Build(const std::filesystem::path& file) {
-    return world.MakeScene(5, [file](SceneBuild& b) { BuildLevelScene(b, file); });
-  }
+  Scene* Build(const std::filesystem::path& file) { return world.MakeScene(5, CourseOnly(file)); }
 
   std::filesystem::path dir;
   testkit::World world;
@@ -184,7 +190,7 @@ TEST_F(LevelBuilderTest, VolumesCarryTheirTagOnTheObjectThatHoldsTheirLook) {
 
   GameObject* hurdle = s->Find("Volumes/Hurdle_0");
   EXPECT_EQ(hurdle->tag, "Hurdle");
-  EXPECT_EQ(hurdle->GetComponent<MeshRenderer>()->pattern, "stripes");
+  EXPECT_EQ(hurdle->Find("block")->GetComponent<MeshRenderer>()->pattern, "stripes");
   EXPECT_GT(WorldBounds(hurdle->Find("spikes")).max.y, 1.9f) << "spikes crown the block";
 
   GameObject* finish = s->Find("Volumes/Finish");
@@ -217,8 +223,8 @@ TEST_F(LevelBuilderTest, TheLevelObjectCarriesTheFileValues) {
   EXPECT_EQ(level->SpawnPoint->name, "SpawnPoint");
   ExpectNear(level->SpawnPoint->position(), {0, 0, -4}, "spawn");
   ExpectNear(level->FinishPoint->position(), {0, 0, 40}, "finish point");
-  ASSERT_EQ(level->autopilotPath.size(), 2u);
-  EXPECT_EQ(level->autopilotSpeeds, (std::vector<float>{60, 60}));
+  ASSERT_EQ(level->autopilotPath.size(), 3u);
+  EXPECT_EQ(level->autopilotSpeeds, (std::vector<float>{60, 40, 0}));
 }
 
 TEST_F(LevelBuilderTest, ALongCourseLoadsOverSeveralFrames) {
@@ -226,7 +232,7 @@ TEST_F(LevelBuilderTest, ALongCourseLoadsOverSeveralFrames) {
   for (int i = 0; i < 200; ++i)
     level["pieces"].push_back({{"kind", "box"}, {"position", {0, -1, 20 + 10 * i}}, {"size", {10, 1, 10}}});
   std::filesystem::path file = Write(level.dump());
-  SceneLoader::Register(5, {"long", [file](SceneBuild& b) { BuildLevelScene(b, file); }});
+  SceneLoader::Register(5, {"long", CourseOnly(file)});
   SceneOp op = SceneLoader::LoadSceneAsync(5);
   world.Frames(1);
   EXPECT_FALSE(op->isDone());
@@ -261,8 +267,9 @@ TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
       {[](json& j) { j["volumes"][1]["tag"] = "hurdle"; }, "field 'volumes[1].tag': unknown tag \"hurdle\""},
       {[](json& j) { j["volumes"][2]["tag"] = "Hurdle"; }, "field 'volumes': a level needs exactly one \"Finish\""},
       {[](json& j) { j["volumes"][0]["size"] = {11, -5, 2}; }, "field 'volumes[0].size': every side must be above 0"},
-      {[](json& j) { j["autopilot"]["speeds"] = {60}; }, "field 'autopilot.speeds': needs one speed per path point"},
+      {[](json& j) { j["autopilot"]["speeds"] = {60, 0}; }, "field 'autopilot.speeds': needs one speed per path point"},
       {[](json& j) { j["autopilot"]["speeds"][1] = 0; }, "field 'autopilot.speeds[1]': must be above 0"},
+      {[](json& j) { j["autopilot"]["speeds"][2] = 30; }, "field 'autopilot.speeds[2]': the car stops at the last point"},
       {[](json& j) { j["autopilot"]["path"] = {{0, 0, 0}}; }, "field 'autopilot.path': needs at least two points"},
       {[](json& j) { j["props"] = 3; }, "field 'props': expected an array"},
   };
