@@ -295,22 +295,23 @@ void BuildPiece(const Piece& p, size_t index, GameObject* track) {
   }
 }
 
-// Glowing posts and a bar at the volume's sides, and a glowing line across the track.
+// Glowing posts standing on the track's edges, a bar across the top and a line on the ground,
+// all inside the volume: make it as wide as the track.
 void DressCheckpoint(GameObject* g, glm::vec3 size) {
-  float x = size.x * 0.5f, post = 0.45f;
+  float post = 0.45f, x = size.x * 0.5f - post * 0.5f;
   auto mesh = Mesh::Merge({BoxOnBase({post, size.y, post}, {-x, 0.f, 0.f}),
                            BoxOnBase({post, size.y, post}, {x, 0.f, 0.f}),
-                           BoxOnBase({size.x + post, post, post}, {0.f, size.y - post, 0.f}),
+                           BoxOnBase({size.x, post, post}, {0.f, size.y - post, 0.f}),
                            BoxOnBase({size.x, 0.02f, 0.5f}, {0.f, 0.01f, 0.f})});
   Show(g, mesh, kGateGlow)->unlit = true;
 }
 
-// A chequered arch over the line, and the line itself.
+// A chequered arch over the line, and the line itself, inside the volume like a gate.
 void DressFinish(GameObject* g, glm::vec3 size) {
-  float x = size.x * 0.5f + 0.6f;
-  auto arch = Mesh::Merge({BoxOnBase({1.2f, size.y, 1.2f}, {-x, 0.f, 0.f}),
-                           BoxOnBase({1.2f, size.y, 1.2f}, {x, 0.f, 0.f}),
-                           BoxOnBase({2.f * x + 1.2f, 1.6f, 1.2f}, {0.f, size.y, 0.f})});
+  float pillar = 1.2f, x = size.x * 0.5f - pillar * 0.5f;
+  auto arch = Mesh::Merge({BoxOnBase({pillar, size.y, pillar}, {-x, 0.f, 0.f}),
+                           BoxOnBase({pillar, size.y, pillar}, {x, 0.f, 0.f}),
+                           BoxOnBase({size.x, 1.6f, pillar}, {0.f, size.y - 1.6f, 0.f})});
   Show(g, arch, glm::vec4(1.f), "checker")->unlit = true;  // the goal stands out in any light
   GameObject* line = GameObject::Create("line", g);
   Show(line, Mesh::Merge({BoxOnBase({size.x, 0.02f, 2.f}, {0.f, 0.01f, 0.f})}), glm::vec4(1.f), "checker")
