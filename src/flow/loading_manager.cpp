@@ -58,15 +58,15 @@ Scene* LoadingManager::GetCurrentLevelScene() const {
 
 void LoadingManager::LoadScene(int buildIndex, bool withDelay, bool showRectAd, bool showInterstitial) {
   Time::SetTimeScale(1.f);
-  SoundManager::Instance->PlayCarSounds = false;
-  SoundManager::Instance->PauseMusicSmooth();
   Request r{buildIndex, withDelay, showRectAd, showInterstitial};
   if (switching_) {
-    // One screen at a time: the request waits for the running switch and then runs.
+    // One screen at a time: the request waits for the running switch and then runs in full.
     Log::Info("LoadScene({}) waits for the switch to {} to finish", buildIndex, sceneToLoad);
     queued_ = r;
     return;
   }
+  SoundManager::Instance->PlayCarSounds = false;
+  SoundManager::Instance->PauseMusicSmooth();
   switching_ = true;
   StartRoutine(OpenLoadingSceneAsync(r));
 }
