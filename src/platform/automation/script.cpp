@@ -341,7 +341,7 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& s) {
     return Outcome::Next;
   }
   if (k == "press" || k == "release") {
-    Input::SetHeld("script", Unquote(w[1]), k == "press");
+    pendingInputs_.emplace_back(Unquote(w[1]), k == "press");
     return Outcome::Next;
   }
   if (k == "screenshot") {
@@ -362,6 +362,13 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& s) {
   }
   Fail(s, "unknown step");
   return Outcome::Fail;
+}
+
+// Presses reach the game in the next frame's input phase, as a device's would, so
+// "pressed this frame" sees them.
+void ScriptRunner::Input() {
+  for (const auto& [name, held] : pendingInputs_) sc::Input::SetHeld("script", name, held);
+  pendingInputs_.clear();
 }
 
 void ScriptRunner::EndOfFrame() {

@@ -31,6 +31,7 @@ struct ScriptHooks {
 class ScriptRunner : public EngineSystem {
  public:
   ScriptRunner(std::filesystem::path file, std::vector<ScriptStep> steps, ScriptHooks hooks);
+  void Input() override;
   void EndOfFrame() override;
   bool finished() const { return finished_; }
   int exitCode() const { return exitCode_; }  // 0 passed, 1 failed
@@ -53,6 +54,7 @@ class ScriptRunner : public EngineSystem {
   long waitUntilFrame_ = 0;
   bool finished_ = false;
   int exitCode_ = 0;
+  std::vector<std::pair<std::string, bool>> pendingInputs_;
 };
 
 }  // namespace sc
