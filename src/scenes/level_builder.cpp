@@ -143,7 +143,8 @@ Piece ReadPiece(const ContentReader& r, const Theme& theme) {
   OnlyKeys(r, {"kind", "position", "size", "rotation", "colour", "pattern", "kerbs"});
   Piece p;
   p.kind = r.String("kind");
-  if (!OneOf(p.kind, kKinds)) r.Fail("kind", fmt::format("unknown kind \"{}\" (known: {})", p.kind, Listed(kKinds)));
+  if (!OneOf(p.kind, kKinds))
+    r.Fail("kind", fmt::format("unknown kind \"{}\" (known: {})", p.kind, Listed(kKinds)));
   p.pose = ReadPlacement(r);
   p.size = ReadSize(r, p.kind == "plane");
   if (p.kind == "cylinder" && p.size.x != p.size.z) r.Fail("size", "a cylinder is [diameter, height, diameter]");
@@ -151,7 +152,8 @@ Piece ReadPiece(const ContentReader& r, const Theme& theme) {
                    : p.kind == "cylinder" ? theme.cylinder : theme.plane;
   p.colour = ReadColour(r, colour);
   p.pattern = r.String("pattern", p.kind == "box" ? "grid" : p.kind == "ramp" ? "stripes" : "");
-  if (!OneOf(p.pattern, kPatterns)) r.Fail("pattern", fmt::format("unknown pattern \"{}\" (known: {})", p.pattern, Listed(kPatterns)));
+  if (!OneOf(p.pattern, kPatterns))
+    r.Fail("pattern", fmt::format("unknown pattern \"{}\" (known: {})", p.pattern, Listed(kPatterns)));
   if (r.Has("kerbs")) {
     if (p.kind != "box") r.Fail("kerbs", "only box pieces have kerbs");
     for (const auto& side : r.Array("kerbs")) {
@@ -198,16 +200,18 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   ContentReader autopilot = r.Child("autopilot");
   OnlyKeys(autopilot, {"path", "speeds"});
   for (const auto& point : autopilot.Array("path")) level.autopilotPath.push_back(V(point.Vec3()));
-  for (const auto& speed : autopilot.Array("speeds")) level.autopilotSpeeds.push_back(speed.Float());
   if (level.autopilotPath.size() < 2) autopilot.Fail("path", "needs at least two points");
-  if (level.autopilotSpeeds.size() != level.autopilotPath.size())
-    autopilot.Fail("speeds", fmt::format("needs one speed per path point ({}), found {}", level.autopilotPath.size(),
-                                         level.autopilotSpeeds.size()));
-  // Each speed holds from its point to the next; the car stops at the last point.
   auto speeds = autopilot.Array("speeds");
-  for (size_t i = 0; i + 1 < speeds.size(); ++i)
-    if (level.autopilotSpeeds[i] <= 0.f) speeds[i].Fail("must be above 0 km/h");
-  if (level.autopilotSpeeds.back() != 0.f) speeds.back().Fail("the car stops at the last point: must be 0");
+  if (speeds.size() != level.autopilotPath.size())
+    autopilot.Fail("speeds", fmt::format("needs one speed per path point ({}), found {}", level.autopilotPath.size(),
+                                         speeds.size()));
+  // Each speed holds from its point to the next; the car stops at the last point.
+  for (size_t i = 0; i < speeds.size(); ++i) {
+    level.autopilotSpeeds.push_back(speeds[i].Float());
+    bool last = i + 1 == speeds.size();
+    if (!last && level.autopilotSpeeds[i] <= 0.f) speeds[i].Fail("must be above 0 km/h");
+    if (last && level.autopilotSpeeds[i] != 0.f) speeds[i].Fail("the car stops at the last point: must be 0");
+  }
 
   // Moving props are a later feature; the list is accepted now so levels can carry it.
   if (r.Has("props") && !r.Array("props").empty())
@@ -408,7 +412,7 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
       for (size_t i = first; i < end; ++i) BuildPiece(level->pieces[i], i, track);
     });
   }
-  b.Step([level, &scene = b.scene] {
+  b.Step([level, file, &scene = b.scene] {
     GameObject* volumes = scene.Find("Volumes");
     std::map<std::string, int> counts;
     for (const Volume& v : level->volumes)
@@ -418,6 +422,8 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
                    course.max.z - course.min.z + 2.f * kVoidMargin);
     glm::vec3 base(course.center().x, course.min.y - kVoidDrop - kVoidDepth, course.center().z);
     BuildVolume({"Respawner", {base, glm::quat(1.f, 0.f, 0.f, 0.f)}, size}, "void", volumes);
+    Log::Info("Level \"{}\" built from {}: {} pieces, {} volumes", level->name, file.string(), level->pieces.size(),
+              level->volumes.size());
   });
 }
 

@@ -31,7 +31,9 @@ json SmallLevel() {
       {"kind": "ramp", "position": [0, 0, 14], "size": [10, 2, 8]},
       {"kind": "box", "position": [30, -3, 50], "size": [10, 1, 40], "rotation": [90, 0, 0], "colour": "#102030"},
       {"kind": "cylinder", "position": [-20, -2, 10], "size": [6, 2, 6]},
-      {"kind": "plane", "position": [0, 0.01, 5], "size": [4, 0, 4], "pattern": "checker"}
+      {"kind": "plane", "position": [0, 0.01, 5], "size": [4, 0, 4], "pattern": "checker"},
+      {"kind": "box", "position": [40, -2, 30], "size": [4, 1, 10], "rotation": [0, 10, 0]},
+      {"kind": "box", "position": [40, -2, 10], "size": [10, 1, 4], "rotation": [0, 0, 10]}
     ],
     "volumes": [
       {"tag": "checkpoint", "position": [0, 0, 5], "size": [11, 5, 2]},
@@ -113,6 +115,10 @@ TEST_F(LevelBuilderTest, PiecesStandOnTheirBaseWithTheThemeLook) {
   ExpectNear(WorldBounds(turned).min, {10, -3, 45}, "turned min");
   ExpectNear(WorldBounds(turned).max, {50, -2, 55}, "turned max");
   EXPECT_NEAR(turned->GetComponent<MeshRenderer>()->color.b, 0x30 / 255.f, 1e-4f);
+
+  // Pitch lifts the front, roll the right side.
+  EXPECT_NEAR(s->Find("Track/box_05")->forward().y, std::sin(glm::radians(10.f)), 1e-4f);
+  EXPECT_NEAR(s->Find("Track/box_06")->right().y, std::sin(glm::radians(10.f)), 1e-4f);
 
   ExpectNear(WorldBounds(s->Find("Track/cylinder_03")).max, {-17, 0, 13}, "cylinder max");
   EXPECT_EQ(s->Find("Track/plane_04")->GetComponent<MeshRenderer>()->pattern, "checker");
@@ -269,7 +275,7 @@ TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
       {[](json& j) { j["volumes"][0]["size"] = {11, -5, 2}; }, "field 'volumes[0].size': every side must be above 0"},
       {[](json& j) { j["autopilot"]["speeds"] = {60, 0}; }, "field 'autopilot.speeds': needs one speed per path point"},
       {[](json& j) { j["autopilot"]["speeds"][1] = 0; }, "field 'autopilot.speeds[1]': must be above 0"},
-      {[](json& j) { j["autopilot"]["speeds"][2] = 30; }, "field 'autopilot.speeds[2]': the car stops at the last point"},
+      {[](json& j) { j["autopilot"]["speeds"][2] = 30; }, "field 'autopilot.speeds[2]': the car stops at the last"},
       {[](json& j) { j["autopilot"]["path"] = {{0, 0, 0}}; }, "field 'autopilot.path': needs at least two points"},
       {[](json& j) { j["props"] = 3; }, "field 'props': expected an array"},
   };
