@@ -96,7 +96,7 @@ TEST(GalleryHeaded, TheBinaryDrawsWidgetsWorldAndEffects) {
   if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
 
   fs::path shot = fs::current_path() / "gallery_headed.png";
-  fs::path data = fs::current_path() / "gallery-headed-data";
+  fs::path data = fs::temp_directory_path() / ("sc-gallery-headed-" + std::to_string(::getpid()));
   fs::remove(shot);
   std::vector<std::string> env = x.Environment();
   env.push_back("SDL_AUDIODRIVER=dummy");
