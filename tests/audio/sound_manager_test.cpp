@@ -78,23 +78,23 @@ TEST_F(SoundTest, VolumeWritesOutsideZeroToOneAreIgnored) {
   Make();
   struct Setter {
     const char* key;
-    void (SoundManager::*write)(float);
-    float (SoundManager::*read)() const;
-    AudioSource* SoundManager::*source;
-  } setters[] = {{"MusicVolume", &SoundManager::MusicVolume, &SoundManager::MusicVolume, &SoundManager::MusicSource},
-                 {"SFXVolume", &SoundManager::SFXVolume, &SoundManager::SFXVolume, &SoundManager::SFXSource}};
+    std::function<void(float)> write;
+    std::function<float()> read;
+    AudioSource* source;
+  } setters[] = {{"MusicVolume", [this](float v) { sm->MusicVolume(v); }, [this] { return sm->MusicVolume(); }, sm->MusicSource},
+                 {"SFXVolume", [this](float v) { sm->SFXVolume(v); }, [this] { return sm->SFXVolume(); }, sm->SFXSource}};
   for (const auto& s : setters) {
     SCOPED_TRACE(s.key);
     for (float bad : {1.5f, -0.1f, NAN, INFINITY}) {
-      (sm->*s.write)(bad);
-      EXPECT_EQ((sm->*s.read)(), 1.f) << bad;
-      EXPECT_EQ((sm->*s.source)->volume, 1.f) << bad;
+      s.write(bad);
+      EXPECT_EQ(s.read(), 1.f) << bad;
+      EXPECT_EQ(s.source->volume, 1.f) << bad;
       EXPECT_FALSE(PreferenceStore::HasKey(s.key)) << bad;
     }
     for (float good : {0.f, 0.25f, 1.f}) {
-      (sm->*s.write)(good);
-      EXPECT_EQ((sm->*s.read)(), good);
-      EXPECT_EQ((sm->*s.source)->volume, good);
+      s.write(good);
+      EXPECT_EQ(s.read(), good);
+      EXPECT_EQ(s.source->volume, good);
       EXPECT_EQ(PreferenceStore::GetFloat(s.key, -1.f), good);
     }
   }
