@@ -81,8 +81,10 @@ TEST_F(SoundTest, VolumeWritesOutsideZeroToOneAreIgnored) {
     std::function<void(float)> write;
     std::function<float()> read;
     AudioSource* source;
-  } setters[] = {{"MusicVolume", [this](float v) { sm->MusicVolume(v); }, [this] { return sm->MusicVolume(); }, sm->MusicSource},
-                 {"SFXVolume", [this](float v) { sm->SFXVolume(v); }, [this] { return sm->SFXVolume(); }, sm->SFXSource}};
+  };
+  SoundManager* m = sm;  // captured by value: GCC 12's UBSan misreads `this` in these lambdas
+  const Setter setters[] = {{"MusicVolume", [m](float v) { m->MusicVolume(v); }, [m] { return m->MusicVolume(); }, m->MusicSource},
+                            {"SFXVolume", [m](float v) { m->SFXVolume(v); }, [m] { return m->SFXVolume(); }, m->SFXSource}};
   for (const auto& s : setters) {
     SCOPED_TRACE(s.key);
     for (float bad : {1.5f, -0.1f, NAN, INFINITY}) {
