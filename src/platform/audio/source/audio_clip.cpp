@@ -76,11 +76,13 @@ void AudioClips::Preload() {
   Slots();  // built before the worker, so it outlives the worker at exit
   // A jthread asks the worker to stop and joins when the process exits, so the worker never
   // runs into torn-down statics and quitting waits for one clip at most, not the whole set.
+  // Music first: the first track plays as soon as the menu is up and takes longest to make.
   static std::jthread worker([](std::stop_token stop) {
-    for (const std::string& name : synth::ClipNames()) {
-      if (stop.stop_requested()) return;
-      Get(name);
-    }
+    for (const auto* names : {&synth::MusicClipNames(), &synth::ClipNames()})
+      for (const std::string& name : *names) {
+        if (stop.stop_requested()) return;
+        Get(name);
+      }
   });
 }
 
