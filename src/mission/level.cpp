@@ -33,6 +33,8 @@ void Level::Start() {
   controller->Freeze();
   SceneLoader::MoveGameObjectToScene(car, LoadingManager::Instance->GetCurrentLevelScene());
   InitTrippleReward();
+  // The level's own time until the clock first ticks, one second into the drive.
+  Gameplay::Instance->levelTimerText->SetText(Gameplay::MinutesSeconds(static_cast<float>(LevelTime)));
 }
 
 void Level::InitTrippleReward() {
