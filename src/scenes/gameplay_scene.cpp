@@ -138,11 +138,11 @@ void BuildGameplayScene(SceneBuild& b) {
     GameObject* complete = ModalPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 560});
     GameObject* cw = complete->Find("Window");
     for (int i = 0; i < 3; ++i) {
-      glm::vec2 pos{(i - 1) * 110.f, i == 1 ? -92.f : -108.f};
+      glm::vec2 pos{(i - 1) * 104.f, i == 1 ? -90.f : -102.f};
       ui::Image* slot = ui::MakeImage(cw, "StarSlot" + std::to_string(i), "star_empty", ui::theme::TextSecondary);
-      Place(slot->gameObject(), {0.5f, 1.f}, {96, 96}, pos);
+      Place(slot->gameObject(), {0.5f, 1.f}, {84, 84}, pos);
       ui::Image* star = ui::MakeImage(cw, "Star" + std::to_string(i), "star");
-      Place(star->gameObject(), {0.5f, 1.f}, {96, 96}, pos);
+      Place(star->gameObject(), {0.5f, 1.f}, {84, 84}, pos);
       star->gameObject()->SetActive(false);
       gp->StarParticles[i] = star->gameObject();
     }
