@@ -113,8 +113,8 @@ void main() {
     float shadow = sun > 0.0 ? Shadow(n, sun) : 0.0;
     vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
     vec3 view = normalize(uCameraPosition - vWorld);
-    float spec = pow(max(dot(n, normalize(uToSun + view)), 0.0), 40.0) * 0.22 * shadow;
-    color = color * (ambient + uSunColor * sun * shadow) + uSunColor * spec;
+    float specular = pow(max(dot(n, normalize(uToSun + view)), 0.0), 40.0) * 0.22 * shadow;
+    color = color * (ambient + uSunColor * sun * shadow) + uSunColor * specular;
   }
   float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog * (2.0 - fog)), 1.0);
