@@ -29,7 +29,7 @@ Run Mission(int level, bool headless) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path script = dir / "finish.txt";
-  std::ofstream(script) << "wait-until visible MissionCompletePanel timeout 400\nquit\n";
+  std::ofstream(script) << "wait-until event level_complete" << level + 1 << " timeout 400\nquit\n";
   std::vector<std::string> args = {SC_STUNTCAR_BIN, "--mission", std::to_string(level), "--autopilot",
                                    "--data-dir", dir.string(), "--script", script.string(), "--log-level", "info"};
   if (headless) args.push_back("--headless");
