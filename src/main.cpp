@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   sc::Log::ParseLevel(logLevel, opt.logLevel);
 
   sc::App app(opt);
-  if (!app.Init()) return 2;
+  if (int code = app.Init()) return code;
   int first = sc::RegisterScenes(levelsDir);
   if (!scene.empty()) first = sc::RegisterDevScene(scene);
   if (mission >= 0) {

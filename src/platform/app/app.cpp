@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <system_error>
-#include <thread>
 
 namespace sc {
 namespace {
@@ -40,7 +39,7 @@ App::~App() {
   PreferenceStore::Close();
 }
 
-bool App::Init() {
+int App::Init() {
   Log::SetLevel(options_.logLevel);
   if (options_.dataDir.empty()) options_.dataDir = PreferenceStore::DefaultDataDir();
   std::error_code ec;
@@ -61,7 +60,7 @@ bool App::Init() {
       engine_->AdoptSystem(std::move(renderer));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "stuntcar: cannot open the game window (%s); run with --headless\n", e.what());
-      return false;
+      return 1;
     }
   }
   if (options_.headless) engine_->AddSystem<HeadlessInput>();
@@ -80,7 +79,7 @@ bool App::Init() {
     auto steps = ParseScript(options_.script, error);
     if (!steps) {
       std::fprintf(stderr, "stuntcar: %s\n", error.c_str());
-      return false;
+      return 2;
     }
     ScriptHooks hooks;
     hooks.textOf = [](GameObject* g) -> std::optional<std::string> {
@@ -98,7 +97,7 @@ bool App::Init() {
     if (render_) hooks.screenshot = [r = render_](const std::filesystem::path& p) { return r->Screenshot(p); };
     runner_ = engine_->AddSystem<ScriptRunner>(options_.script, std::move(*steps), std::move(hooks));
   }
-  return true;
+  return 0;
 }
 
 int App::Run(int firstScene) {

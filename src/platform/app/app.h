@@ -26,8 +26,9 @@ class App {
  public:
   explicit App(AppOptions options);
   ~App();
-  // Opens the services and the engine; false (and a line on stderr) when the run can't start.
-  bool Init();
+  // Opens the services and the engine. 0, or the exit code (with a line on stderr) when the run
+  // can't start: 2 for a script that doesn't parse, 1 when there is no window to open.
+  int Init();
   // Loads the first scene now and runs frames until something ends the run. Returns the exit code.
   int Run(int firstScene);
   Engine& engine() { return *engine_; }
