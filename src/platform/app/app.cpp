@@ -65,7 +65,8 @@ int App::Init() {
   }
   if (options_.headless) engine_->AddSystem<HeadlessInput>();
   PhysicsSystem::Get();  // before the first frame: systems are not added while they run
-  engine_->AddSystem<AudioSystem>(!options_.headless);
+  // Headroom: music, engine and an effect at full volume together sum past full scale.
+  engine_->AddSystem<AudioSystem>(!options_.headless)->SetMasterVolume(0.7f);
   auto* events = engine_->AddSystem<ui::EventSystem>();
   OrbitCamera::pointerOverUIHook = [events] { return events->IsPointerOverUI(); };
   if (render_) {
