@@ -22,12 +22,7 @@ constexpr int kCornerCanvasOrder = 20;
 constexpr int kLoadingCanvasOrder = 100;
 constexpr int kPopupCanvasOrder = 200;
 
-void Place(GameObject* g, glm::vec2 anchor, glm::vec2 size, glm::vec2 pos = {0, 0}) {
-  g->GetComponent<ui::RectTransform>()->Place(anchor, size, pos);
-}
-void Place(Component* c, glm::vec2 anchor, glm::vec2 size, glm::vec2 pos = {0, 0}) {
-  Place(c->gameObject(), anchor, size, pos);
-}
+using ui::Place;
 
 }  // namespace
 

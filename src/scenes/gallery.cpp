@@ -17,8 +17,7 @@ namespace {
 using ui::TextStyle;
 namespace theme = ui::theme;
 
-ui::RectTransform* RectOf(Component* c) { return c->GetComponent<ui::RectTransform>(); }
-ui::RectTransform* RectOf(GameObject* g) { return g->GetComponent<ui::RectTransform>(); }
+using ui::RectOf;
 
 // Boxes are given by their top-left corner in the parent, y measured down from its top, as a
 // layout reads on screen.

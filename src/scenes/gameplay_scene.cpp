@@ -20,10 +20,9 @@ namespace {
 using ui::ButtonKind;
 using ui::TextStyle;
 
-ui::RectTransform* RectOf(GameObject* g) { return g->GetComponent<ui::RectTransform>(); }
-ui::RectTransform* RectOf(Component* c) { return RectOf(c->gameObject()); }
+using ui::Place;
+using ui::RectOf;
 
-void Place(GameObject* g, glm::vec2 anchor, glm::vec2 size, glm::vec2 pos = {0, 0}) { RectOf(g)->Place(anchor, size, pos); }
 
 // A full-screen panel the animator opens and closes: dim backdrop, a centred window, hidden.
 GameObject* ModalPanel(GameObject* canvas, const std::string& name, const std::string& title, glm::vec2 size) {

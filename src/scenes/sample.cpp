@@ -3,10 +3,7 @@
 #include "platform/analytics/analytics.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
+#include "platform/ui/widgets.h"
 
 namespace sc {
 namespace {
@@ -29,13 +26,6 @@ class SampleTicker : public Component {
   }
 };
 
-GameObject* UiObject(const std::string& name, GameObject* parent) {
-  GameObject* g = GameObject::Create(name, parent);
-  g->layer = kUILayer;
-  g->AddComponent<ui::RectTransform>();
-  return g;
-}
-
 }  // namespace
 
 void BuildSampleScene(SceneBuild& b) {
@@ -45,31 +35,10 @@ void BuildSampleScene(SceneBuild& b) {
   root->AddComponent<SampleTicker>()->done = done;
 
   // A button that counts taps on a label, for trying taps and texts.
-  GameObject* canvas = UiObject("Canvas", nullptr);
-  canvas->AddComponent<ui::Canvas>();
-  canvas->GetComponent<ui::RectTransform>()->Stretch();
-
-  GameObject* label = UiObject("Counter", canvas);
-  label->GetComponent<ui::RectTransform>()->Place({0.5f, 0.5f}, {600, 60}, {0, 120});
-  auto* text = label->AddComponent<ui::Text>();
-  text->face = FontFace::SansBold;
-  text->fontSize = 44;
-  text->SetText("Taps: 0");
-
-  GameObject* button = UiObject("TapMe", canvas);
-  button->GetComponent<ui::RectTransform>()->Place({0.5f, 0.5f}, {280, 80});
-  auto* image = button->AddComponent<ui::Image>();
-  image->sprite = "button_pill";
-  image->type = ui::ImageType::Sliced;
-  image->color = {1.f, 0.54f, 0.f, 1.f};
-  auto* press = button->AddComponent<ui::Button>();
-  press->SetTargetGraphic(image);
-  GameObject* caption = UiObject("Label", button);
-  caption->GetComponent<ui::RectTransform>()->Stretch();
-  auto* captionText = caption->AddComponent<ui::Text>();
-  captionText->face = FontFace::SansBold;
-  captionText->fontSize = 26;
-  captionText->SetText("Tap me");
+  GameObject* canvas = ui::MakeCanvas("Canvas")->gameObject();
+  ui::Text* text = ui::MakeText(canvas, "Counter", "Taps: 0", ui::TextStyle::Title);
+  ui::Place(text, {0.5f, 0.5f}, {600, 60}, {0, 120});
+  ui::Button* press = ui::MakeButton(canvas, "TapMe", "Tap me");
   auto taps = std::make_shared<int>(0);
   press->onClick.AddListener([text, taps] { text->SetText("Taps: " + std::to_string(++*taps)); });
 }

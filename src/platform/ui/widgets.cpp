@@ -7,8 +7,6 @@ namespace {
 
 constexpr glm::vec2 kCentre{0.5f};
 
-RectTransform* RectOf(GameObject* g) { return g->GetComponent<RectTransform>(); }
-
 // A pill (or circle, when square) in the button sprite, tinted by its control.
 Image* Pill(GameObject* g, glm::vec4 color) {
   auto* image = g->AddComponent<Image>();
@@ -34,6 +32,15 @@ ColorBlock ButtonColors(ButtonKind kind) {
 }
 
 }  // namespace
+
+RectTransform* RectOf(GameObject* g) { return g->GetComponent<RectTransform>(); }
+RectTransform* RectOf(Component* c) { return RectOf(c->gameObject()); }
+void Place(GameObject* g, glm::vec2 anchorAndPivot, glm::vec2 size, glm::vec2 position) {
+  RectOf(g)->Place(anchorAndPivot, size, position);
+}
+void Place(Component* c, glm::vec2 anchorAndPivot, glm::vec2 size, glm::vec2 position) {
+  Place(c->gameObject(), anchorAndPivot, size, position);
+}
 
 GameObject* MakeRect(GameObject* parent, std::string name) {
   GameObject* g = GameObject::Create(std::move(name), parent);

@@ -14,6 +14,13 @@
 
 namespace sc::ui {
 
+// The layout rectangle of a UI object.
+RectTransform* RectOf(GameObject* g);
+RectTransform* RectOf(Component* c);
+// A fixed-size box whose anchor and pivot are the same point of its parent (RectTransform::Place).
+void Place(GameObject* g, glm::vec2 anchorAndPivot, glm::vec2 size, glm::vec2 position = glm::vec2(0.f));
+void Place(Component* c, glm::vec2 anchorAndPivot, glm::vec2 size, glm::vec2 position = glm::vec2(0.f));
+
 // A bare UI object; a root of the scene being built (or the active one) when parent is null.
 GameObject* MakeRect(GameObject* parent, std::string name);
 // A canvas filling the window; sortOrder: higher draws over lower.

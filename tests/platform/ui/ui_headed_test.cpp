@@ -52,8 +52,6 @@ void ExpectColour(glm::vec3 seen, glm::vec4 want, const char* what) {
   EXPECT_NEAR(seen.b, want.b, 0.04f) << what;
 }
 
-RectTransform* RectOf(Component* c) { return c->GetComponent<RectTransform>(); }
-RectTransform* RectOf(GameObject* g) { return g->GetComponent<RectTransform>(); }
 
 TEST(UiHeaded, EveryWidgetKindInTheGamesLook) {
   testkit::Xvfb x;
