@@ -98,8 +98,8 @@ class Game {
   ~Game() { sc::PreferenceStore::Close(); }
 
   // Frames until the switch and its loading screen are over; returns how many.
-  int Switch(int buildIndex) {
-    sc::LoadingManager::Instance->LoadScene(buildIndex, false, false, false);
+  int Switch(sc::SceneIndexes target) {
+    sc::LoadingManager::Instance->LoadScene(target, false, false, false);
     return Until([] { return !Switching(); });
   }
   void Frames(int n) {
@@ -145,11 +145,11 @@ int main() {
   size_t componentsAfterOne = 0;
   for (int i = 0; i < 50; ++i) {
     auto start = Clock::now();
-    missionFrames = game.Switch(3);
+    missionFrames = game.Switch(sc::SceneIndexes::Gameplay);
     toMission.push_back(Seconds(start));
     game.Frames(30);  // the mission starts its countdown
     start = Clock::now();
-    menuFrames = game.Switch(2);
+    menuFrames = game.Switch(sc::SceneIndexes::Main_Menu);
     toMenu.push_back(Seconds(start));
     game.Frames(30);
     if (i == 0) {

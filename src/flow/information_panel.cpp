@@ -1,5 +1,7 @@
 #include "flow/information_panel.h"
 
+#include "flow/scene_indexes.h"
+
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/ui/graphic.h"
@@ -14,11 +16,11 @@ void InformationPanel::NotEnoughMoney() {
 
 void InformationPanel::Open() {
   // One pop-up at a time: a second message while one is up would hide under it.
-  if (SceneLoader::GetSceneByBuildIndex(4)) {
+  if (SceneLoader::GetSceneByBuildIndex(BuildIndex(SceneIndexes::Information_Panel))) {
     Log::Info("pop-up already open; not opening \"{}\" over it", Paragraph);
     return;
   }
-  SceneLoader::LoadSceneAsync(4);
+  SceneLoader::LoadSceneAsync(BuildIndex(SceneIndexes::Information_Panel));
 }
 
 void InformationDetails::Start() {
@@ -26,6 +28,6 @@ void InformationDetails::Start() {
   infoParagraph->SetText(InformationPanel::Instance->Paragraph);
 }
 
-void InformationDetails::Close() { SceneLoader::UnloadSceneAsync(4); }
+void InformationDetails::Close() { SceneLoader::UnloadSceneAsync(BuildIndex(SceneIndexes::Information_Panel)); }
 
 }  // namespace sc

@@ -38,7 +38,7 @@ void LoadingDetails::Start() {
 }
 
 Routine LoadingDetails::LoadPersistentScene() {
-  SceneOp op = SceneLoader::LoadSceneAsync(1);
+  SceneOp op = SceneLoader::LoadSceneAsync(BuildIndex(SceneIndexes::Persistent));
   while (!op->isDone()) co_await NextFrame{};
 }
 
@@ -53,11 +53,12 @@ void LoadingManager::SetLoadingText(float value) {
 }
 
 Scene* LoadingManager::GetCurrentLevelScene() const {
-  return SceneLoader::GetSceneByBuildIndex(5 + S_AllLevels::Instance()->PP_CurrentLevelNumber());
+  return SceneLoader::GetSceneByBuildIndex(LevelBuildIndex(S_AllLevels::Instance()->PP_CurrentLevelNumber()));
 }
 
-void LoadingManager::LoadScene(int buildIndex, bool withDelay, bool showRectAd, bool showInterstitial) {
+void LoadingManager::LoadScene(SceneIndexes target, bool withDelay, bool showRectAd, bool showInterstitial) {
   Time::SetTimeScale(1.f);
+  const int buildIndex = BuildIndex(target);
   Request r{buildIndex, withDelay, showRectAd, showInterstitial};
   if (switching_) {
     // One screen at a time: the request waits for the running switch and then runs in full.
@@ -73,12 +74,12 @@ void LoadingManager::LoadScene(int buildIndex, bool withDelay, bool showRectAd, 
 
 Routine LoadingManager::OpenLoadingSceneAsync(Request r) {
   // A loading screen that is already going away doesn't count.
-  LoadingDetail = SceneLoader::GetSceneByBuildIndex(0) ? LoadingDetails::Instance : Ref<LoadingDetails>();
+  LoadingDetail = SceneLoader::GetSceneByBuildIndex(BuildIndex(SceneIndexes::Loading_Panel)) ? LoadingDetails::Instance : Ref<LoadingDetails>();
   sceneToLoad = r.buildIndex;
   sceneToLoadWithDelay = r.withDelay;
   sceneToLoadShowRect = r.showRectAd;
   if (!LoadingDetail) {
-    SceneOp op = SceneLoader::LoadSceneAsync(0);
+    SceneOp op = SceneLoader::LoadSceneAsync(BuildIndex(SceneIndexes::Loading_Panel));
     while (!op->isDone()) co_await NextFrame{};
     LoadingDetail = LoadingDetails::Instance;
   }
@@ -96,8 +97,8 @@ void LoadingManager::OnInterstitialCloseLoadScene() {
   }
   sceneLoading.push_back(SceneLoader::LoadSceneAsync(sceneToLoad));
   LoadedLevelIndexStack.push(sceneToLoad);
-  if (sceneToLoad == 3) {
-    int level = 5 + S_AllLevels::Instance()->PP_CurrentLevelNumber();
+  if (sceneToLoad == BuildIndex(SceneIndexes::Gameplay)) {
+    int level = LevelBuildIndex(S_AllLevels::Instance()->PP_CurrentLevelNumber());
     sceneLoading.push_back(SceneLoader::LoadSceneAsync(level));
     LoadedLevelIndexStack.push(level);
   }
@@ -130,7 +131,7 @@ Routine LoadingManager::AsyncLoadingRoutine(int buildIndex, bool withDelay) {
       throw MissingReferenceError("the scene of build index " + std::to_string(buildIndex) + " is not loaded");
     targetActive_ = true;
     if (withDelay) co_return;
-    SceneLoader::UnloadSceneAsync(0);
+    SceneLoader::UnloadSceneAsync(BuildIndex(SceneIndexes::Loading_Panel));
     AdsManager::Instance()->HideAdmobBannerRectangle();
     EndSwitch();
   } catch (const MissingReferenceError& e) {
@@ -155,7 +156,7 @@ Routine LoadingManager::LoadingRoutine() {
     SetLoadingText(TotalLoadingProgress);
     co_await NextFrame{};
   }
-  SceneLoader::UnloadSceneAsync(0);
+  SceneLoader::UnloadSceneAsync(BuildIndex(SceneIndexes::Loading_Panel));
   AdsManager::Instance()->HideAdmobBannerRectangle();
   EndSwitch();
 }
@@ -170,7 +171,7 @@ void LoadingManager::RunQueued() {
   if (queued_) {
     Request r = *queued_;
     queued_.reset();
-    LoadScene(r.buildIndex, r.withDelay, r.showRectAd, r.showInterstitial);
+    LoadScene(static_cast<SceneIndexes>(r.buildIndex), r.withDelay, r.showRectAd, r.showInterstitial);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Every switch between menu and mission: the loading screen, the unloading of the last
 // switch's scenes, the additive loads with their percentage, and the hand-over afterwards.
+#include "flow/scene_indexes.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 
@@ -45,7 +46,7 @@ class LoadingManager : public Component {
 
   void Awake() override { Instance = this; }
 
-  void LoadScene(int buildIndex, bool withDelay, bool showRectAd, bool showInterstitial);
+  void LoadScene(SceneIndexes target, bool withDelay, bool showRectAd, bool showInterstitial);
   void OnInterstitialCloseLoadScene();
   Scene* GetCurrentLevelScene() const;
   bool switching() const { return switching_; }

@@ -17,7 +17,7 @@ void MainMenu::InitMainMenu() {
 
 void MainMenu::PlayLevel() {
   S_AllLevels::Instance()->PP_CurrentLevelNumber(0);
-  LoadingManager::Instance->LoadScene(3, true, true, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
 }
 
 }  // namespace sc

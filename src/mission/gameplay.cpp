@@ -68,7 +68,7 @@ void Gameplay::LevelNotFound() {
   InformationPanel::Instance->Heading = "ERROR";
   InformationPanel::Instance->Paragraph = "Level not Found";
   InformationPanel::Instance->Open();
-  LoadingManager::Instance->LoadScene(2, false, false, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
 }
 
 void Gameplay::StartLevel() {
@@ -161,14 +161,14 @@ void Gameplay::Resume() {
   Fire(CLOSE_PAUSE_PANEL);
 }
 
-void Gameplay::MainMenu() { LoadingManager::Instance->LoadScene(2, true, true, true); }
-void Gameplay::Restart() { LoadingManager::Instance->LoadScene(3, true, true, true); }
+void Gameplay::MainMenu() { LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, true, true, true); }
+void Gameplay::Restart() { LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, true); }
 
 void Gameplay::NextMission() {
   auto levels = S_AllLevels::Instance();
   int n = levels->PP_CurrentLevelNumber();
   if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
-  LoadingManager::Instance->LoadScene(3, true, true, true);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, true);
 }
 
 void Gameplay::ShowFadeEffect() { Fire(FADE_EFFECT_PANEL); }
@@ -301,7 +301,7 @@ void Gameplay::CheckMoreCars() {
   int n = levels->PP_CurrentLevelNumber();
   if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
   GameManager::Instance->CheckMoreCars = true;
-  LoadingManager::Instance->LoadScene(2, false, false, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
 }
 
 void Gameplay::PlaySkipLevelAd() {
@@ -314,7 +314,7 @@ void Gameplay::OnSkipLevelAdComplete() {
   int n = levels->PP_CurrentLevelNumber();
   UnlockNext(*levels, n);
   if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
-  LoadingManager::Instance->LoadScene(3, true, true, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
 }
 
 // ---- lives and respawn ----

@@ -1,5 +1,7 @@
 #include "scenes/scenes.h"
 
+#include "flow/scene_indexes.h"
+
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/resources/resource_store.h"
@@ -48,17 +50,17 @@ const std::map<std::string, SceneBuilder>& DevScenes() {
 
 int RegisterScenes(const std::filesystem::path& levelsDir) {
   RegisterCatalogueKinds();
-  SceneLoader::Register(0, {"Loading", BuildLoadingScene});
-  SceneLoader::Register(1, {"Persistent", BuildPersistentScene});
-  SceneLoader::Register(2, {"MainMenu", BuildMainMenuScene});
-  SceneLoader::Register(3, {"Gameplay", BuildGameplayScene});
-  SceneLoader::Register(4, {"InformationPanel", BuildInformationScene});
-  int index = static_cast<int>(SceneIndexes::FirstLevel);
+  SceneLoader::Register(BuildIndex(SceneIndexes::Loading_Panel), {"Loading", BuildLoadingScene});
+  SceneLoader::Register(BuildIndex(SceneIndexes::Persistent), {"Persistent", BuildPersistentScene});
+  SceneLoader::Register(BuildIndex(SceneIndexes::Main_Menu), {"MainMenu", BuildMainMenuScene});
+  SceneLoader::Register(BuildIndex(SceneIndexes::Gameplay), {"Gameplay", BuildGameplayScene});
+  SceneLoader::Register(BuildIndex(SceneIndexes::Information_Panel), {"InformationPanel", BuildInformationScene});
+  int index = BuildIndex(SceneIndexes::FirstLevel);
   std::filesystem::path dir = levelsDir.empty() ? ResourceStore::ContentDir() / "levels" : levelsDir;
   for (const auto& file : LevelFiles(dir)) {
     SceneLoader::Register(index++, {file.stem().string(), [file](SceneBuild& b) { BuildLevelScene(b, file); }});
   }
-  return static_cast<int>(SceneIndexes::Loading_Panel);
+  return BuildIndex(SceneIndexes::Loading_Panel);
 }
 
 std::vector<std::string> DevSceneNames() {

@@ -6,8 +6,6 @@
 
 namespace sc {
 
-// Build index 1, the persistent scene, has no name of its own.
-enum class SceneIndexes { Loading_Panel = 0, Main_Menu = 2, Gameplay = 3, Information_Panel = 4, FirstLevel = 5 };
 
 // Registers every scene of the build (5 fixed ones, then one per level file in name order, from
 // content/levels or levelsDir); returns the build index the platform opens first.

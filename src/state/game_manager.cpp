@@ -18,7 +18,7 @@ namespace sc {
 void GameManager::Start() {
   VehiclePackage::SetMobileControls(true);
   Cash(Cash());
-  LoadingManager::Instance->LoadScene(startWithMission ? 3 : 2, false, false, false);
+  LoadingManager::Instance->LoadScene(startWithMission ? SceneIndexes::Gameplay : SceneIndexes::Main_Menu, false, false, false);
 }
 
 int GameManager::Cash() const { return PreferenceStore::GetInt("cash", 1000); }

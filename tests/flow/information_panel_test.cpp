@@ -73,7 +73,7 @@ TEST_F(PopupTest, NotEnoughMoneyCoversTheMenuAndClosesCleanly) {
 // The pop-up is no part of a switch: it stays over the next scene until it is closed.
 TEST_F(PopupTest, APopupOutlivesASwitch) {
   InformationPanel::Instance->NotEnoughMoney();
-  LoadingManager::Instance->LoadScene(3, true, true, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
   ASSERT_TRUE(FinishSwitch());
   ASSERT_TRUE(Loaded(4));
   EXPECT_EQ(ActiveScene(), 3);

@@ -45,7 +45,7 @@ TEST_F(LoadingManagerTest, StartUpOpensTheMenuOnceWithTheStoredCash) {
 TEST_F(LoadingManagerTest, AMissionIsTwoScenesAndTheNextSwitchUnloadsTheLevelFirst) {
   S_AllLevels::Instance()->PP_CurrentLevelNumber(4);
   size_t before = LoadingManager::Instance->sceneLoading.size();
-  LoadingManager::Instance->LoadScene(3, false, false, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, false, false, false);
   ASSERT_TRUE(FinishSwitch());
   EXPECT_EQ(OpsSince(before), (std::vector<std::string>{"-2", "+3", "+9"}));
   EXPECT_TRUE(Loaded(3) && Loaded(9));
@@ -57,7 +57,7 @@ TEST_F(LoadingManagerTest, AMissionIsTwoScenesAndTheNextSwitchUnloadsTheLevelFir
   EXPECT_EQ(stack.top(), 9);
 
   before = LoadingManager::Instance->sceneLoading.size();
-  LoadingManager::Instance->LoadScene(2, true, true, true);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, true, true, true);
   ASSERT_TRUE(FinishSwitch());
   EXPECT_EQ(OpsSince(before), (std::vector<std::string>{"-9", "-3", "+2"}));
   EXPECT_FALSE(Loaded(3) || Loaded(9));
@@ -66,7 +66,7 @@ TEST_F(LoadingManagerTest, AMissionIsTwoScenesAndTheNextSwitchUnloadsTheLevelFir
 
 TEST_F(LoadingManagerTest, LoadSceneLiftsAPauseAtOnce) {
   Time::SetTimeScale(0.f);
-  LoadingManager::Instance->LoadScene(3, true, true, true);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, true);
   EXPECT_EQ(Time::timeScale(), 1.f);
   EXPECT_FALSE(SoundManager::Instance->PlayCarSounds);
   ASSERT_TRUE(FinishSwitch());
@@ -78,7 +78,7 @@ TEST_F(LoadingManagerTest, LoadSceneLiftsAPauseAtOnce) {
 // screen stays at least the 5 s of game time.
 TEST_F(LoadingManagerTest, ADelayedSwitchEndsOnceEverythingIsDone) {
   for (int i = 0; i < 31; ++i) {
-    LoadingManager::Instance->LoadScene(i % 2 ? 2 : 3, false, false, false);
+    LoadingManager::Instance->LoadScene(i % 2 ? SceneIndexes::Main_Menu : SceneIndexes::Gameplay, false, false, false);
     ASSERT_TRUE(FinishSwitch()) << i;
   }
   ASSERT_EQ(ActiveScene(), 3);
@@ -88,7 +88,7 @@ TEST_F(LoadingManagerTest, ADelayedSwitchEndsOnceEverythingIsDone) {
     extraSteps[2] = steps;
     menuStarts.clear();
     long start = Time::frameCount();
-    LoadingManager::Instance->LoadScene(2, true, true, false);
+    LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, true, true, false);
     std::string percent;
     ASSERT_TRUE(world.Until([&] {
       if (LoadingDetails::Instance) percent = LoadingDetails::Instance->loadingText->text();
@@ -103,7 +103,7 @@ TEST_F(LoadingManagerTest, ADelayedSwitchEndsOnceEverythingIsDone) {
     EXPECT_EQ(menuStarts.size(), 1u) << "no late second start";
 
     extraSteps[2] = 0;
-    LoadingManager::Instance->LoadScene(3, false, false, false);
+    LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, false, false, false);
     ASSERT_TRUE(FinishSwitch());
   }
 }
@@ -111,7 +111,7 @@ TEST_F(LoadingManagerTest, ADelayedSwitchEndsOnceEverythingIsDone) {
 TEST_F(LoadingManagerTest, ANonDelayedSwitchShowsTheRisingMeanOfItsOperations) {
   extraSteps[3] = 400;  // 50 frames
   std::vector<std::string> shown;
-  LoadingManager::Instance->LoadScene(3, false, false, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, false, false, false);
   ASSERT_TRUE(world.Until([&] {
     if (LoadingDetails::Instance) {
       std::string t = LoadingDetails::Instance->loadingText->text();
@@ -130,10 +130,10 @@ TEST_F(LoadingManagerTest, ANonDelayedSwitchShowsTheRisingMeanOfItsOperations) {
 // A request made while a switch runs waits for it and then runs; the latest request wins.
 TEST_F(LoadingManagerTest, ARequestDuringASwitchRunsAfterIt) {
   extraSteps[3] = 200;
-  LoadingManager::Instance->LoadScene(3, true, true, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
   world.Frames(3);
-  LoadingManager::Instance->LoadScene(2, true, true, true);
-  LoadingManager::Instance->LoadScene(2, false, false, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, true, true, true);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
   std::vector<int> actives;  // content scenes only: 0 or 1 are active while none is loaded
   ASSERT_TRUE(world.Until([&] {
     int a = ActiveScene();
@@ -156,7 +156,7 @@ TEST_F(LoadingManagerTest, ATargetThatFailsToLoadIsReportedAndTheSwitchEnds) {
   world.Seconds(6);  // the menu's music fade-in ends
   size_t events = AnalyticsService::Events().size();
   size_t routines = world.engine().runningRoutineCount();
-  LoadingManager::Instance->LoadScene(3, true, true, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
   world.Seconds(6);
   EXPECT_FALSE(LoadingManager::Instance->switching());
   EXPECT_EQ(world.engine().runningRoutineCount(), routines) << "no routine left waiting";
@@ -164,7 +164,7 @@ TEST_F(LoadingManagerTest, ATargetThatFailsToLoadIsReportedAndTheSwitchEnds) {
   ASSERT_EQ(all.size(), events + 1);
   EXPECT_EQ(all.back().rfind("Loading Function: ", 0), 0u) << all.back();
 
-  LoadingManager::Instance->LoadScene(2, false, false, false);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
   ASSERT_TRUE(FinishSwitch());
   EXPECT_EQ(ActiveScene(), 2);
   EXPECT_EQ(menuStarts.size(), 2u);

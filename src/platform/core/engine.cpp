@@ -279,6 +279,7 @@ void Engine::Frame(double unscaledDt) {
   c.time += gameDt;
 
   for (auto& s : systems_) s->Input();
+  mainThread_->Drain();
   ProcessSceneOps();
   RunStarts();
 

@@ -1,8 +1,9 @@
 #pragma once
 // The engine: owns the scenes, the clock, routines and delayed calls, and runs one frame at a time.
-// Frame order: input -> scene loading work -> Start -> physics steps (FixedUpdate, then the
+// Frame order: input -> posted main-thread tasks -> scene loading work -> Start -> physics steps (FixedUpdate, then the
 // physics systems) -> Update -> routines and delayed calls -> LateUpdate -> render ->
 // end-of-frame routines -> end-of-frame systems -> deferred destroys.
+#include "platform/core/main_thread_queue.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -52,6 +53,11 @@ class Engine {
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
+
+  // Any thread: runs `task` on the main thread right after the next frame's input phase.
+  void Post(std::function<void()> task) { mainThread_->Post(std::move(task)); }
+  // For workers that may outlive the engine: a post to a queue whose engine is gone is dropped.
+  std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
 
   // Headless runs work through loads a fixed number of steps per frame so they stay
   // deterministic; windowed runs spend a time budget instead.
@@ -108,6 +114,7 @@ class Engine {
   void WakeTree(GameObject* g);
 
   Clock clock_;
+  std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::vector<Component*> components_;  // creation order; null slots compacted at sweep
   size_t nullSlots_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// The game's log: information, error and exception lines to stderr and stuntcar.log.
+// The game's log: information, error and exception lines to stderr and stuntcar.log; callable
+// from any thread.
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -25,9 +26,10 @@ void Exception(std::string_view contextName, std::string_view what);
 template <typename... A> void Info(fmt::format_string<A...> f, A&&... a) { Info(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
 template <typename... A> void Error(fmt::format_string<A...> f, A&&... a) { Error(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
 
-// Every line written since start (or since ClearHistory), for scenario checks.
+// Every line written since start (or since ClearHistory), for scenario checks. Safe from any
+// thread; History() is a copy, since other threads may be appending.
 bool HistoryContains(std::string_view substring);
-const std::vector<std::string>& History();
+std::vector<std::string> History();
 void ClearHistory();
 
 }  // namespace sc::Log

@@ -158,7 +158,8 @@ TEST(AudioSystemSilent, SaysSoInOneLine) {
   testkit::World world;
   world.engine().AddSystem<AudioSystem>(false);
   world.Frames(3);
-  EXPECT_EQ(std::count_if(Log::History().begin(), Log::History().end(),
+  const auto history = Log::History();
+  EXPECT_EQ(std::count_if(history.begin(), history.end(),
                           [](const std::string& l) { return l.find("No sound device: running silent") != std::string::npos; }),
             1);
 }
