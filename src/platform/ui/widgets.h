@@ -12,6 +12,12 @@
 
 #include <string>
 
+// Creates the object a builder keeps in a field, named after the field, and assigns it, so the
+// name is written once (scripts find objects by it). `make` is any maker taking (parent, name, ...):
+//   SC_MAKE(gp, levelTimerText, ui::MakeText, window, "0:00", TextStyle::Mono)
+//   is gp->levelTimerText = ui::MakeText(window, "levelTimerText", "0:00", TextStyle::Mono).
+#define SC_MAKE(owner, member, make, parent, ...) ((owner)->member = make((parent), #member __VA_OPT__(, ) __VA_ARGS__))
+
 namespace sc::ui {
 
 // The layout rectangle of a UI object.
