@@ -6,6 +6,7 @@
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "platform/resources/content_reader.h"
+#include "platform/ui/widgets.h"
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -221,8 +222,8 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
 
 glm::mat4 Matrix(const Pose& p) { return glm::translate(glm::mat4(1.f), p.position) * glm::mat4_cast(p.rotation); }
 
-GameObject* Place(std::string name, const Pose& pose, GameObject* parent) {
-  GameObject* g = GameObject::Create(std::move(name), parent);
+GameObject* Place(GameObject* parent, std::string name, const Pose& pose) {
+  GameObject* g = MakeObject(parent, std::move(name));
   g->localPosition = pose.position;
   g->localRotation = pose.rotation;
   return g;
@@ -271,7 +272,7 @@ void AddKerbs(GameObject* g, const Piece& p) {
 
 // Pieces are static: colliders without a Rigidbody, on the object the meshes are on.
 void BuildPiece(const Piece& p, size_t index, GameObject* track) {
-  GameObject* g = Place(fmt::format("{}_{:02}", p.kind, index), p.pose, track);
+  GameObject* g = Place(track, fmt::format("{}_{:02}", p.kind, index), p.pose);
   glm::vec3 middle(0.f, p.size.y * 0.5f, 0.f);
   if (p.kind == "box") {
     Show(g, Mesh::Merge({BoxOnBase(p.size, glm::vec3(0.f))}), p.colour, p.pattern);
@@ -364,7 +365,7 @@ void DressHurdle(GameObject* g, glm::vec3 size, glm::quat turn) {
 }
 
 void BuildVolume(const Volume& v, const std::string& name, GameObject* parent) {
-  GameObject* g = Place(name, v.pose, parent);
+  GameObject* g = Place(parent, name, v.pose);
   g->tag = v.tag;
   auto* trigger = g->AddComponent<BoxCollider>();
   trigger->isTrigger = true;
@@ -398,8 +399,8 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
     auto* l = g->AddComponent<Level>();
     l->LevelReward = level->LevelReward;
     l->LevelTime = level->LevelTime;
-    l->SpawnPoint = Place("SpawnPoint", level->SpawnPoint, g);
-    l->FinishPoint = Place("FinishPoint", level->FinishPoint, g);
+    SC_MAKE(l, SpawnPoint, Place, g, level->SpawnPoint);
+    SC_MAKE(l, FinishPoint, Place, g, level->FinishPoint);
     l->autopilotPath = level->autopilotPath;
     l->autopilotSpeeds = level->autopilotSpeeds;
     GameObject::Create("Track");

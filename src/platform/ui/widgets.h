@@ -11,14 +11,39 @@
 #include "platform/ui/theme.h"
 
 #include <string>
+#include <type_traits>
 
 // Creates the object a builder keeps in a field, named after the field, and assigns it, so the
-// name is written once (scripts find objects by it). `make` is any maker taking (parent, name, ...):
+// name is written once (scripts find objects by it). `make` is any maker taking (parent, name, ...);
+// the expression is what `make` returned, so the caller can go on setting it up. A GameObject*
+// field takes the made component's object.
 //   SC_MAKE(gp, levelTimerText, ui::MakeText, window, "0:00", TextStyle::Mono)
 //   is gp->levelTimerText = ui::MakeText(window, "levelTimerText", "0:00", TextStyle::Mono).
-#define SC_MAKE(owner, member, make, parent, ...) ((owner)->member = make((parent), #member __VA_OPT__(, ) __VA_ARGS__))
+#define SC_MAKE(owner, member, make, parent, ...) \
+  ::sc::ui::AssignField((owner)->member, make((parent), #member __VA_OPT__(, ) __VA_ARGS__))
+// The same for element `index` of an array field, named after the field and the index:
+//   SC_MAKE_AT(gp, StarParticles, 1, ui::MakeImage, window, "star") makes "StarParticles1".
+#define SC_MAKE_AT(owner, member, index, make, parent, ...)                                     \
+  ::sc::ui::AssignField((owner)->member[index],                                              \
+                        make((parent), #member + std::to_string(index) __VA_OPT__(, ) __VA_ARGS__))
+
+namespace sc {
+// Plain (not UI) objects under `parent`, in the makers' argument order: bare, or holding a new T.
+inline GameObject* MakeObject(GameObject* parent, std::string name) { return GameObject::Create(std::move(name), parent); }
+template <class T> T* MakeObjectWith(GameObject* parent, std::string name) {
+  return MakeObject(parent, std::move(name))->AddComponent<T>();
+}
+}  // namespace sc
 
 namespace sc::ui {
+
+// SC_MAKE's assignment: what `make` returned goes into the field, or its object when the field
+// holds a GameObject*.
+template <class Field, class Made> Made AssignField(Field& field, Made made) {
+  if constexpr (std::is_convertible_v<Made, Field>) field = made;
+  else field = made->gameObject();
+  return made;
+}
 
 // The layout rectangle of a UI object.
 RectTransform* RectOf(GameObject* g);

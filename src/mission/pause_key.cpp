@@ -1,0 +1,20 @@
+#include "mission/pause_key.h"
+
+#include "mission/gameplay.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+
+namespace sc {
+
+// The press is the edge between two Updates: Input::PressedThisFrame misses presses made between
+// frames, as scripted ones are.
+void PauseKey::Update() {
+  bool held = Input::Held(inputs::Pause);
+  bool pressed = held && !wasHeld_;
+  wasHeld_ = held;
+  if (!pressed) return;
+  if (Time::timeScale() == 0.f) gameplay->Resume();  // only Pause stops game time in a mission
+  else if (gameplay->MainPanel->activeInHierarchy()) gameplay->Pause();
+}
+
+}  // namespace sc

@@ -1,0 +1,19 @@
+#pragma once
+// Esc (a gamepad's Start) works the pause button while driving and the resume button while paused.
+#include "platform/core/object.h"
+
+namespace sc {
+
+class Gameplay;
+
+class PauseKey : public Component {
+ public:
+  Gameplay* gameplay = nullptr;
+
+  void Update() override;
+
+ private:
+  bool wasHeld_ = false;
+};
+
+}  // namespace sc

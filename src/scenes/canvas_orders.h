@@ -1,0 +1,10 @@
+#pragma once
+// Which canvas draws over which (higher over lower): the mission's touch controls, its panels,
+// the persistent corner panels, the loading screen, then the pop-up over everything.
+namespace sc {
+inline constexpr int kTouchControlsCanvasOrder = 9;
+inline constexpr int kGameplayCanvasOrder = 10;
+inline constexpr int kCornerCanvasOrder = 20;
+inline constexpr int kLoadingCanvasOrder = 100;
+inline constexpr int kPopupCanvasOrder = 200;
+}  // namespace sc

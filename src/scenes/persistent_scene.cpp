@@ -1,0 +1,82 @@
+#include "audio/sound_manager.h"
+#include "flow/information_panel.h"
+#include "flow/loading_manager.h"
+#include "menus/bottom_left_panel.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/source/audio_source.h"
+#include "platform/ui/widgets.h"
+#include "scenes/canvas_orders.h"
+#include "scenes/flow_scenes.h"
+#include "state/game_manager.h"
+
+namespace sc {
+namespace {
+
+using ui::ButtonKind;
+using ui::Place;
+
+void BuildSoundManager(GameObject* root) {
+  auto* sm = MakeObjectWith<SoundManager>(root, "SoundManager");
+  AudioSource* music = SC_MAKE(sm, MusicSource, MakeObjectWith<AudioSource>, sm->gameObject());
+  music->playOnAwake = false;
+  music->loop = true;
+  SC_MAKE(sm, SFXSource, MakeObjectWith<AudioSource>, sm->gameObject())->playOnAwake = false;
+}
+
+// Top right: cash (with the store behind it), settings, privacy; hidden until a menu shows it.
+void BuildTopRightPanel(GameManager* game, GameObject* canvas) {
+  GameObject* top = SC_MAKE(game, TopRightPanel, ui::MakeRect, canvas);
+  // Cash, then the two icon buttons, 16 px apart.
+  Place(top, {1.f, 1.f}, {416, 80}, {-16, -12});
+  ui::Button* cashButton = ui::MakeButton(top, "CashButton", "", ButtonKind::Secondary);
+  Place(cashButton, {0.f, 0.5f}, {240, 64});
+  cashButton->gameObject()->Find("Label")->SetActive(false);
+  Place(ui::MakeImage(cashButton->gameObject(), "Coin", "coin"), {0.f, 0.5f}, {44, 44}, {12, 0});
+  ui::Text* cash = SC_MAKE(game, cashButtonText, ui::MakeText, cashButton->gameObject(), "", ui::TextStyle::Number);
+  Place(cash, {1.f, 0.5f}, {170, 50}, {-18, 0});
+  cash->hAlign = ui::HAlign::Right;
+  cash->color = ui::theme::Reward;
+  cashButton->onClick.AddListener([game] { game->CashButtonClick(); });
+  ui::Button* settings = ui::MakeIconButton(top, "SettingsButton", "gear");
+  Place(settings, {1.f, 0.5f}, {72, 72}, {-88, 0});
+  settings->onClick.AddListener([game] { game->SettingsButtonClick(); });
+  ui::Button* privacy = ui::MakeIconButton(top, "PrivacyButton", "shield");
+  Place(privacy, {1.f, 0.5f}, {72, 72});
+  privacy->onClick.AddListener([game] { game->PrivacyPolicyButtonClick(); });
+  top->SetActive(false);
+}
+
+// Bottom left: store and more games, hidden until a menu shows them.
+void BuildBottomLeftPanel(GameManager* game, GameObject* canvas) {
+  GameObject* corner = ui::MakeRect(canvas, "BottomLeftPanel");
+  ui::RectOf(corner)->Stretch();
+  auto* blp = corner->AddComponent<BottomLeftPanel>();
+  ui::Button* store = SC_MAKE(blp, StoreButton, ui::MakeIconButton, corner, "cart", ButtonKind::Primary);
+  Place(store, {0.f, 0.f}, {72, 72}, {24, 45});
+  store->onClick.AddListener([game] { game->OpenStore(); });
+  ui::Button* more = SC_MAKE(blp, MoreGamesButton, ui::MakeIconButton, corner, "trophy");
+  Place(more, {0.f, 0.f}, {72, 72}, {112, 45});
+  // TODO(menus): the more-games panel opens from here.
+  GameObject* shine = SC_MAKE(blp, AnimatedObject, ui::MakeRect, corner);
+  Place(shine, {0.f, 0.f}, {72, 72}, {24, 45});
+  store->gameObject()->SetActive(false);
+  more->gameObject()->SetActive(false);
+  shine->SetActive(false);
+  blp->animator = corner->AddComponent<Animator>(AnimatorController::Load("corner_panel"));
+}
+
+}  // namespace
+
+void BuildPersistentScene(SceneBuild& b) {
+  GameObject* root = GameObject::Create("Managers");
+  auto* game = root->AddComponent<GameManager>();
+  root->AddComponent<LoadingManager>();
+  root->AddComponent<InformationPanel>();
+  root->AddComponent<TouchAudio>();
+  BuildSoundManager(root);
+  GameObject* canvas = ui::MakeCanvas("CornerCanvas", kCornerCanvasOrder, root)->gameObject();
+  BuildTopRightPanel(game, canvas);
+  BuildBottomLeftPanel(game, canvas);
+}
+
+}  // namespace sc
