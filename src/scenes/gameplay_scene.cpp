@@ -121,7 +121,8 @@ void BuildRewardTexts(Gameplay* gp, GameObject* window) {
   GameObject* cash = SC_MAKE(gp, CompletePanelCash, ui::MakeRect, window);
   Place(cash, {0.5f, 0.5f}, {520, 150}, {0, 10});
   TextAt(cash, "RewardLabel", "Reward", TextStyle::Body, {0.f, 1.f}, {200, 40}, {0, 0})->hAlign = ui::HAlign::Left;
-  ui::Text* reward = SC_MAKE(gp, MissionRewardText, TextAt, cash, "0", TextStyle::Number, {1.f, 1.f}, {240, 40}, {0, 0});
+  ui::Text* reward =
+      SC_MAKE(gp, MissionRewardText, TextAt, cash, "0", TextStyle::Number, {1.f, 1.f}, {240, 40}, {0, 0});
   reward->hAlign = ui::HAlign::Right;
   reward->color = ui::theme::Reward;
   TextAt(cash, "TimeLabel", "Time", TextStyle::Body, {0.f, 0.5f}, {200, 40}, {0, 0})->hAlign = ui::HAlign::Left;
@@ -139,9 +140,9 @@ void BuildRewardTexts(Gameplay* gp, GameObject* window) {
                               {0, 30});
   doubled->color = ui::theme::Reward;
   doubled->gameObject()->SetActive(false);
-  SC_MAKE(gp, DoubleCoinsText2, TextAt, window, "Reward video bonus", TextStyle::Body, {0.5f, 0.5f}, {400, 40}, {0, -20})
-      ->gameObject()
-      ->SetActive(false);
+  ui::Text* bonus = SC_MAKE(gp, DoubleCoinsText2, TextAt, window, "Reward video bonus", TextStyle::Body, {0.5f, 0.5f},
+                            {400, 40}, {0, -20});
+  bonus->gameObject()->SetActive(false);
 }
 
 // The reward-video offer: a button with a video icon and its amount, and the tripled amount
@@ -221,7 +222,8 @@ void BuildRewardsNotAvailablePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* window = WindowOf(panel);
   TextAt(window, "Message", "No reward video is ready right now. Try again in a moment.", TextStyle::Body,
          {0.5f, 0.5f}, {480, 90}, {0, 10})->wrap = true;
-  ButtonAt(window, "CloseButton", "OK", ButtonKind::Primary, {0.5f, 0.f}, {0, 36}, [panel] { panel->SetActive(false); });
+  ButtonAt(window, "CloseButton", "OK", ButtonKind::Primary, {0.5f, 0.f}, {0, 36},
+           [panel] { panel->SetActive(false); });
 }
 
 // The check-more-cars offer after a chosen level; declining it goes on to the complete panel.
@@ -256,10 +258,17 @@ void BuildCountdown(Gameplay* gp, GameObject* canvas) {
 }
 
 constexpr PanelBuilder kPanels[] = {
-    BuildNosEffect,          BuildDrivingPanel,          BuildPausePanel,
-    BuildMissionCompletePanel, BuildMissionFailedPanel,  BuildRespawnAdPanel,
-    BuildOneMoreChancePanel, BuildRewardsNotAvailablePanel, BuildCheckMoreCarsPanel,
-    BuildFadeEffect,         BuildCountdown,
+    BuildNosEffect,
+    BuildDrivingPanel,
+    BuildPausePanel,
+    BuildMissionCompletePanel,
+    BuildMissionFailedPanel,
+    BuildRespawnAdPanel,
+    BuildOneMoreChancePanel,
+    BuildRewardsNotAvailablePanel,
+    BuildCheckMoreCarsPanel,
+    BuildFadeEffect,
+    BuildCountdown,
 };
 
 // The fire a wreck burns with.

@@ -17,19 +17,21 @@
 // name is written once (scripts find objects by it). `make` is any maker taking (parent, name, ...);
 // the expression is what `make` returned, so the caller can go on setting it up. A GameObject*
 // field takes the made component's object.
-//   SC_MAKE(gp, levelTimerText, ui::MakeText, window, "0:00", TextStyle::Mono)
-//   is gp->levelTimerText = ui::MakeText(window, "levelTimerText", "0:00", TextStyle::Mono).
+//   SC_MAKE(gp, levelTimerText, ui::MakeText, window, "0:00", TextStyle::Number)
+//   is gp->levelTimerText = ui::MakeText(window, "levelTimerText", "0:00", TextStyle::Number).
 #define SC_MAKE(owner, member, make, parent, ...) \
   ::sc::ui::AssignField((owner)->member, make((parent), #member __VA_OPT__(, ) __VA_ARGS__))
 // The same for element `index` of an array field, named after the field and the index:
 //   SC_MAKE_AT(gp, StarParticles, 1, ui::MakeImage, window, "star") makes "StarParticles1".
-#define SC_MAKE_AT(owner, member, index, make, parent, ...)                                     \
-  ::sc::ui::AssignField((owner)->member[index],                                              \
+#define SC_MAKE_AT(owner, member, index, make, parent, ...) \
+  ::sc::ui::AssignField((owner)->member[index],              \
                         make((parent), #member + std::to_string(index) __VA_OPT__(, ) __VA_ARGS__))
 
 namespace sc {
 // Plain (not UI) objects under `parent`, in the makers' argument order: bare, or holding a new T.
-inline GameObject* MakeObject(GameObject* parent, std::string name) { return GameObject::Create(std::move(name), parent); }
+inline GameObject* MakeObject(GameObject* parent, std::string name) {
+  return GameObject::Create(std::move(name), parent);
+}
 template <class T> T* MakeObjectWith(GameObject* parent, std::string name) {
   return MakeObject(parent, std::move(name))->AddComponent<T>();
 }
