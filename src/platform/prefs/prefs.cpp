@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -21,7 +22,11 @@ namespace sc {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+// How long a write waits for another program's lock. A pending write is retried without
+// waiting, so a stuck lock freezes the game once, not on every retry.
+constexpr int kBusyTimeoutMs = 1000;
+// How long two games opening one new file keep trying (see attach).
+constexpr int kOpenRetryMs = 5000;
 
 struct Connection {
   sqlite3* db = nullptr;
@@ -38,9 +43,17 @@ struct Connection {
 
 struct Store {
   Connection conn;
+  std::string file;
   bool onFile = false;
-  // Failures are reported once per Open so a broken disk can't flood the log.
-  bool failureLogged = false;
+  bool readOnly = false;
+  // Set but not yet on file: held back by an open Transaction or pending after a failure.
+  // Reads look here first.
+  PreferenceStore::Values unsaved;
+  int depth = 0;  // open Transactions
+  bool failing = false;  // the last write failed; cleared by the next that succeeds
+  bool failureLogged = false;  // Open's failures are reported once
+  std::set<std::string, std::less<>> wrongTypeLogged;
+  int writeDelayMs = 0;
   ~Store() { conn.close(); }
 };
 
@@ -70,8 +83,8 @@ SetupError errorOf(sqlite3* db, int rc) {
   return {isDamage(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc & 0xff};
 }
 
-std::optional<SetupError> openDb(Connection& c, const std::string& name) {
-  int rc = sqlite3_open_v2(name.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+std::optional<SetupError> openDb(Connection& c, const std::string& name, int flags) {
+  int rc = sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     SetupError e = errorOf(c.db, rc);
     c.close();
@@ -98,20 +111,22 @@ std::optional<SetupError> quickCheck(sqlite3* db) {
   return result;
 }
 
-// Checks the database, then sets the journal and prepares the statements.
-std::optional<SetupError> prepare(Connection& c) {
+// Checks the database, then (when writable) sets the journal and prepares the statements.
+std::optional<SetupError> prepare(Connection& c, bool writable) {
   // Until the file is known to be sound, closing must not checkpoint anything into it.
   sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (auto e = quickCheck(c.db)) return e;
-  for (const char* sql :
-       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT"}) {
-    int rc = sqlite3_exec(c.db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return errorOf(c.db, rc);
+  if (writable) {
+    for (const char* sql :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT"}) {
+      int rc = sqlite3_exec(c.db, sql, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return errorOf(c.db, rc);
+    }
   }
   // ANY keeps each value's own type, which is how an int key is told from a float key.
   int rc = sqlite3_prepare_v2(c.db, "SELECT value FROM prefs WHERE key = ?1", -1, &c.get, nullptr);
-  if (rc == SQLITE_OK)
+  if (rc == SQLITE_OK && writable)
     rc = sqlite3_prepare_v2(c.db,
                             "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
@@ -126,10 +141,10 @@ std::optional<SetupError> prepare(Connection& c) {
 std::optional<SetupError> attach(Connection& c, const std::string& name) {
   // Two games opening one new file both need it exclusively to switch it to WAL; SQLite
   // fails one of them at once rather than deadlock, so that one waits and tries again.
-  auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenRetryMs);
   for (;;) {
-    auto e = openDb(c, name);
-    if (!e) e = prepare(c);
+    auto e = openDb(c, name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!e) e = prepare(c, true);
     if (!e) return std::nullopt;
     c.close();
     if (e->code != SQLITE_BUSY || std::chrono::steady_clock::now() > giveUp) return e;
@@ -137,27 +152,25 @@ std::optional<SetupError> attach(Connection& c, const std::string& name) {
   }
 }
 
-// Starts an in-memory store, copying the values of `from` when given.
-void useMemory(sqlite3* from) {
-  Store& s = store();
-  Connection mem;
-  if (!openDb(mem, ":memory:")) {
-    if (from) {
-      sqlite3_backup* b = sqlite3_backup_init(mem.db, "main", from, "main");
-      if (b) sqlite3_backup_step(b, -1);
-      sqlite3_backup_finish(b);
-    }
-    if (prepare(mem)) mem.close();
+std::string uriOf(const std::string& file, const char* query) {
+  std::string uri = "file:";
+  for (char ch : file) {
+    if (ch == '%' || ch == '?' || ch == '#') uri += fmt::format("%{:02x}", static_cast<unsigned char>(ch));
+    else uri += ch;
   }
-  s.conn.close();
-  s.conn = mem;
-  s.onFile = false;
+  return uri + query;
 }
 
-Connection* live() {
-  Store& s = store();
-  if (!s.conn.db) useMemory(nullptr);
-  return s.conn.db ? &s.conn : nullptr;
+// A WAL file in a dir that can't be written can only be read as immutable (no -shm to share).
+std::optional<SetupError> attachReadOnly(Connection& c, const std::string& file) {
+  std::optional<SetupError> e;
+  for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    e = openDb(c, uriOf(file, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (!e) e = prepare(c, false);
+    if (!e) return std::nullopt;
+    c.close();
+  }
+  return e;
 }
 
 std::optional<fs::path> moveAside(const fs::path& file, std::string& why) {
@@ -181,42 +194,83 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& why) {
   return aside;
 }
 
-// Runs the lookup for key; `onRow` sees the value when the key exists.
+const char* describeType(sqlite3_stmt* st) {
+  switch (sqlite3_column_type(st, 0)) {
+    case SQLITE_INTEGER: return "an int";
+    case SQLITE_FLOAT: return "a real";
+    case SQLITE_TEXT: return "text";
+    default: return "a blob";
+  }
+}
+
+void wrongType(std::string_view key, std::string_view found, std::string_view wanted) {
+  Store& s = store();
+  if (!s.wrongTypeLogged.insert(std::string(key)).second) return;
+  Log::Error("prefs: '{}' holds {} where {} is read; reading the default", key, found, wanted);
+}
+
+// Runs the lookup for key in the file; `onRow` sees the value when the key exists.
 template <class F>
 void lookup(std::string_view key, F onRow) {
-  Connection* c = live();
-  if (!c) return;
-  sqlite3_bind_text(c->get, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-  int rc = sqlite3_step(c->get);
+  Connection& c = store().conn;
+  if (!c.get) return;
+  sqlite3_bind_text(c.get, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(c.get);
   if (rc == SQLITE_ROW)
-    onRow(c->get);
+    onRow(c.get);
   else if (rc != SQLITE_DONE)
-    reportFailure(fmt::format("prefs: cannot read '{}': {}; reading defaults", key, sqlite3_errmsg(c->db)));
-  sqlite3_reset(c->get);
+    reportFailure(fmt::format("prefs: cannot read '{}': {}; reading defaults", key, sqlite3_errmsg(c.db)));
+  sqlite3_reset(c.get);
 }
 
-template <class Bind>
-int runSet(Connection& c, std::string_view key, Bind bindValue) {
+const std::variant<int, float>* unsavedValue(std::string_view key) {
+  auto& unsaved = store().unsaved;
+  auto it = unsaved.find(key);
+  return it == unsaved.end() ? nullptr : &it->second;
+}
+
+int runSet(Connection& c, const std::string& key, const std::variant<int, float>& value) {
   sqlite3_bind_text(c.set, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-  bindValue(c.set);
+  if (auto* i = std::get_if<int>(&value)) sqlite3_bind_int(c.set, 2, *i);
+  else sqlite3_bind_double(c.set, 2, std::get<float>(value));
   int rc = sqlite3_step(c.set);
   sqlite3_reset(c.set);
-  return rc;
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-template <class Bind>
-void write(std::string_view key, Bind bindValue) {
+// Writes every unsaved value in one SQLite transaction; on failure they all stay unsaved.
+void flush() {
   Store& s = store();
-  Connection* c = live();
-  if (!c) return;
-  if (runSet(*c, key, bindValue) == SQLITE_DONE) return;
-  std::string what = sqlite3_errmsg(c->db);
-  if (s.onFile) {
-    // Keep playing on a copy in memory so what the game wrote still reads back.
-    useMemory(c->db);
-    if ((c = live())) runSet(*c, key, bindValue);
+  if (s.depth > 0 || s.unsaved.empty() || !s.onFile || s.readOnly) return;
+  Connection& c = s.conn;
+  int rc = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (auto it = s.unsaved.begin(); rc == SQLITE_OK && it != s.unsaved.end(); ++it) {
+    rc = runSet(c, it->first, it->second);
+    if (s.writeDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.writeDelayMs));
   }
-  reportFailure(fmt::format("prefs: cannot write '{}': {}; {}", key, what, kSessionOnly));
+  if (rc == SQLITE_OK) rc = sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string what = sqlite3_errmsg(c.db);
+    if (!sqlite3_get_autocommit(c.db)) sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!s.failing) {
+      s.failing = true;
+      sqlite3_busy_timeout(c.db, 0);
+      Log::Error("prefs: cannot write to {}: {}; {} values kept and retried", s.file, what, s.unsaved.size());
+    }
+    return;
+  }
+  size_t written = s.unsaved.size();
+  s.unsaved.clear();
+  if (s.failing) {
+    s.failing = false;
+    sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+    Log::Info("prefs: saving again: {} pending values written to {}", written, s.file);
+  }
+}
+
+void write(std::string_view key, std::variant<int, float> value) {
+  store().unsaved.insert_or_assign(std::string(key), value);
+  flush();
 }
 
 }  // namespace
@@ -225,64 +279,93 @@ void PreferenceStore::Open(const fs::path& dataDir) {
   Close();
   Store& s = store();
   s.failureLogged = false;
+  s.wrongTypeLogged.clear();
+  const char* delay = std::getenv("SC_PREFS_WRITE_DELAY_MS");
+  s.writeDelayMs = delay ? std::max(0, std::atoi(delay)) : 0;
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) {
-    useMemory(nullptr);
     reportFailure(fmt::format("prefs: cannot create {}: {}; {}", dataDir.string(), ec.message(), kSessionOnly));
     return;
   }
   fs::path file = dataDir / "prefs.db";
-  auto error = attach(s.conn, file.string());
+  s.file = file.string();
+  auto error = attach(s.conn, s.file);
   if (error && error->damaged) {
     std::string why;
     auto aside = moveAside(file, why);
     if (!aside) {
-      useMemory(nullptr);
-      reportFailure(fmt::format("prefs: {} is damaged ({}) and cannot be moved aside ({}); {}", file.string(),
-                                error->what, why, kSessionOnly));
+      reportFailure(fmt::format("prefs: {} is damaged ({}) and cannot be moved aside ({}); {}", s.file, error->what,
+                                why, kSessionOnly));
       return;
     }
-    Log::Error("prefs: {} was damaged ({}); moved it to {} and started on defaults", file.string(), error->what,
+    Log::Error("prefs: {} was damaged ({}); moved it to {} and started on defaults", s.file, error->what,
                aside->string());
-    error = attach(s.conn, file.string());
+    error = attach(s.conn, s.file);
   }
-  if (error) {
-    useMemory(nullptr);
-    reportFailure(fmt::format("prefs: cannot use {}: {}; {}", file.string(), error->what, kSessionOnly));
+  if (error && fs::is_regular_file(file, ec) && !attachReadOnly(s.conn, s.file)) s.readOnly = true;
+  if (error && !s.readOnly) {
+    reportFailure(fmt::format("prefs: cannot use {}: {}; {}", s.file, error->what, kSessionOnly));
     return;
   }
+  if (!s.readOnly && sqlite3_db_readonly(s.conn.db, "main") == 1) s.readOnly = true;
   s.onFile = true;
-  Log::Info("prefs: using {}", file.string());
+  if (s.readOnly)
+    reportFailure(fmt::format("prefs: {} can be read but not written{}; the saved progress shows, but nothing "
+                              "is saved this session",
+                              s.file, error ? fmt::format(" ({})", error->what) : ""));
+  else
+    Log::Info("prefs: using {}", s.file);
 }
 
 void PreferenceStore::Close() {
   Store& s = store();
+  if (s.conn.db && !s.unsaved.empty() && s.onFile && !s.readOnly) {
+    s.depth = 0;
+    sqlite3_busy_timeout(s.conn.db, kBusyTimeoutMs);
+    s.failing = false;  // quitting: one more full try, reported on its own
+    flush();
+    if (!s.unsaved.empty()) Log::Error("prefs: {} values could not be saved to {}", s.unsaved.size(), s.file);
+  }
   s.conn.close();
+  s.unsaved.clear();
+  s.depth = 0;
+  s.failing = false;
   s.onFile = false;
+  s.readOnly = false;
 }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) {
+  if (auto* v = unsavedValue(key)) {
+    if (auto* i = std::get_if<int>(v)) return *i;
+    wrongType(key, "a real", "a 32-bit int");
+    return defaultValue;
+  }
   int out = defaultValue;
   lookup(key, [&](sqlite3_stmt* st) {
-    if (sqlite3_column_type(st, 0) != SQLITE_INTEGER) return;
     sqlite3_int64 v = sqlite3_column_int64(st, 0);
-    if (v >= INT_MIN && v <= INT_MAX) out = int(v);
+    if (sqlite3_column_type(st, 0) != SQLITE_INTEGER) wrongType(key, describeType(st), "a 32-bit int");
+    else if (v < INT_MIN || v > INT_MAX) wrongType(key, fmt::format("the 64-bit int {}", v), "a 32-bit int");
+    else out = int(v);
   });
   return out;
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue) {
+  if (auto* v = unsavedValue(key)) {
+    if (auto* f = std::get_if<float>(v)) return *f;
+    wrongType(key, "an int", "a float");
+    return defaultValue;
+  }
   float out = defaultValue;
   lookup(key, [&](sqlite3_stmt* st) {
     if (sqlite3_column_type(st, 0) == SQLITE_FLOAT) out = float(sqlite3_column_double(st, 0));
+    else wrongType(key, describeType(st), "a float");
   });
   return out;
 }
 
-void PreferenceStore::SetInt(std::string_view key, int value) {
-  write(key, [value](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, value); });
-}
+void PreferenceStore::SetInt(std::string_view key, int value) { write(key, value); }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
   // SQLite would store NaN as NULL, which no float read can return.
@@ -290,13 +373,36 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
     Log::Error("prefs: refusing NaN for '{}'; the stored value is kept", key);
     return;
   }
-  write(key, [value](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, value); });
+  write(key, value);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) {
+  if (unsavedValue(key)) return true;
   bool found = false;
   lookup(key, [&](sqlite3_stmt*) { found = true; });
   return found;
+}
+
+void PreferenceStore::RetryPending() { flush(); }
+int PreferenceStore::PendingCount() { return store().depth > 0 ? 0 : int(store().unsaved.size()); }
+bool PreferenceStore::Saving() { return store().onFile && !store().readOnly; }
+
+PreferenceStore::Transaction::Transaction() : before_(store().unsaved) { ++store().depth; }
+
+void PreferenceStore::Transaction::Commit() {
+  if (!open_) return;
+  open_ = false;
+  Store& s = store();
+  if (s.depth > 0) --s.depth;  // Close ends every open group
+  flush();
+}
+
+PreferenceStore::Transaction::~Transaction() {
+  if (!open_) return;
+  Store& s = store();
+  if (s.depth == 0) return;
+  --s.depth;
+  s.unsaved = std::move(before_);
 }
 
 fs::path PreferenceStore::DefaultDataDir() {

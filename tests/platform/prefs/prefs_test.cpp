@@ -16,8 +16,11 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "platform/log/log.h"
+
+#include <sqlite3.h>
 
 namespace sc {
 namespace {
@@ -274,24 +277,194 @@ void playOnAFullDisk(const fs::path& dataDir) {
   PreferenceStore::Open(dataDir);
   PreferenceStore::SetInt("Before", 1);
   signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{1, 1};
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t unlimited = limit.rlim_cur;
+  limit.rlim_cur = 1;
   setrlimit(RLIMIT_FSIZE, &limit);
   Log::ClearHistory();
   PreferenceStore::SetInt("During", 2);
   PreferenceStore::SetFloat("Later", 3.5f);
+  PreferenceStore::RetryPending();
   check(PreferenceStore::GetInt("Before") == 1, "value from before the failure lost");
   check(PreferenceStore::GetInt("During") == 2, "failed write does not read back");
   check(PreferenceStore::GetFloat("Later") == 3.5f, "later write does not read back");
-  check(logLinesContaining("session only") == 1, "failure not logged exactly once");
+  check(PreferenceStore::PendingCount() == 2, "failed writes are not pending");
+  check(logLinesContaining("cannot write") == 1, "failure not logged exactly once");
+  // The disk has room again: the next write takes the pending ones with it.
+  limit.rlim_cur = unlimited;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  PreferenceStore::SetInt("After", 3);
+  check(PreferenceStore::PendingCount() == 0, "pending writes not retried");
+  check(logLinesContaining("saving again") == 1, "resumed saving not logged once");
+  PreferenceStore::SetInt("After", 4);
+  check(logLinesContaining("saving again") == 1, "resumed saving logged again");
   fmt::print(stderr, "{}", problems);
   std::exit(problems.empty() ? 0 : 1);
 }
 
-TEST_F(PrefsTest, AWriteFailureMidSessionIsLoggedOnceAndTheGameGoesOn) {
+TEST_F(PrefsTest, WritesThatFailOnAFullDiskArePendingAndSavedWhenThereIsRoom) {
   EXPECT_EXIT(playOnAFullDisk(dataDir), ::testing::ExitedWithCode(0), "");
   PreferenceStore::Open(dataDir);
   EXPECT_EQ(PreferenceStore::GetInt("Before"), 1);
-  EXPECT_FALSE(PreferenceStore::HasKey("During"));
+  EXPECT_EQ(PreferenceStore::GetInt("During"), 2);
+  EXPECT_EQ(PreferenceStore::GetFloat("Later"), 3.5f);
+  EXPECT_EQ(PreferenceStore::GetInt("After"), 4);
+}
+
+// Another program's connection to the same file, for locks and for reading what is on file.
+struct RawDb {
+  explicit RawDb(const fs::path& file) { sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr); }
+  ~RawDb() { sqlite3_close(db); }
+  bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // The value on file, or nullopt.
+  std::optional<long long> Int(const std::string& key) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    std::optional<long long> out;
+    if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return out;
+  }
+  sqlite3* db = nullptr;
+};
+
+TEST_F(PrefsTest, AWriteBlockedByAnotherProgramsLockIsSavedOnceTheLockGoes) {
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::SetInt("cash", 1000);
+  RawDb other(dataDir / "prefs.db");
+  ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE; INSERT OR REPLACE INTO prefs VALUES ('theirs', 1)"));
+  Log::ClearHistory();
+
+  PreferenceStore::SetInt("cash", 2500);
+  PreferenceStore::SetInt("unlockedLevels", 2);
+  PreferenceStore::RetryPending();
+  EXPECT_EQ(PreferenceStore::GetInt("cash"), 2500);
+  EXPECT_EQ(PreferenceStore::PendingCount(), 2);
+  EXPECT_EQ(logLinesContaining("cannot write"), 1);
+
+  ASSERT_TRUE(other.Exec("COMMIT"));
+  PreferenceStore::RetryPending();
+  EXPECT_EQ(PreferenceStore::PendingCount(), 0);
+  EXPECT_EQ(logLinesContaining("saving again: 2 pending values"), 1);
+  EXPECT_EQ(other.Int("cash"), 2500);
+  EXPECT_EQ(other.Int("unlockedLevels"), 2);
+  EXPECT_EQ(PreferenceStore::GetInt("theirs"), 1);
+}
+
+TEST_F(PrefsTest, CloseSavesWhatIsPending) {
+  PreferenceStore::Open(dataDir);
+  {
+    RawDb other(dataDir / "prefs.db");
+    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+    PreferenceStore::SetInt("cash", 7);
+    EXPECT_EQ(PreferenceStore::PendingCount(), 1);
+  }  // the other program ends before the game quits
+  restart();
+  EXPECT_EQ(PreferenceStore::GetInt("cash"), 7);
+}
+
+TEST_F(PrefsTest, ATransactionReachesTheFileWholeAtCommit) {
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::SetInt("cash", 100);
+  RawDb file(dataDir / "prefs.db");
+  {
+    PreferenceStore::Transaction t;
+    PreferenceStore::SetInt("cash", 600);
+    PreferenceStore::SetInt("StarsEarned0", 3);
+    {
+      PreferenceStore::Transaction inner;  // joins the outer one
+      PreferenceStore::SetInt("unlockedLevels", 2);
+      inner.Commit();
+    }
+    EXPECT_EQ(PreferenceStore::GetInt("cash"), 600);  // reads see the group's writes
+    EXPECT_EQ(PreferenceStore::GetInt("unlockedLevels"), 2);
+    EXPECT_EQ(file.Int("cash"), 100);
+    EXPECT_EQ(file.Int("unlockedLevels"), std::nullopt);
+    t.Commit();
+  }
+  EXPECT_EQ(file.Int("cash"), 600);
+  EXPECT_EQ(file.Int("StarsEarned0"), 3);
+  EXPECT_EQ(file.Int("unlockedLevels"), 2);
+}
+
+TEST_F(PrefsTest, ATransactionNotCommittedDropsItsWritesOnly) {
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::SetInt("cash", 100);
+  {
+    PreferenceStore::Transaction t;
+    PreferenceStore::SetInt("cash", 600);
+    {
+      PreferenceStore::Transaction inner;
+      PreferenceStore::SetInt("cash", 9999);
+      PreferenceStore::SetInt("car1", 1);
+    }  // rolls back to where it began
+    EXPECT_EQ(PreferenceStore::GetInt("cash"), 600);
+    EXPECT_FALSE(PreferenceStore::HasKey("car1"));
+  }
+  EXPECT_EQ(PreferenceStore::GetInt("cash"), 100);
+  restart();
+  EXPECT_EQ(PreferenceStore::GetInt("cash"), 100);
+  EXPECT_FALSE(PreferenceStore::HasKey("car1"));
+}
+
+TEST_F(PrefsTest, StoredValuesOfTheWrongTypeAreLoggedOncePerKey) {
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::SetInt("cash", 1);
+  {
+    RawDb other(dataDir / "prefs.db");
+    ASSERT_TRUE(other.Exec("INSERT OR REPLACE INTO prefs VALUES ('cash', 'lots'), ('currentCar', 2.5), "
+                           "('unlockedLevels', 5000000000), ('MusicVolume', 1)"));
+  }
+  Log::ClearHistory();
+  struct Case {
+    const char* key;
+    const char* logged;
+  } cases[] = {{"cash", "'cash' holds text where a 32-bit int is read"},
+               {"currentCar", "'currentCar' holds a real where a 32-bit int is read"},
+               {"unlockedLevels", "'unlockedLevels' holds the 64-bit int 5000000000"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PreferenceStore::GetInt(c.key, -7), -7) << c.key;
+    EXPECT_EQ(PreferenceStore::GetInt(c.key, -7), -7) << c.key;
+    EXPECT_EQ(logLinesContaining(c.logged), 1) << c.key;
+  }
+  EXPECT_EQ(PreferenceStore::GetFloat("MusicVolume", 0.5f), 0.5f);
+  EXPECT_EQ(logLinesContaining("'MusicVolume' holds an int where a float is read"), 1);
+}
+
+// Root reads and writes anything, so the read-only player is `nobody` in a child.
+void playFromAReadOnlyDir(const fs::path& dataDir) {
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(3);
+  std::string problems;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) problems += fmt::format("{}; ", what);
+  };
+  Log::ClearHistory();
+  PreferenceStore::Open(dataDir);
+  check(PreferenceStore::GetInt("cash") == 4321, "saved progress not shown");
+  check(!PreferenceStore::Saving(), "claims to be saving");
+  check(logLinesContaining("can be read but not written") == 1, "not logged once");
+  PreferenceStore::SetInt("cash", 1);
+  check(PreferenceStore::GetInt("cash") == 1, "a write does not read back for the session");
+  PreferenceStore::Close();
+  check(logLinesContaining("cannot write") == 0, "a write was tried");
+  fmt::print(stderr, "{}", problems);
+  std::exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(PrefsTest, AReadOnlyDirShowsTheSavedProgressAndSavesNothing) {
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::SetInt("cash", 4321);
+  PreferenceStore::Close();
+  const std::string before = readBytes(dataDir / "prefs.db");
+  chmod(root.c_str(), 0755);
+  chmod(dataDir.c_str(), 0555);
+  chmod((dataDir / "prefs.db").c_str(), 0444);
+  EXPECT_EXIT(playFromAReadOnlyDir(dataDir), ::testing::ExitedWithCode(0), "");
+  chmod(dataDir.c_str(), 0755);
+  EXPECT_EQ(readBytes(dataDir / "prefs.db"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dataDir), fs::directory_iterator()), 1);
 }
 
 TEST_F(PrefsTest, TwoGamesShareOneFileWithoutLosingWrites) {
@@ -313,7 +486,7 @@ TEST_F(PrefsTest, TwoGamesShareOneFileWithoutLosingWrites) {
         PreferenceStore::SetInt("Shared", id);
       }
       PreferenceStore::Close();
-      _exit(Log::HistoryContains("session only") ? 1 : 0);
+      _exit(Log::HistoryContains("could not be saved") ? 1 : 0);
     }
   }
   close(go[0]);
@@ -321,7 +494,7 @@ TEST_F(PrefsTest, TwoGamesShareOneFileWithoutLosingWrites) {
   for (pid_t child : children) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer fell back to memory";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer lost values";
   }
   PreferenceStore::Open(dataDir);
   int missing = 0;
