@@ -1,6 +1,8 @@
 // stuntcar: the game's entry point. Parses the command line, registers the game's scenes
 // and hands over to the platform's run loop.
+#include "flow/scene_indexes.h"
 #include "platform/app/app.h"
+#include "platform/core/scene.h"
 #include "mission/mission_autopilot.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
@@ -8,6 +10,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fmt/format.h>
+
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -18,21 +24,26 @@ int main(int argc, char** argv) {
   int mission = -1;
 
   CLI::App cli{"Stunt Car: a car-stunt game", "stuntcar"};
-  const CLI::Validator nonNegative(
-      [](std::string& v) {
-        try {
-          size_t used = 0;
-          if (std::stod(v, &used) >= 0 && used == v.size()) return std::string();
-        } catch (const std::exception&) {
-        }
-        return "expected a number >= 0, got '" + v + "'";
-      },
-      "NUMBER>=0");
+  // A plain finite number in [lo, hi]; NaN, inf and trailing text are refused.
+  auto between = [](double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& v) {
+          try {
+            size_t used = 0;
+            double d = std::stod(v, &used);
+            if (used == v.size() && std::isfinite(d) && d >= lo && d <= hi) return std::string();
+          } catch (const std::exception&) {
+          }
+          return fmt::format("expected a number from {} to {}, got '{}'", lo, hi, v);
+        },
+        fmt::format("NUMBER in [{}, {}]", lo, hi));
+  };
+  const CLI::Validator nonNegative = between(0, 1e12);
   cli.set_version_flag("--version", std::string("stuntcar ") + SC_VERSION);
   cli.add_flag("--headless", opt.headless, "No window and no sound; fixed frame time, as fast as the CPU allows");
   cli.add_option("--data-dir", opt.dataDir, "Folder for save data, log and analytics");
   cli.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (headless default 1/60)")
-      ->check(CLI::Range(0.0001, 1.0));
+      ->check(between(0.0001, 1.0));
   auto* frames = cli.add_option("--frames", opt.frames, "Quit after N frames")->check(nonNegative);
   cli.add_option("--seconds", opt.seconds, "Quit after S seconds of real time")
       ->check(nonNegative)
@@ -44,7 +55,7 @@ int main(int argc, char** argv) {
   cli.add_option("--levels-dir", levelsDir, "Play the level files of this folder instead of the game's")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--mission", mission, "Start straight into level N (counted from 0) instead of the menu")
-      ->check(CLI::NonNegativeNumber);
+      ->check(between(0, INT_MAX));
   cli.add_flag("--autopilot", sc::MissionAutopilot::enabled, "The level's autopilot drives the car (with --mission)");
   cli.add_option("--scene", scene, "Open a development scene instead of the game")
       ->check(CLI::IsMember(sc::DevSceneNames()));
@@ -66,6 +77,12 @@ int main(int argc, char** argv) {
   int first = sc::RegisterScenes(levelsDir);
   if (!scene.empty()) first = sc::RegisterDevScene(scene);
   if (mission >= 0) {
+    int levels = sc::SceneLoader::sceneCountInBuildSettings() - sc::BuildIndex(sc::SceneIndexes::FirstLevel);
+    if (mission >= levels) {
+      std::fprintf(stderr, "stuntcar: --mission %d: no such level; the levels run from 0 to %d (see --help)\n", mission,
+                   levels - 1);
+      return 2;
+    }
     sc::S_AllLevels::Instance()->PP_CurrentLevelNumber(mission);
     sc::GameManager::startWithMission = true;
   }

@@ -27,7 +27,9 @@ void SoundManager::Start() {
   MusicSource->volume = musicVolume;
   SFXSource->volume = sfxVolume;
   currentMusicTrack = 0;
-  totalMusicClips = static_cast<int>(S_AllAudioClips::Instance()->MusicAudioClips.size());
+  // Without the sound catalogue (missing or damaged, and logged) the game runs silent.
+  auto clips = S_AllAudioClips::Instance();
+  totalMusicClips = clips ? static_cast<int>(clips->MusicAudioClips.size()) : 0;
 }
 
 void SoundManager::MusicVolume(float v) {
@@ -50,7 +52,8 @@ void SoundManager::ChooseTrack() {
   if (MainMenu::Instance) currentMusicTrack = 0;
   else if (currentMusicTrack < totalMusicClips - 1) ++currentMusicTrack;
   else if (currentMusicTrack == totalMusicClips - 1) currentMusicTrack = 1;
-  MusicSource->clip = AudioClips::Get(S_AllAudioClips::Instance()->MusicAudioClips.at(currentMusicTrack));
+  auto clips = S_AllAudioClips::Instance();
+  MusicSource->clip = clips ? AudioClips::Get(clips->MusicAudioClips.at(currentMusicTrack)) : nullptr;
 }
 
 void SoundManager::PlayMusic() {
@@ -94,7 +97,9 @@ Routine SoundManager::LerpVolume(float a, float b, float seconds, AudioSource* s
 void SoundManager::PlaySFX(AudioClipType type) { PlaySFX(static_cast<int>(type)); }
 
 void SoundManager::PlaySFX(int type) {
-  const auto& clips = S_AllAudioClips::Instance()->AudioClips;
+  auto catalogue = S_AllAudioClips::Instance();
+  if (!catalogue) return;
+  const auto& clips = catalogue->AudioClips;
   if (type < 0 || type >= static_cast<int>(clips.size())) return;
   SFXSource->loop = false;
   SFXSource->clip = AudioClips::Get(clips[type]);

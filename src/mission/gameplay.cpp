@@ -14,6 +14,8 @@
 #include "platform/camera/player_camera.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/resources/resource_store.h"
 #include "platform/render/components.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -76,6 +78,17 @@ void Gameplay::StartLevel() {
   // file did not build.
   if (!playerCar) {
     if (levelFound_) LevelNotFound();
+    return;
+  }
+  // One countdown picture per second left, down to 0.
+  auto resources = S_MyResources::Instance();
+  size_t needed = static_cast<size_t>(currentTime) + 1;
+  if (!resources || resources->CountdownSprites.size() < needed) {
+    if (resources)
+      Log::Error("{}: field 'CountdownSprites': needs {} pictures (one per second from {} down to 0), found {}",
+                 (ResourceStore::ContentDir() / "resources" / "S_MyResources.json").string(), needed,
+                 static_cast<int>(currentTime), resources->CountdownSprites.size());
+    LevelNotFound();
     return;
   }
   mainCamera = Camera::main();
@@ -193,14 +206,21 @@ void Gameplay::MissionComplete() {
   SoundManager::Instance->PlayCarSounds = false;
   MainPanel->SetActive(false);
   StopRoutine(TimerRoutine);
-  GameManager::Instance->Cash(GameManager::Instance->Cash() + Level::Instance->LevelReward);
+  SaveCompletion(n, Level::Instance->LevelReward);
   MissionRewardText->SetText(FormatN0(Level::Instance->LevelReward));
   currentTime = static_cast<float>(Level::Instance->LevelTime) - currentTime;
   MissionRewardTimeText->SetText(MinutesSeconds(currentTime));
   MissionRewardTotalReward->SetText(MissionRewardText->text());
+  StartRoutine(MissionCompleteRoutine());
+}
+
+void Gameplay::SaveCompletion(int n, int reward) {
+  auto levels = S_AllLevels::Instance();
+  PreferenceStore::Transaction completion;
+  GameManager::Instance->AddCash(reward);
   levels->SetTotalStars(n, 3);
   UnlockNext(*levels, n);
-  StartRoutine(MissionCompleteRoutine());
+  completion.Commit();
 }
 
 Routine Gameplay::MissionCompleteRoutine() {
@@ -312,8 +332,10 @@ void Gameplay::PlaySkipLevelAd() {
 void Gameplay::OnSkipLevelAdComplete() {
   auto levels = S_AllLevels::Instance();
   int n = levels->PP_CurrentLevelNumber();
+  PreferenceStore::Transaction skip;
   UnlockNext(*levels, n);
   if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
+  skip.Commit();
   LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
 }
 

@@ -84,6 +84,9 @@ class Gameplay : public Component {
 
   // Completion and rewards.
   void MissionComplete();
+  // The progress a completion earns, saved as one: the reward paid, three stars for level n
+  // and the next level unlocked.
+  static void SaveCompletion(int levelNumber, int reward);
   void ShowMissionCompletePanel();
   void PlayTrippleRewardAd();
   void PlayTrippleRewardAd2();

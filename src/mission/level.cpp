@@ -16,8 +16,13 @@ namespace sc {
 void Level::Start() {
   CurrentSpawnPoint = SpawnPoint;
   // Registered as the player's car, not yet under control, engine off.
-  GameObject* car = VehiclePackage::SpawnCar(S_AllCars::Instance()->CurrentCarTemplate(), SpawnPoint->position(),
-                                             SpawnPoint->rotation(), true, false, false);
+  auto cars = S_AllCars::Instance();
+  GameObject* car = cars ? VehiclePackage::SpawnCar(cars->CurrentCarTemplate(), SpawnPoint->position(),
+                                                    SpawnPoint->rotation(), true, false, false)
+                         : nullptr;
+  // No car to drive (its file or the car catalogue is damaged, and logged): StartLevel finds no
+  // player car and turns the mission back to the menu.
+  if (!car) return;
   auto* controller = car->GetComponent<VehicleController>();
   // The game's parts of every car: wheel pieces first, so the crash extension finds them.
   auto* pieces = car->AddComponent<DestructableWheels>();

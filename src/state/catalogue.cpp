@@ -2,19 +2,43 @@
 
 #include "flow/information_panel.h"
 #include "platform/core/scene.h"
+#include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "state/game_manager.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace sc {
 namespace {
 
-// Cached after the first success; looked up again while absent.
+// Cached after the first success; looked up again while absent. An absent catalogue is
+// reported once (a malformed one also has the store's line naming the field).
 template <class T>
 std::shared_ptr<T> Find(std::shared_ptr<T>& cache, const char* name) {
+  static bool reported = false;
   if (!cache) cache = ResourceStore::Load<T>(name);
+  if (!cache && !reported) {
+    reported = true;
+    Log::Error("{}: the {} catalogue is missing or damaged",
+               (ResourceStore::ContentDir() / "resources" / (std::string(name) + ".json")).string(), name);
+  }
   return cache;
+}
+
+// A stored index outside what the content offers (a save edited by hand, a car removed by an
+// update) reads as the nearest valid one; logged once per stored value.
+int InRange(const char* key, int value, int lo, int hi) {
+  if (hi < lo || (value >= lo && value <= hi)) return value;
+  int fixed = std::clamp(value, lo, hi);
+  static std::map<std::string, int> reported;
+  auto [it, fresh] = reported.try_emplace(key, value);
+  if (fresh || it->second != value) {
+    it->second = value;
+    Log::Error("prefs: stored '{}' is {}, outside {} to {}; using {}", key, value, lo, hi, fixed);
+  }
+  return fixed;
 }
 
 std::vector<std::string> Strings(const ContentReader& r, const char* key) {
@@ -102,9 +126,13 @@ std::shared_ptr<S_AllAudioClips> S_AllAudioClips::Instance() { return Find(gClip
 // ---- levels ----
 
 int S_AllLevels::TotalLevels() const { return SceneLoader::sceneCountInBuildSettings() - 5; }
-int S_AllLevels::PP_CurrentLevelNumber() const { return PreferenceStore::GetInt("currentLevel", 0); }
+int S_AllLevels::PP_CurrentLevelNumber() const {
+  return InRange("currentLevel", PreferenceStore::GetInt("currentLevel", 0), 0, TotalLevels() - 1);
+}
 void S_AllLevels::PP_CurrentLevelNumber(int level) const { PreferenceStore::SetInt("currentLevel", level); }
-int S_AllLevels::PP_UnlockedLevels() const { return PreferenceStore::GetInt("unlockedLevels", 1); }
+int S_AllLevels::PP_UnlockedLevels() const {
+  return InRange("unlockedLevels", PreferenceStore::GetInt("unlockedLevels", 1), 1, TotalLevels());
+}
 void S_AllLevels::PP_UnlockedLevels(int count) const { PreferenceStore::SetInt("unlockedLevels", count); }
 int S_AllLevels::TotalStarsEarned(int n) const { return PreferenceStore::GetInt("StarsEarned" + std::to_string(n), 0); }
 void S_AllLevels::SetTotalStars(int n, int stars) const {
@@ -113,7 +141,9 @@ void S_AllLevels::SetTotalStars(int n, int stars) const {
 
 // ---- cars ----
 
-int S_AllCars::PP_CurrentCar() const { return PreferenceStore::GetInt("currentCar", 0); }
+int S_AllCars::PP_CurrentCar() const {
+  return InRange("currentCar", PreferenceStore::GetInt("currentCar", 0), 0, static_cast<int>(vehicle_cars.size()) - 1);
+}
 void S_AllCars::PP_CurrentCar(int index) const { PreferenceStore::SetInt("currentCar", index); }
 const std::string& S_AllCars::CurrentCarTemplate() const { return vehicle_cars.at(PP_CurrentCar()); }
 bool S_AllCars::IsCarBought(int index) const { return PreferenceStore::GetInt(CarOwnershipKeys.at(index), 0) != 0; }
@@ -126,9 +156,11 @@ bool S_AllCars::BuyCar(int index, bool withCash) const {
       InformationPanel::Instance->NotEnoughMoney();
       return false;
     }
+    PreferenceStore::Transaction paid;
     GameManager::Instance->Cash(cash - cost);
     PreferenceStore::SetInt(CarOwnershipKeys.at(index), 1);
     PP_CurrentCar(index);
+    paid.Commit();
     return true;
   }
   PreferenceStore::SetInt(CarOwnershipKeys.at(index), 1);

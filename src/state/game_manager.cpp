@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "audio/sound_manager.h"
+#include "flow/information_panel.h"
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
 #include "menus/main_menu.h"
@@ -10,14 +11,21 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_package.h"
-#include "platform/vehicle/vehicle_package.h"
 #include "state/number_format.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace sc {
 
 void GameManager::Start() {
   VehiclePackage::SetMobileControls(true);
   Cash(Cash());
+  if (!PreferenceStore::Saving()) {
+    InformationPanel::Instance->Heading = "NOTICE";
+    InformationPanel::Instance->Paragraph = "Your progress can't be saved on this computer";
+    InformationPanel::Instance->Open();
+  }
   LoadingManager::Instance->LoadScene(startWithMission ? SceneIndexes::Gameplay : SceneIndexes::Main_Menu, false, false, false);
 }
 
@@ -26,6 +34,11 @@ int GameManager::Cash() const { return PreferenceStore::GetInt("cash", 1000); }
 void GameManager::Cash(int value) {
   PreferenceStore::SetInt("cash", value);
   if (cashButtonText) cashButtonText->SetText(FormatN0(value));
+}
+
+void GameManager::AddCash(int amount) {
+  long long sum = static_cast<long long>(Cash()) + amount;
+  Cash(static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
 }
 
 bool GameManager::GameRated() const { return PreferenceStore::GetInt("RateUs", 0) == 1; }

@@ -25,6 +25,8 @@ class GameManager : public Component {
 
   int Cash() const;
   void Cash(int value);
+  // Cash + amount, held at the limits of a 32-bit int instead of wrapping round.
+  void AddCash(int amount);
   bool GameRated() const;
   void GameRated(bool rated);
   static int ActiveSceneIndex();

@@ -15,7 +15,11 @@
 #include "platform/ui/graphic.h"
 #include "platform/automation/script.h"
 #include "platform/device/device.h"
+#include "platform/prefs/data_dir_lock.h"
 #include "platform/prefs/prefs.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,13 +34,28 @@ class HeadlessInput : public EngineSystem {
   void Input() override { sc::Input::BeginFrame(); }
 };
 
+// Saving stopped by a lock or a full disk resumes without waiting for the player's next write.
+class SaveRetry : public EngineSystem {
+ public:
+  void EndOfFrame() override {
+    sinceRetry_ += Time::unscaledDeltaTime();
+    if (sinceRetry_ < kEverySeconds) return;
+    sinceRetry_ = 0;
+    PreferenceStore::RetryPending();
+  }
+
+ private:
+  static constexpr float kEverySeconds = 2.f;
+  float sinceRetry_ = 0;
+};
+
 }  // namespace
 
 App::App(AppOptions o) : options_(std::move(o)) {}
 
 App::~App() {
   engine_.reset();
-  PreferenceStore::Close();
+  PreferenceStore::Close();  // writes what is still pending
 }
 
 int App::Init() {
@@ -45,7 +64,20 @@ int App::Init() {
   std::error_code ec;
   std::filesystem::create_directories(options_.dataDir, ec);
   if (ec) Log::Error("cannot create the data dir {}: {}", options_.dataDir.string(), ec.message());
+  // Before anything in the dir is touched: the other game owns its log and save too.
+  dirLock_ = std::make_unique<DataDirLock>(options_.dataDir);
+  if (dirLock_->heldElsewhere()) {
+    std::string line = fmt::format("another Stunt Car is already running on the data dir {}; close it first, or "
+                                   "start this one with another --data-dir",
+                                   options_.dataDir.string());
+    std::fprintf(stderr, "stuntcar: %s\n", line.c_str());
+    if (!options_.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Stunt Car", line.c_str(), nullptr);
+    return 1;
+  }
   Log::Init(options_.dataDir);
+  if (!dirLock_->problem().empty())
+    Log::Error("cannot lock the data dir {} ({}); a second game on it would not be stopped",
+               options_.dataDir.string(), dirLock_->problem());
   PreferenceStore::Open(options_.dataDir);
   AnalyticsService::Open(options_.dataDir);
 
@@ -67,6 +99,7 @@ int App::Init() {
   PhysicsSystem::Get();  // before the first frame: systems are not added while they run
   // Headroom: music, engine and an effect at full volume together sum past full scale.
   engine_->AddSystem<AudioSystem>(!options_.headless)->SetMasterVolume(0.7f);
+  engine_->AddSystem<SaveRetry>();
   auto* events = engine_->AddSystem<ui::EventSystem>();
   OrbitCamera::pointerOverUIHook = [events] { return events->IsPointerOverUI(); };
   if (render_) {

@@ -19,6 +19,7 @@ struct AppOptions {
   Log::Level logLevel = Log::Level::Info;
 };
 
+class DataDirLock;
 class RenderSystem;
 class ScriptRunner;
 
@@ -27,7 +28,8 @@ class App {
   explicit App(AppOptions options);
   ~App();
   // Opens the services and the engine. 0, or the exit code (with a line on stderr) when the run
-  // can't start: 2 for a script that doesn't parse, 1 when there is no window to open.
+  // can't start: 2 for a script that doesn't parse, 1 when there is no window to open or
+  // another game already uses the data dir (also told in a message box when windowed).
   int Init();
   // Loads the first scene now and runs frames until something ends the run. Returns the exit code.
   int Run(int firstScene);
@@ -36,6 +38,7 @@ class App {
 
  private:
   AppOptions options_;
+  std::unique_ptr<DataDirLock> dirLock_;
   std::unique_ptr<Engine> engine_;
   ScriptRunner* runner_ = nullptr;
   RenderSystem* render_ = nullptr;

@@ -1,0 +1,30 @@
+#pragma once
+// One game per data dir: an exclusive lock (flock) on <dir>/stuntcar.lock, held for as long as
+// the object lives and let go by the system when the process ends, however it ends. Two games
+// on one dir would each pay rewards from their own view of the cash and overwrite the other's.
+#include <filesystem>
+#include <string>
+
+namespace sc {
+
+class DataDirLock {
+ public:
+  // Tries once, without waiting.
+  explicit DataDirLock(const std::filesystem::path& dir);
+  ~DataDirLock();
+  DataDirLock(const DataDirLock&) = delete;
+  DataDirLock& operator=(const DataDirLock&) = delete;
+
+  // Another process holds the lock.
+  bool heldElsewhere() const { return heldElsewhere_; }
+  // Why the lock file could not be used (a read-only dir); empty when it could. The game then
+  // runs unlocked: such a dir can't be saved to anyway.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  int fd_ = -1;
+  bool heldElsewhere_ = false;
+  std::string problem_;
+};
+
+}  // namespace sc
