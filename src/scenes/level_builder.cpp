@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -24,6 +25,16 @@ namespace sc {
 namespace {
 
 constexpr size_t kPiecesPerStep = 10;
+// What one level may ask for (docs/levels.md): a hostile file must fail with its field named,
+// not run the game out of memory.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr size_t kMaxPieces = 100000;
+constexpr size_t kMaxVolumes = 10000;
+constexpr size_t kMaxPathPoints = 10000;
+constexpr float kMaxSide = 2000.f;         // metres, any side of a piece or volume
+constexpr float kMaxDistance = 50000.f;    // metres from the origin, any coordinate
+constexpr float kMaxAngle = 3600.f;        // degrees
+constexpr int kMaxSpikesAlongASide = 64;   // a hurdle's crown
 constexpr float kKerbWidth = 0.8f;
 constexpr float kKerbHeight = 0.05f;
 // The void starts this far below the lowest piece and reaches this far beyond the course.
@@ -114,20 +125,44 @@ glm::quat Rotation(float yaw, float pitch, float roll) {
          glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1));
 }
 
+// Written so that NaN and infinity fail too.
+bool Within(glm::vec3 v, float limit) { return glm::all(glm::lessThanEqual(glm::abs(v), glm::vec3(limit))); }
+
+glm::vec3 ReadPosition(const ContentReader& r) {
+  glm::vec3 at = V(r.Vec3("position"));
+  if (!Within(at, kMaxDistance)) r.Fail("position", fmt::format("must lie within {} m of the origin", kMaxDistance));
+  return at;
+}
+
+float ReadAngle(const ContentReader& r, const char* key) {
+  float a = r.Float(key);
+  if (!(std::abs(a) <= kMaxAngle)) r.Fail(key, fmt::format("must be within {} degrees", kMaxAngle));
+  return a;
+}
+
 Pose ReadPlacement(const ContentReader& r) {
   glm::vec3 ypr = V(r.Vec3("rotation", {0.f, 0.f, 0.f}));
-  return {V(r.Vec3("position")), Rotation(ypr.x, ypr.y, ypr.z)};
+  if (!Within(ypr, kMaxAngle)) r.Fail("rotation", fmt::format("every angle must be within {} degrees", kMaxAngle));
+  return {ReadPosition(r), Rotation(ypr.x, ypr.y, ypr.z)};
 }
 
 Pose ReadPoint(const ContentReader& r) {
   OnlyKeys(r, {"position", "yaw"});
-  return {V(r.Vec3("position")), Rotation(r.Float("yaw"), 0.f, 0.f)};
+  return {ReadPosition(r), Rotation(ReadAngle(r, "yaw"), 0.f, 0.f)};
+}
+
+// Arrays are checked for length before their entries are read.
+std::vector<ContentReader> ReadList(const ContentReader& r, const char* key, size_t most) {
+  auto list = r.Array(key);
+  if (list.size() > most) r.Fail(key, fmt::format("at most {} entries, found {}", most, list.size()));
+  return list;
 }
 
 glm::vec3 ReadSize(const ContentReader& r, bool flat) {
   glm::vec3 size = V(r.Vec3("size"));
   if (flat ? (size.x <= 0.f || size.y != 0.f || size.z <= 0.f) : glm::any(glm::lessThanEqual(size, glm::vec3(0.f))))
     r.Fail("size", flat ? "a plane is [x, 0, z] with x and z above 0" : "every side must be above 0");
+  if (!Within(size, kMaxSide)) r.Fail("size", fmt::format("every side must be at most {} m", kMaxSide));
   return size;
 }
 
@@ -157,7 +192,7 @@ Piece ReadPiece(const ContentReader& r, const Theme& theme) {
     r.Fail("pattern", fmt::format("unknown pattern \"{}\" (known: {})", p.pattern, Listed(kPatterns)));
   if (r.Has("kerbs")) {
     if (p.kind != "box") r.Fail("kerbs", "only box pieces have kerbs");
-    for (const auto& side : r.Array("kerbs")) {
+    for (const auto& side : ReadList(r, "kerbs", kSides.size())) {
       std::string s = side.String();
       if (!OneOf(s, kSides)) side.Fail(fmt::format("unknown side \"{}\" (known: {})", s, Listed(kSides)));
       p.kerbs.push_back(s);
@@ -177,6 +212,11 @@ Volume ReadVolume(const ContentReader& r) {
 }
 
 LevelContent ReadLevel(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+  if (!ec && bytes > kMaxFileBytes)
+    throw ContentError(fmt::format("{}: {} bytes; a level file may be at most {} MB", file.string(), bytes,
+                                   kMaxFileBytes >> 20));
   ContentReader r = ContentReader::ParseFile(file);
   OnlyKeys(r, {"name", "theme", "LevelReward", "LevelTime", "SpawnPoint", "FinishPoint", "pieces", "volumes",
                "autopilot", "props"});
@@ -192,15 +232,19 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   level.SpawnPoint = ReadPoint(r.Child("SpawnPoint"));
   level.FinishPoint = ReadPoint(r.Child("FinishPoint"));
 
-  for (const auto& piece : r.Array("pieces")) level.pieces.push_back(ReadPiece(piece, *level.theme));
+  for (const auto& piece : ReadList(r, "pieces", kMaxPieces)) level.pieces.push_back(ReadPiece(piece, *level.theme));
   if (level.pieces.empty()) r.Fail("pieces", "a level needs at least one piece");
-  for (const auto& volume : r.Array("volumes")) level.volumes.push_back(ReadVolume(volume));
+  for (const auto& volume : ReadList(r, "volumes", kMaxVolumes)) level.volumes.push_back(ReadVolume(volume));
   if (std::count_if(level.volumes.begin(), level.volumes.end(), [](const Volume& v) { return v.tag == "Finish"; }) != 1)
     r.Fail("volumes", "a level needs exactly one \"Finish\" volume");
 
   ContentReader autopilot = r.Child("autopilot");
   OnlyKeys(autopilot, {"path", "speeds"});
-  for (const auto& point : autopilot.Array("path")) level.autopilotPath.push_back(V(point.Vec3()));
+  for (const auto& point : ReadList(autopilot, "path", kMaxPathPoints)) {
+    level.autopilotPath.push_back(V(point.Vec3()));
+    if (!Within(level.autopilotPath.back(), kMaxDistance))
+      point.Fail(fmt::format("must lie within {} m of the origin", kMaxDistance));
+  }
   if (level.autopilotPath.size() < 2) autopilot.Fail("path", "needs at least two points");
   auto speeds = autopilot.Array("speeds");
   if (speeds.size() != level.autopilotPath.size())
@@ -350,8 +394,8 @@ void DressHurdle(GameObject* g, glm::vec3 size, glm::quat turn) {
   ShowUnturned(g, "block", turn, {BoxOnBase({size.x, block, size.z}, glm::vec3(0.f))}, kHurdleRed, "stripes")->unlit =
       true;
   float width = std::min({size.x, size.z, 1.f}) * 0.8f;
-  int alongX = std::max(1, static_cast<int>(size.x / (width * 1.25f)));
-  int alongZ = std::max(1, static_cast<int>(size.z / (width * 1.25f)));
+  int alongX = std::clamp(static_cast<int>(size.x / (width * 1.25f)), 1, kMaxSpikesAlongASide);
+  int alongZ = std::clamp(static_cast<int>(size.z / (width * 1.25f)), 1, kMaxSpikesAlongASide);
   auto spike = Spike(width, size.y - block);
   std::vector<std::pair<std::shared_ptr<Mesh>, glm::mat4>> spikes;
   for (int i = 0; i < alongX; ++i) {

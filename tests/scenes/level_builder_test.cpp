@@ -248,6 +248,21 @@ TEST_F(LevelBuilderTest, ALongCourseLoadsOverSeveralFrames) {
   EXPECT_TRUE(SceneLoader::GetSceneByBuildIndex(5)->Find("Track/box_204"));
 }
 
+// The biggest course a level may ask for still loads, and a hurdle of the largest size gets a
+// bounded crown of spikes.
+TEST_F(LevelBuilderTest, TheLargestLevelAllowedLoads) {
+  json level = SmallLevel();
+  level["pieces"] = json::array();
+  for (int i = 0; i < 100000; ++i)
+    level["pieces"].push_back({{"kind", "plane"}, {"position", {i % 300, 0, i / 300}}, {"size", {1, 0, 1}}});
+  level["volumes"][1]["size"] = {2000, 2, 2000};
+  Scene* scene = Build(Write(level.dump()));
+  ASSERT_TRUE(scene);
+  EXPECT_TRUE(scene->Find("Track/plane_99999"));
+  auto spikes = scene->Find("Volumes/Hurdle_0/spikes")->GetComponent<MeshRenderer>()->mesh;
+  EXPECT_LE(spikes->positions.size(), 64u * 64u * 12u);
+}
+
 TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
   struct Case {
     std::function<void(json&)> change;
@@ -278,6 +293,21 @@ TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
       {[](json& j) { j["autopilot"]["speeds"][2] = 30; }, "field 'autopilot.speeds[2]': the car stops at the last"},
       {[](json& j) { j["autopilot"]["path"] = {{0, 0, 0}}; }, "field 'autopilot.path': needs at least two points"},
       {[](json& j) { j["props"] = 3; }, "field 'props': expected an array"},
+      // Hostile sizes and counts fail before anything is made.
+      {[](json& j) { j["volumes"][1]["size"] = {100000, 2, 100000}; },
+       "field 'volumes[1].size': every side must be at most 2000 m"},
+      {[](json& j) { j["pieces"][0]["size"] = {10, 1, 1e5}; }, "field 'pieces[0].size': every side must be at most"},
+      {[](json& j) { j["pieces"][1]["position"] = {0, 0, 1e6}; },
+       "field 'pieces[1].position': must lie within 50000 m of the origin"},
+      {[](json& j) { j["SpawnPoint"]["yaw"] = 1e30; }, "field 'SpawnPoint.yaw': must be within 3600 degrees"},
+      {[](json& j) { j["pieces"][2]["rotation"] = {1e30, 0, 0}; }, "field 'pieces[2].rotation': every angle"},
+      {[](json& j) { j["autopilot"]["path"][1] = {0, 0, 1e9}; }, "field 'autopilot.path[1]': must lie within"},
+      {[](json& j) { j["pieces"][0]["kerbs"] = json(std::vector<std::string>(5, "left")); },
+       "field 'pieces[0].kerbs': at most 4 entries, found 5"},
+      {[](json& j) { j["volumes"] = json(std::vector<json>(10001, j["volumes"][0])); },
+       "field 'volumes': at most 10000 entries, found 10001"},
+      {[](json& j) { j["pieces"] = json(std::vector<json>(100001, j["pieces"][0])); },
+       "field 'pieces': at most 100000 entries, found 100001"},
   };
   for (const auto& c : cases) {
     json j = SmallLevel();
