@@ -1,0 +1,299 @@
+// The player's progress survives kills, bad stored values and a second game on the same save.
+#include "flow/information_panel.h"
+#include "mission/gameplay.h"
+#include "platform/core/scene.h"
+#include "platform/log/log.h"
+#include "platform/prefs/data_dir_lock.h"
+#include "platform/prefs/prefs.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "testkit/testkit.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+
+namespace sc {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kLevels = 30;
+constexpr int kCars = 8;
+constexpr int kPrice = 100;
+int Reward(int level) { return 150 + level; }
+
+// A game with kLevels levels and kCars cars of kPrice each, on the save in `dir`.
+class SaveGame {
+ public:
+  explicit SaveGame(const fs::path& dir) {
+    PreferenceStore::Open(dir);
+    RegisterCatalogueKinds();
+    auto cars = std::make_shared<S_AllCars>();
+    for (int i = 0; i < kCars; ++i) {
+      cars->vehicle_cars.push_back(fmt::format("car_{}", i));
+      cars->CarPrices.push_back(kPrice);
+      cars->carDescriptions.emplace_back();
+      cars->CarOwnershipKeys.push_back(fmt::format("OwnedCar{}", i));
+    }
+    ResourceStore::Add("S_AllCars", cars);
+    for (int i = 0; i < 5 + kLevels; ++i) SceneLoader::Register(i, {"empty", [](SceneBuild&) {}});
+    GameObject* persistent = GameObject::Create("Persistent");
+    persistent->AddComponent<GameManager>();
+    persistent->AddComponent<InformationPanel>();
+  }
+  ~SaveGame() {
+    PreferenceStore::Close();
+    ResourceStore::Clear();
+  }
+
+ private:
+  testkit::World world_;
+};
+
+// What a player does as fast as the game allows: finish the newest level, buy the next car.
+// Returns when every level is done.
+void PlayOn() {
+  auto levels = S_AllLevels::Instance();
+  auto cars = S_AllCars::Instance();
+  while (levels->PP_UnlockedLevels() < kLevels) {
+    Gameplay::SaveCompletion(levels->PP_UnlockedLevels() - 1, Reward(levels->PP_UnlockedLevels() - 1));
+    int next = 1;
+    while (next < kCars && cars->IsCarBought(next)) ++next;
+    if (next < kCars) cars->BuyCar(next, true);
+  }
+}
+
+// Every completed level is paid and starred and nothing else; every car owned is paid for.
+std::string Inconsistency() {
+  int unlocked = PreferenceStore::GetInt("unlockedLevels", 1);
+  long long cash = 1000;
+  for (int n = 0; n < kLevels; ++n) {
+    int stars = PreferenceStore::GetInt(fmt::format("StarsEarned{}", n), 0);
+    bool completed = n < unlocked - 1;
+    if (stars != (completed ? 3 : 0)) return fmt::format("level {} has {} stars with {} unlocked", n, stars, unlocked);
+    if (completed) cash += Reward(n);
+  }
+  int owned = 0;
+  bool gap = false;
+  for (int i = 1; i < kCars; ++i) {
+    bool bought = PreferenceStore::GetInt(fmt::format("OwnedCar{}", i), 0) != 0;
+    if (bought && gap) return fmt::format("car {} owned out of order", i);
+    gap = gap || !bought;
+    owned += bought;
+  }
+  cash -= static_cast<long long>(owned) * kPrice;
+  int current = PreferenceStore::GetInt("currentCar", 0);
+  if (PreferenceStore::GetInt("cash", 1000) != cash)
+    return fmt::format("cash {} but {} levels done and {} cars bought make {}", PreferenceStore::GetInt("cash", 1000),
+                       unlocked - 1, owned, cash);
+  if (current != owned) return fmt::format("car {} selected after buying {}", current, owned);
+  return "";
+}
+
+TEST(SaveKill, AKillAtAnyMomentLeavesTheProgressWhole) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("sc_kill_{}", ::getpid());
+  fs::remove_all(dir);
+  std::mt19937 rng(20261225);
+  std::uniform_int_distribution<int> killAfterUs(0, 40000);
+  int kills = 0;
+  while (kills < 60) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("SC_PREFS_WRITE_DELAY_MS", "1", 1);  // widens the window inside each commit
+      {
+        SaveGame game(dir);
+        PlayOn();
+      }
+      _exit(0);
+    }
+    usleep(killAfterUs(rng));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    {
+      SaveGame game(dir);
+      std::string problem = Inconsistency();
+      ASSERT_EQ(problem, "") << "after kill " << kills;
+    }
+    if (WIFSIGNALED(status)) {
+      ++kills;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      fs::remove_all(dir);  // every level played: start a new save
+    }
+  }
+  fs::remove_all(dir);
+}
+
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / fmt::format("sc_save_{}", ::getpid());
+    fs::remove_all(dir);
+    Log::ClearHistory();
+    game = std::make_unique<SaveGame>(dir);
+  }
+  void TearDown() override {
+    game.reset();
+    fs::remove_all(dir);
+  }
+  static int LogLines(std::string_view text) {
+    const auto& h = Log::History();
+    return int(std::count_if(h.begin(), h.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  }
+  fs::path dir;
+  std::unique_ptr<SaveGame> game;
+};
+
+TEST_F(SaveTest, StoredIndicesOutsideTheContentFallBackToTheNearestWithOneLogLine) {
+  struct Case {
+    const char* key;
+    int stored;
+    int (*read)();
+    int expected;
+  } cases[] = {
+      {"currentCar", 99, [] { return S_AllCars::Instance()->PP_CurrentCar(); }, kCars - 1},
+      {"currentCar", -1, [] { return S_AllCars::Instance()->PP_CurrentCar(); }, 0},
+      {"currentLevel", INT_MAX, [] { return S_AllLevels::Instance()->PP_CurrentLevelNumber(); }, kLevels - 1},
+      {"currentLevel", -5, [] { return S_AllLevels::Instance()->PP_CurrentLevelNumber(); }, 0},
+      {"unlockedLevels", 0, [] { return S_AllLevels::Instance()->PP_UnlockedLevels(); }, 1},
+      {"unlockedLevels", kLevels + 7, [] { return S_AllLevels::Instance()->PP_UnlockedLevels(); }, kLevels},
+  };
+  for (const Case& c : cases) {
+    PreferenceStore::SetInt(c.key, c.stored);
+    Log::ClearHistory();
+    EXPECT_EQ(c.read(), c.expected) << c.key << " " << c.stored;
+    EXPECT_EQ(c.read(), c.expected);
+    EXPECT_EQ(LogLines(fmt::format("stored '{}' is {}", c.key, c.stored)), 1) << c.key << " " << c.stored;
+  }
+  PreferenceStore::SetInt("currentCar", 99);
+  EXPECT_EQ(S_AllCars::Instance()->CurrentCarTemplate(), fmt::format("car_{}", kCars - 1));
+}
+
+TEST_F(SaveTest, CashHoldsAtItsLimitInsteadOfWrapping) {
+  GameManager::Instance->Cash(INT_MAX - 10);
+  Gameplay::SaveCompletion(0, 1000);
+  EXPECT_EQ(GameManager::Instance->Cash(), INT_MAX);
+  EXPECT_EQ(S_AllLevels::Instance()->PP_UnlockedLevels(), 2);
+  GameManager::Instance->AddCash(INT_MAX);
+  EXPECT_EQ(GameManager::Instance->Cash(), INT_MAX);
+  GameManager::Instance->Cash(5);
+  GameManager::Instance->AddCash(-INT_MAX);
+  EXPECT_EQ(GameManager::Instance->Cash(), 5 - INT_MAX);
+  GameManager::Instance->AddCash(INT_MIN);
+  EXPECT_EQ(GameManager::Instance->Cash(), INT_MIN);
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs the game binary; returns its exit code with stdout and stderr in `output`.
+int RunGame(const std::string& args, std::string& output) {
+  fs::path out = fs::temp_directory_path() / fmt::format("sc_save_out_{}", ::getpid());
+  int status = std::system(fmt::format("{} {} > {} 2>&1", SC_STUNTCAR_BIN, args, out.string()).c_str());
+  output = ReadFile(out);
+  fs::remove(out);
+  return WEXITSTATUS(status);
+}
+
+// What another program reads from, or writes to, a game's save file.
+std::optional<long long> RawValue(const fs::path& file, const char* key, const char* write = nullptr) {
+  sqlite3* db = nullptr;
+  std::optional<long long> out;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_stmt* st = nullptr;
+    std::string sql = write ? fmt::format("INSERT OR REPLACE INTO prefs VALUES ('{}', {})", key, write)
+                            : fmt::format("SELECT value FROM prefs WHERE key = '{}'", key);
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// A second game starts on the save while the first has just paid a level: the second is sent
+// away with one line, and the first one's progress is all saved.
+TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("sc_second_{}", ::getpid());
+  const fs::path data = dir / "data";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path script = dir / "finish.txt";
+  // The first game stays up until the test lets it go (headless time runs as fast as it can).
+  std::ofstream(script) << "set-pref int unlockedLevels 4\n"
+                           "wait-until visible MainPanel timeout 20\n"
+                           "wait-until text levelTimerText == \"0:50\" timeout 30\n"
+                           "press throttle\n"
+                           "wait-until log \"level_complete4\" timeout 5\n"
+                           "wait-until pref int released == 1 timeout 1000000\n";
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    fs::current_path(fs::path(SC_CONTENT_DIR).parent_path());
+    execl(SC_STUNTCAR_BIN, SC_STUNTCAR_BIN, "--headless", "--data-dir", data.c_str(), "--script", script.c_str(),
+          "--mission", "3", "--levels-dir", "tests/levels-flow", "--log-level", "error", nullptr);
+    _exit(127);
+  }
+  for (int i = 0; i < 6000 && RawValue(data / "prefs.db", "StarsEarned3") != 3; ++i) usleep(10000);
+  ASSERT_EQ(RawValue(data / "prefs.db", "StarsEarned3"), 3) << "the first game did not finish its level";
+  EXPECT_TRUE(DataDirLock(data).heldElsewhere());
+
+  std::string output;
+  EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} --seconds 1", data.string()), output), 1);
+  EXPECT_EQ(output, fmt::format("stuntcar: another Stunt Car is already running on the data dir {}; close it first, "
+                                "or start this one with another --data-dir\n",
+                                data.string()));
+  RawValue(data / "prefs.db", "released", "1");
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(data / "stuntcar.log");
+
+  PreferenceStore::Open(data);
+  EXPECT_EQ(PreferenceStore::GetInt("cash", 1000), 3000);
+  EXPECT_EQ(PreferenceStore::GetInt("StarsEarned3"), 3);
+  EXPECT_EQ(PreferenceStore::GetInt("unlockedLevels"), 5);
+  PreferenceStore::Close();
+  // Once the first game has quit, the save is free again.
+  EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} --frames 2", data.string()), output), 0) << output;
+  fs::remove_all(dir);
+}
+
+TEST(SaveCommandLine, LevelNumbersAndCountsAreRangeChecked) {
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--mission 2147483647", "--mission 2147483647: no such level; the levels run from 0 to 2"},
+      {"--mission 3", "--mission 3: no such level"},
+      {"--mission -1", "--mission: expected a number from 0 to 2147483647, got '-1'"},
+      {"--frames 1e30", "--frames: expected a number from 0 to"},
+      {"--fixed-dt nan", "--fixed-dt: expected a number from 0.0001 to 1, got 'nan'"},
+  };
+  const fs::path dir = fs::temp_directory_path() / fmt::format("sc_cli_{}", ::getpid());
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} {}", dir.string(), c.args), output), 2) << c.args;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sc
