@@ -16,15 +16,20 @@ namespace {
 // Cached after the first success; looked up again while absent. An absent catalogue is
 // reported once (a malformed one also has the store's line naming the field).
 template <class T>
-std::shared_ptr<T> Find(std::shared_ptr<T>& cache, const char* name) {
-  static bool reported = false;
-  if (!cache) cache = ResourceStore::Load<T>(name);
-  if (!cache && !reported) {
-    reported = true;
+struct Cached {
+  std::shared_ptr<T> asset;
+  bool reported = false;
+};
+
+template <class T>
+std::shared_ptr<T> Find(Cached<T>& cache, const char* name) {
+  if (!cache.asset) cache.asset = ResourceStore::Load<T>(name);
+  if (!cache.asset && !cache.reported) {
+    cache.reported = true;
     Log::Error("{}: the {} catalogue is missing or damaged",
                (ResourceStore::ContentDir() / "resources" / (std::string(name) + ".json")).string(), name);
   }
-  return cache;
+  return cache.asset;
 }
 
 // A stored index outside what the content offers (a save edited by hand, a car removed by an
@@ -100,10 +105,10 @@ std::shared_ptr<Resource> ParseAudioClips(const ContentReader& r) {
   return clips;
 }
 
-std::shared_ptr<S_AllLevels> gLevels;
-std::shared_ptr<S_AllCars> gCars;
-std::shared_ptr<S_MyResources> gResources;
-std::shared_ptr<S_AllAudioClips> gClips;
+Cached<S_AllLevels> gLevels;
+Cached<S_AllCars> gCars;
+Cached<S_MyResources> gResources;
+Cached<S_AllAudioClips> gClips;
 
 }  // namespace
 
@@ -112,10 +117,10 @@ void RegisterCatalogueKinds() {
   ResourceStore::RegisterKind("S_AllCars", ParseAllCars);
   ResourceStore::RegisterKind("S_MyResources", ParseMyResources);
   ResourceStore::RegisterKind("S_AllAudioClips", ParseAudioClips);
-  gLevels.reset();
-  gCars.reset();
-  gResources.reset();
-  gClips.reset();
+  gLevels = {};
+  gCars = {};
+  gResources = {};
+  gClips = {};
 }
 
 std::shared_ptr<S_AllLevels> S_AllLevels::Instance() { return Find(gLevels, "S_AllLevels"); }

@@ -1,0 +1,148 @@
+// Damaged car and catalogue files: the game names the file and field and goes on where it can
+// (a mission turns back to the menu with the error pop-up; without sounds it runs silent).
+#include "flow/information_panel.h"
+#include "flow/loading_manager.h"
+#include "menus/main_menu.h"
+#include "mission/gameplay.h"
+#include "platform/audio/source/audio_clip.h"
+#include "platform/audio/source/audio_system.h"
+#include "platform/core/scene.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "platform/resources/resource_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "scenes/scenes.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "testkit/testkit.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace sc {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+enum class Then { Menu, BackToMenu, Drives };
+
+struct Damage {
+  const char* name;
+  const char* file;  // under the content dir
+  std::function<void(const fs::path&)> apply;
+  const char* logged;  // after the file's path
+  Then then;           // in the menu, or started straight into a mission
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+void Truncate(const fs::path& p) {
+  std::string text = Read(p);
+  std::ofstream(p) << text.substr(0, text.size() / 2);
+}
+auto Field(const char* pointer, json value) {
+  return [pointer, value](const fs::path& p) {
+    json j = json::parse(Read(p));
+    j[json::json_pointer(pointer)] = value;
+    std::ofstream(p) << j.dump();
+  };
+}
+void Remove(const fs::path& p) { fs::remove(p); }
+
+const Damage kDamages[] = {
+    {"CarTruncated", "cars/car_0.json", Truncate, ": invalid JSON", Then::BackToMenu},
+    {"CarMass", "cars/car_0.json", Field("/mass", -5), ": field 'mass': must be between", Then::BackToMenu},
+    {"CarWheelRadius", "cars/car_0.json", Field("/wheelRadius", 1e9), ": field 'wheelRadius': must be between", Then::BackToMenu},
+    {"CarSuspension", "cars/car_0.json", Field("/suspension/stiffness", 0), ": field 'suspension.stiffness'", Then::BackToMenu},
+    {"CarTorque", "cars/car_0.json", Field("/engine/torqueCurve/1/torque", 1e6), ": field 'engine.torqueCurve[1].torque'",
+     Then::BackToMenu},
+    {"CarGearbox", "cars/car_0.json", Field("/gearbox/ratios", json::array()), ": field 'gearbox.ratios'", Then::BackToMenu},
+    {"CarWheels", "cars/car_0.json", Field("/wheels", json::array()), ": field 'wheels': expected 4 wheels", Then::BackToMenu},
+    {"CarBodyText", "cars/car_0.json", Field("/body", "box"), ": field 'body': expected an array", Then::BackToMenu},
+    {"AllCarsMissing", "resources/S_AllCars.json", Remove, ": the S_AllCars catalogue is missing", Then::BackToMenu},
+    {"AllCarsTruncated", "resources/S_AllCars.json", Truncate, ": invalid JSON", Then::BackToMenu},
+    {"AllCarsShortArray", "resources/S_AllCars.json", Field("/CarPrices", json::array()),
+     ": the four car arrays must have one entry per car", Then::BackToMenu},
+    {"MyResourcesMissing", "resources/S_MyResources.json", Remove, ": the S_MyResources catalogue is missing", Then::BackToMenu},
+    {"MyResourcesTruncated", "resources/S_MyResources.json", Truncate, ": invalid JSON", Then::BackToMenu},
+    {"CountdownTooShort", "resources/S_MyResources.json", Field("/CountdownSprites", json::array({"a", "b"})),
+     ": field 'CountdownSprites': needs 4 pictures", Then::BackToMenu},
+    {"AudioClipsMissing", "resources/S_AllAudioClips.json", Remove, ": the S_AllAudioClips catalogue is missing", Then::Menu},
+    {"AudioClipsTruncated", "resources/S_AllAudioClips.json", Truncate, ": invalid JSON", Then::Menu},
+    {"AudioClipsInMission", "resources/S_AllAudioClips.json", Remove, ": the S_AllAudioClips catalogue is missing",
+     Then::Drives},
+};
+
+class DamagedContentTest : public ::testing::TestWithParam<Damage> {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / fmt::format("sc_damaged_{}", ::getpid());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(SC_CONTENT_DIR, root / "content", fs::copy_options::recursive);
+    GetParam().apply(root / "content" / GetParam().file);
+    ResourceStore::SetContentDir(root / "content");
+    PreferenceStore::Open(root / "data");
+    Log::ClearHistory();
+    ui::Canvas::SetWindowSize({1280, 720});
+    PhysicsSystem::Get();
+    world.engine().AddSystem<AudioSystem>(false);
+    world.engine().AddSystem<ui::EventSystem>();
+    AudioClips::Preload();
+    LoadingDetails::firstTime = true;
+    int first = RegisterScenes(fs::path(SC_CONTENT_DIR) / ".." / "tests" / "levels");
+    S_AllLevels::Instance()->PP_CurrentLevelNumber(0);
+    GameManager::startWithMission = GetParam().then != Then::Menu;
+    ASSERT_TRUE(SceneLoader::LoadSceneNow(first));
+  }
+  void TearDown() override {
+    GameManager::startWithMission = false;
+    PreferenceStore::Close();
+    ResourceStore::SetContentDir(SC_CONTENT_DIR);
+    fs::remove_all(root);
+  }
+  fs::path root;
+  testkit::World world;
+};
+
+TEST_P(DamagedContentTest, NamesTheFileAndFieldAndGoesOn) {
+  const Damage& d = GetParam();
+  const std::string file = (root / "content" / d.file).string();
+  auto inMenu = [] { return MainMenu::Instance && GameManager::ActiveSceneIndex() == 2; };
+  switch (d.then) {
+    case Then::BackToMenu:  // with the error pop-up, never driving
+      ASSERT_TRUE(world.Until(inMenu, 3000));
+      EXPECT_EQ(InformationPanel::Instance->Paragraph, "Level not Found");
+      EXPECT_FALSE(Gameplay::Instance);
+      break;
+    case Then::Menu:
+      ASSERT_TRUE(world.Until(inMenu, 3000));
+      world.Frames(30);  // the menu music would have started
+      break;
+    case Then::Drives:  // silent: the countdown and the drive go on
+      ASSERT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 3000));
+      break;
+  }
+  EXPECT_TRUE(Log::HistoryContains(file + d.logged)) << fmt::format("{}", fmt::join(Log::History(), "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, DamagedContentTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sc
