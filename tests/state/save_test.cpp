@@ -252,7 +252,11 @@ TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
     _exit(127);
   }
   for (int i = 0; i < 6000 && RawValue(data / "prefs.db", "StarsEarned3") != 3; ++i) usleep(10000);
-  ASSERT_EQ(RawValue(data / "prefs.db", "StarsEarned3"), 3) << "the first game did not finish its level";
+  if (RawValue(data / "prefs.db", "StarsEarned3") != 3) {
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    FAIL() << "the first game did not finish its level: " << ReadFile(data / "stuntcar.log");
+  }
   EXPECT_TRUE(DataDirLock(data).heldElsewhere());
 
   std::string output;
