@@ -15,10 +15,10 @@ namespace sc {
 void SoundManager::Awake() {
   Instance = this;
   // The player's car sounds follow the effects volume and the switch, read every physics step.
-  VehiclePackage::soundVolumeHook = [] { return SoundManager::Instance ? SoundManager::Instance->CarSFX() : 1.f; };
-  VehiclePackage::soundEnabledHook = [] {
-    return !SoundManager::Instance || (SoundManager::Instance->PlayCarSounds && SoundManager::Instance->sfxVolume > 0);
-  };
+  carSounds_ = VehiclePackage::RegisterSoundHooks({
+      .volume = [this] { return CarSFX(); },
+      .enabled = [this] { return PlayCarSounds && sfxVolume > 0; },
+  });
 }
 
 void SoundManager::Start() {

@@ -2,6 +2,7 @@
 // Music playlist with its fades, the effect sounds, the two player volumes, button sounds of
 // touches and the holder of the boost screen effect.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 namespace sc {
 
@@ -56,6 +57,8 @@ class SoundManager : public Component {
   void ChooseTrack();
   void StartFade(float from, float to, float seconds, bool playAudioSource);
   Routine LerpVolume(float a, float b, float seconds, AudioSource* source, bool playAudioSource);
+
+  Registration carSounds_;
 };
 
 // Plays the button sound of the control a lifted finger was on.

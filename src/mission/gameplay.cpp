@@ -31,9 +31,9 @@ namespace sc {
 
 Gameplay::Gameplay() {
   // The game's finish shot: the camera stays where it is and watches the car.
-  PlayerCamera::modeHooks["Finish"] = [](PlayerCamera& camera, VehicleController& car, float) {
+  finishCamera_ = PlayerCamera::RegisterMode("Finish", [](PlayerCamera& camera, VehicleController& car, float) {
     camera.LookAt(camera.CarPosition(car));
-  };
+  });
   RegisterInvokable("TransformPlayerToCurrentCheckpoint", [this] { TransformPlayerToCurrentCheckpoint(); });
   RegisterInvokable("CompletepanelFun", [this] { CompletepanelFun(); });
 }

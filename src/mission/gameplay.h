@@ -2,6 +2,7 @@
 // The mission controller: one run of one level, from the countdown through the time limit,
 // pause, lives and respawns, to failure or completion and its rewards.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 #include <array>
 #include <string>
@@ -118,6 +119,7 @@ class Gameplay : public Component {
   Routine Doubletext();
   Routine RespawnPlayerAdTimer();
   bool levelFound_ = false;
+  Registration finishCamera_;  // the "Finish" camera mode, while a mission is loaded
 };
 
 }  // namespace sc

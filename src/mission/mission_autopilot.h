@@ -1,6 +1,6 @@
 #pragma once
 // --autopilot runs: once driving begins, the level's autopilot path drives the player's car
-// through the same inputs a player has.
+// (an Autopilot writes its controls in the player's place).
 #include "platform/core/object.h"
 
 namespace sc {

@@ -223,9 +223,14 @@ TEST_F(SoundTest, TheCarSoundsFollowTheEffectsVolumeAndTheSwitch) {
     sm->SFXVolume(c.sfx);
     sm->PlayCarSounds = c.playCarSounds;
     EXPECT_EQ(sm->CarSFX(), c.carVolume) << c.sfx;
-    EXPECT_EQ(VehiclePackage::soundVolumeHook(), c.carVolume) << c.sfx;
-    EXPECT_EQ(VehiclePackage::soundEnabledHook(), c.enabled) << c.sfx << " " << c.playCarSounds;
+    EXPECT_EQ(VehiclePackage::CarSoundVolume(), c.carVolume) << c.sfx;
+    EXPECT_EQ(VehiclePackage::CarSoundsOn(), c.enabled) << c.sfx << " " << c.playCarSounds;
   }
+
+  Destroy(sm->gameObject());  // the hooks go with the manager: the package's defaults again
+  world.Frames(1);
+  EXPECT_EQ(VehiclePackage::CarSoundVolume(), 1.f);
+  EXPECT_TRUE(VehiclePackage::CarSoundsOn());
 }
 
 TEST_F(SoundTest, ALiftedFingerPlaysTheSoundOfTheSelectedControl) {

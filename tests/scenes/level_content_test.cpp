@@ -60,7 +60,7 @@ class LevelContent : public ::testing::TestWithParam<std::string> {
 
   // Car 0 at rest at `from`, its autopilot on `path`; steps until it stops or is lost.
   CourseLog* Drive(const GameObject& from, std::vector<glm::vec3> path, std::vector<float> speeds, double limit) {
-    // The player's car: the autopilot drives through the player's inputs.
+    // The player's car, driven by its autopilot in the player's place.
     GameObject* car = VehiclePackage::SpawnCar("car_0", from.position(), from.rotation(), true, true, true);
     car->SetActive(false);  // the autopilot takes its path as it is enabled
     auto* log = car->AddComponent<CourseLog>();

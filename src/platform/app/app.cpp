@@ -54,6 +54,7 @@ class SaveRetry : public EngineSystem {
 App::App(AppOptions o) : options_(std::move(o)) {}
 
 App::~App() {
+  pointerOverUI_.Reset();
   engine_.reset();
   PreferenceStore::Close();  // writes what is still pending
 }
@@ -101,7 +102,7 @@ int App::Init() {
   engine_->AddSystem<AudioSystem>(!options_.headless)->SetMasterVolume(0.7f);
   engine_->AddSystem<SaveRetry>();
   auto* events = engine_->AddSystem<ui::EventSystem>();
-  OrbitCamera::pointerOverUIHook = [events] { return events->IsPointerOverUI(); };
+  pointerOverUI_ = OrbitCamera::RegisterPointerOverUI([events] { return events->IsPointerOverUI(); });
   if (render_) {
     particles::InstallRenderer(*render_);
     ui::AddCanvasOverlay(*render_);

@@ -1,6 +1,7 @@
 #pragma once
 // The run of one game: services, the engine with its systems, and the frame loop.
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/log/log.h"
 
 #include <filesystem>
@@ -42,6 +43,7 @@ class App {
   std::unique_ptr<Engine> engine_;
   ScriptRunner* runner_ = nullptr;
   RenderSystem* render_ = nullptr;
+  Registration pointerOverUI_;  // asks the engine's event system, so it goes before the engine
 };
 
 }  // namespace sc

@@ -8,6 +8,10 @@
 
 namespace sc {
 
+Registration OrbitCamera::RegisterPointerOverUI(std::function<bool()> overUI) {
+  return pointerOverUI_.Add(std::move(overUI));
+}
+
 void OrbitCamera::Start() {
   shownYaw_ = yaw;
   shownPitch_ = pitch;
@@ -16,7 +20,8 @@ void OrbitCamera::Start() {
 }
 
 void OrbitCamera::LateUpdate() {
-  bool overUI = pointerOverUIHook && pointerOverUIHook();
+  const auto* overUIHook = pointerOverUI_.newest();
+  bool overUI = overUIHook && (*overUIHook)();
   const auto& touches = Input::touches();
   bool down = false;
   if (touches.empty()) {

@@ -4,6 +4,7 @@
 // Yaw is free; pitch and distance stay within their limits. A drag that starts over the UI
 // is left to the UI.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 #include <glm/glm.hpp>
 
@@ -27,13 +28,16 @@ class OrbitCamera : public Component {
   // Told every frame whether the camera took orbit input (a finger or the mouse is down on
   // the scene) and whether the pointer is over the UI.
   std::vector<std::function<void(bool tookOrbitInput, bool pointerOverUI)>> inputHooks;
-  // The UI's answer to "is the pointer over a control?", set by the game; false when unset.
-  static inline std::function<bool()> pointerOverUIHook;
+  // The UI's answer to "is the pointer over a control?", asked every frame; false while none
+  // is registered, and the newest registration holds. The app registers its event system's;
+  // keep the Registration as a member of the registering object.
+  static Registration RegisterPointerOverUI(std::function<bool()> overUI);
 
   void Start() override;
   void LateUpdate() override;
 
  private:
+  static inline Registry<std::function<bool()>> pointerOverUI_;
   void Place();
   float shownYaw_ = 0.f, shownPitch_ = 0.f, shownDistance_ = 0.f;
   bool blocked_ = false;       // this touch began over the UI

@@ -31,6 +31,14 @@ glm::vec3 Bearing(float yaw) { return {std::sin(yaw), 0.f, std::cos(yaw)}; }
 
 void PlayerCamera::OnEnable() { Active = this; }
 
+Registration PlayerCamera::RegisterMode(std::string name, ModeUpdate update) {
+  return modes_.Add({std::move(name), std::move(update)});
+}
+
+const PlayerCamera::Mode* PlayerCamera::FindMode(std::string_view name) {
+  return modes_.Find([name](const Mode& m) { return m.name == name; });
+}
+
 glm::vec3 PlayerCamera::CarPosition(const VehicleController& car) const {
   return car.body().renderPosition();
 }
@@ -44,7 +52,7 @@ void PlayerCamera::LookAt(glm::vec3 point) {
 }
 
 void PlayerCamera::SetMode(std::string_view mode) {
-  if (mode != "TPS" && mode != "CINEMATIC" && !modeHooks.contains(mode)) {
+  if (mode != "TPS" && mode != "CINEMATIC" && !FindMode(mode)) {
     Log::Error("PlayerCamera: no camera mode named {}", mode);
     return;
   }
@@ -70,7 +78,7 @@ void PlayerCamera::LateUpdate() {
   float dt = Time::deltaTime();
   if (mode_ == "TPS") Chase(*car, dt);
   else if (mode_ == "CINEMATIC") Film(*car, dt);
-  else if (auto it = modeHooks.find(mode_); it != modeHooks.end()) it->second(*this, *car, dt);
+  else if (const Mode* m = FindMode(mode_)) m->update(*this, *car, dt);
 }
 
 // Pulls a camera place in front of whatever solid lies between the car and it.

@@ -4,15 +4,15 @@
 //
 // Modes: "TPS" chases behind and above, looking ahead of the car; "CINEMATIC" films the car
 // with the cinematic rig's current shot (low front, side dolly, high orbit, wheel close-up) or,
-// with the rig off, a slow high orbit; more modes come from modeHooks by name (the game's
+// with the rig off, a slow high orbit; more modes are registered by name (the game's
 // "Finish"). A crashed car is no longer turned with: the camera keeps its bearing and watches.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -24,9 +24,11 @@ class PlayerCamera : public Component {
  public:
   // The camera most recently enabled: the one the game's calls go to.
   static inline Ref<PlayerCamera> Active;
-  // Extra modes: the function places the camera each frame, after the car has moved.
+  // Extra modes: the function places the camera each frame, after the car has moved. The mode
+  // exists while its Registration lives (the newest one of a name holds); keep it as a member
+  // of the component that uses the mode. A camera left in a mode that goes away holds still.
   using ModeUpdate = std::function<void(PlayerCamera& camera, VehicleController& car, float dt)>;
-  static inline std::map<std::string, ModeUpdate, std::less<>> modeHooks;
+  static Registration RegisterMode(std::string name, ModeUpdate update);
 
   // Chase tuning (metres, seconds).
   float distance = 6.5f;
@@ -39,7 +41,7 @@ class PlayerCamera : public Component {
   void OnEnable() override;
   void LateUpdate() override;
 
-  // "TPS", "CINEMATIC" or a name in modeHooks; anything else is refused (logged).
+  // "TPS", "CINEMATIC" or a registered mode; anything else is refused (logged).
   void SetMode(std::string_view mode);
   const std::string& mode() const { return mode_; }
   void SetCinematic(bool on);  // switching on starts at the first shot
@@ -53,6 +55,13 @@ class PlayerCamera : public Component {
   void LookAt(glm::vec3 point);
 
  private:
+  struct Mode {
+    std::string name;
+    ModeUpdate update;
+  };
+  static inline Registry<Mode> modes_;
+  static const Mode* FindMode(std::string_view name);
+
   void Chase(VehicleController& car, float dt);
   void Film(VehicleController& car, float dt);
   glm::vec3 KeepClear(glm::vec3 from, glm::vec3 to) const;

@@ -28,6 +28,13 @@ class Engine;
 constexpr int kDefaultLayer = 0;
 constexpr int kUILayer = 5;
 
+// A collision contact, as OnCollisionEnter receives it.
+struct ContactInfo {
+  glm::vec3 point{0.f};
+  glm::vec3 normal{0.f};  // from the other object towards the one being told
+  float impulse = 0.f;    // total normal impulse of the contact this step
+};
+
 class Component : public Object {
  public:
   ~Component() override;
@@ -48,7 +55,7 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(GameObject& other) {}
   virtual void OnTriggerExit(GameObject& other) {}
-  virtual void OnCollisionEnter(GameObject& other) {}
+  virtual void OnCollisionEnter(GameObject& other, const ContactInfo& contact) {}
 
   // Runs the routine's first step now; later steps as their waits end. Refused (empty handle,
   // error logged) while the object is inactive, as nothing would ever resume it.

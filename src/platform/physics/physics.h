@@ -37,19 +37,11 @@ struct RaycastHit {
   Rigidbody* rigidbody = nullptr;    // nullptr for static colliders
 };
 
-// The contact behind the OnCollisionEnter being delivered.
-struct ContactInfo {
-  glm::vec3 point{0.f};
-  glm::vec3 normal{0.f};  // from the other object towards the one being told
-  float impulse = 0.f;    // total normal impulse of the contact this step
-};
-
 class Physics {
  public:
   // Closest non-trigger hit whose object's layer is in layerMask.
   static bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
                       int layerMask = kAllLayers);
-  static inline ContactInfo lastContact;
 };
 
 class PhysicsSystem : public EngineSystem {

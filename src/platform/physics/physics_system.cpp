@@ -35,10 +35,7 @@ void Deliver(const Event& e) {
       switch (e.kind) {
         case Event::TriggerEnter: c->OnTriggerEnter(*other); break;
         case Event::TriggerExit: c->OnTriggerExit(*other); break;
-        case Event::CollisionEnter:
-          Physics::lastContact = e.contact;
-          c->OnCollisionEnter(*other);
-          break;
+        case Event::CollisionEnter: c->OnCollisionEnter(*other, e.contact); break;
       }
     } catch (const std::exception& ex) {
       Log::Exception(g->Path(), std::string("physics event: ") + ex.what());

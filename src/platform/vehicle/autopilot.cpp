@@ -1,6 +1,5 @@
 #include "platform/vehicle/autopilot.h"
 
-#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -26,13 +25,18 @@ float Along(glm::vec2 a, glm::vec2 b, glm::vec2 p) {
 void Autopilot::OnEnable() {
   car_ = GetComponent<VehicleController>();
   if (!car_) Log::Error("Autopilot: {} has no VehicleController", gameObject()->Path());
+  else car_->driver = this;
   if (path.size() < 2 || speeds.size() != path.size())
     Log::Error("Autopilot: {} needs two waypoints or more and a speed for each", gameObject()->Path());
   segment_ = 0;
   finished_ = false;
 }
 
-void Autopilot::OnDisable() { Input::ClearSource(kSource); }
+void Autopilot::OnDisable() {
+  if (!car_ || car_->driver.get() != this) return;
+  car_->driver = nullptr;
+  car_->controls = {};
+}
 
 glm::vec3 Autopilot::PointAhead(glm::vec3 from, float distance) const {
   glm::vec2 p = Flat(from);
@@ -99,8 +103,7 @@ void Autopilot::FixedUpdate() {
   float throttle = error > 0.f ? std::clamp(error * 0.5f, 0.f, 1.f) : 0.f;
   // Brakes only while rolling forward: at a standstill the brake pedal would reverse.
   float brake = error < -0.5f && speed > 0.6f ? std::clamp(-error * 0.4f, 0.f, 1.f) : 0.f;
-  Input::SetAxis(kSource, inputs::SteerAxis, steer);
-  Input::SetAxis(kSource, inputs::ThrottleAxis, throttle - brake);
+  car_->controls = {.throttle = throttle, .brake = brake, .steer = steer};
 }
 
 }  // namespace sc

@@ -1,13 +1,13 @@
 #pragma once
-// Autopilot: drives the car on its object along a polyline of waypoints through the same
-// named inputs a player has (source "autopilot"), so the car must be controllable with
-// control allowed. Pure-pursuit steering; each leg has a target speed that the car brakes
-// down to in time before the leg starts; it stops at the last point.
+// Autopilot: drives the car on its object along a polyline of waypoints by writing the car's
+// own controls; while enabled it is the car's driver, so the player's devices leave the car
+// alone, and disabling it releases the controls and hands the car back. Pure-pursuit
+// steering; each leg has a target speed that the car brakes down to in time before the leg
+// starts; it stops at the last point.
 #include "platform/core/object.h"
 
 #include <glm/glm.hpp>
 
-#include <string_view>
 #include <vector>
 
 namespace sc {
@@ -16,8 +16,6 @@ class VehicleController;
 
 class Autopilot : public Component {
  public:
-  static constexpr std::string_view kSource = "autopilot";
-
   std::vector<glm::vec3> path;
   std::vector<float> speeds;      // km/h from each waypoint to the next; the last point is a stop
   float lookAheadTime = 0.55f;    // s of travel to the pursuit point...

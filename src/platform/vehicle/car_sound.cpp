@@ -35,8 +35,8 @@ CarSound::CarSound(GameObject* soundObject)
 void CarSound::Silence() { object_->SetActive(false); }
 
 void CarSound::Step(const VehicleController& car, bool shifted) {
-  float volume = VehiclePackage::soundVolumeHook ? VehiclePackage::soundVolumeHook() : 1.f;
-  bool on = (!VehiclePackage::soundEnabledHook || VehiclePackage::soundEnabledHook()) && volume > 0.f;
+  float volume = VehiclePackage::CarSoundVolume();
+  bool on = volume > 0.f && VehiclePackage::CarSoundsOn();
   object_->SetActive(on);
   if (!on) return;
 

@@ -1,7 +1,6 @@
 #include "platform/vehicle/vehicle_controller.h"
 
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 #include "platform/physics/bullet_glue.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
@@ -58,6 +57,10 @@ void VehicleController::AddStepHook(std::function<void(VehicleController&, float
   stepHooks_.push_back(std::move(hook));
 }
 
+Registration VehicleController::RegisterExhibitPredicate(ExhibitPredicate predicate) {
+  return exhibits_.Add(std::move(predicate));
+}
+
 void VehicleController::Awake() {
   body_ = GetComponent<Rigidbody>();
   sound_ = std::make_unique<CarSound>(soundObject_);
@@ -109,7 +112,7 @@ void VehicleController::OnDisable() {
 }
 
 bool VehicleController::Exhibit() {
-  bool exhibit = exhibitPredicate && exhibitPredicate(*this);
+  bool exhibit = exhibits_.Find([this](const ExhibitPredicate& p) { return p(*this); }) != nullptr;
   if (exhibit != exhibit_) {
     exhibit_ = exhibit;
     if (exhibit) {
@@ -136,7 +139,7 @@ void VehicleController::SyncAction() {
 void VehicleController::FixedUpdate() {
   if (Exhibit()) return;
   float dt = Time::deltaTime();
-  ReadInputs(dt);
+  ReadControls(dt);
   if (throttle_ > 0.f || brake_ > 0.f || steerTarget_ != 0.f || boost_ > 0.f) body_->WakeUp();
   SyncAction();
   for (auto& hook : stepHooks_) hook(*this, dt);
@@ -152,26 +155,16 @@ void VehicleController::Update() {
   PlaceWheels();
 }
 
-void VehicleController::ReadInputs(float dt) {
-  float thr = 0.f, brk = 0.f, str = 0.f, boost = 0.f;
-  bool hb = false;
-  if (controllable && allowControl) {
-    float axis = Input::Axis(inputs::ThrottleAxis);
-    thr = std::max(Input::Held(inputs::Throttle) ? 1.f : 0.f, std::max(0.f, axis));
-    brk = std::max(Input::Held(inputs::Brake) ? 1.f : 0.f, std::max(0.f, -axis));
-    str = Input::Axis(inputs::SteerAxis) + (Input::Held(inputs::SteerRight) ? 1.f : 0.f) -
-          (Input::Held(inputs::SteerLeft) ? 1.f : 0.f);
-    str = std::clamp(str, -1.f, 1.f);
-    hb = Input::Held(inputs::Handbrake);
-    boost = Input::Held(inputs::Boost) ? 1.f : 0.f;
-  }
+void VehicleController::ReadControls(float dt) {
+  float thr = std::clamp(controls.throttle, 0.f, 1.f), brk = std::clamp(controls.brake, 0.f, 1.f);
+  float str = std::clamp(controls.steer, -1.f, 1.f);
   if (holdFullThrottle) thr = 1.f, brk = 0.f;
   if (holdFullBrake) brk = 1.f, thr = 0.f;
   if (holdFullRightSteering) str = 1.f;
   brake_ = brk;
   steerTarget_ = str;
-  handbrake_ = hb;
-  boost_ = boost;
+  handbrake_ = controls.handbrake;
+  boost_ = controls.boost;
   throttle_ = throttleHook ? throttleHook(*this, thr) : thr;
   // Keys steer all or nothing; the wheel turns in over a fraction of a second and comes back faster.
   bool returning = std::fabs(str) < std::fabs(steer_) || str * steer_ < 0.f;

@@ -3,9 +3,10 @@
 // gearbox, speed-sensitive steering and arcade aids (anti-roll, downforce, air control and
 // self-righting). Made by VehiclePackage::SpawnCar, which builds the whole car around it.
 //
-// Each physics step: read the inputs (the named inputs when controllable and allowControl,
-// then the hold flags, then throttleHook), run the step hooks, drive, update the sounds.
+// Each physics step: read the car's controls (then the hold flags, then throttleHook), run
+// the step hooks, drive, update the sounds.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 #include "platform/vehicle/car_template.h"
 
 #include <functional>
@@ -19,18 +20,31 @@ namespace sc {
 class Rigidbody;
 class CarSound;
 
+// What a car is asked to do, read once per physics step. Its writer sets every field each
+// step: the player's devices on the registered car (DeviceControls), an Autopilot, a replay.
+struct VehicleControls {
+  float throttle = 0.f;  // 0..1
+  float brake = 0.f;     // 0..1; from a standstill it reverses
+  float steer = 0.f;     // -1 left .. 1 right
+  bool handbrake = false;
+  float boost = 0.f;     // boosting while above 0
+};
+
 class VehicleController : public Component {
  public:
   // Set by SpawnCar before the car wakes.
   std::shared_ptr<const CarTemplate> settings;
 
-  // Answers the player's named inputs at all: SpawnCar sets it for the registered player car
-  // only, so exhibits and other cars never drive off on the player's keys...
-  bool controllable = true;
-  // ...while the game allows it: SpawnCar's `controllable` argument. A mission spawns its car
-  // without control and allows it when the countdown starts.
+  // This car's own controls: two cars driven at once never share them.
+  VehicleControls controls;
+  // Drives the car in the player's place while present (an Autopilot, a replay); the
+  // player's devices leave the controls to it.
+  Ref<Component> driver;
+  // The player's devices drive the registered car only while the game allows it: SpawnCar's
+  // `controllable` argument. A mission spawns its car without control and allows it when the
+  // countdown starts.
   bool allowControl = false;
-  // Override the player while set; brake wins over throttle.
+  // Override the controls while set; brake wins over throttle.
   bool holdFullThrottle = false;
   bool holdFullBrake = false;
   bool holdFullRightSteering = false;
@@ -40,9 +54,12 @@ class VehicleController : public Component {
   // Called on every read of the throttle (once per step) with the value read; returns the one used.
   std::function<float(VehicleController&, float throttle)> throttleHook;
   void AddStepHook(std::function<void(VehicleController&, float dt)> hook);
-  // While it returns true for a car, the car stands still in place and does nothing per frame
-  // or per step (showroom exhibits), and makes no sound.
-  static inline std::function<bool(const VehicleController&)> exhibitPredicate;
+
+  // Showroom exhibits: while any registered predicate holds for a car, the car stands still in
+  // place, does nothing per frame or per step and makes no sound. Keep the Registration as a
+  // member of the component that shows the exhibits; the predicate goes with it.
+  using ExhibitPredicate = std::function<bool(const VehicleController&)>;
+  static Registration RegisterExhibitPredicate(ExhibitPredicate predicate);
 
   VehicleController();
   ~VehicleController() override;
@@ -64,7 +81,7 @@ class VehicleController : public Component {
   float speedKmh() const;  // along the car's forward; negative when reversing
   float rpm() const { return rpm_; }
   int gear() const { return gear_; }  // 1.. forward, -1 reverse
-  // The inputs used in the last step.
+  // What the last step used: the controls after the hold flags and throttleHook.
   float throttle() const { return throttle_; }
   float brake() const { return brake_; }
   float steer() const { return steer_; }  // -1 left .. 1 right, eased
@@ -87,10 +104,11 @@ class VehicleController : public Component {
 
  private:
   friend class VehiclePackage;
+  static inline Registry<ExhibitPredicate> exhibits_;
   void BuildVehicle();
   bool Exhibit();
   void SyncAction();
-  void ReadInputs(float dt);
+  void ReadControls(float dt);
   void Drive(float dt);
   void Assist(float dt);
   float EngineTorque(float rpm) const;

@@ -6,6 +6,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/components.h"
+#include "platform/vehicle/device_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -135,9 +136,10 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
   GameObject* model = GameObject::Create("Model", root);
   rb->interpolatedChild = model;
   BuildModel(model, *t);
+  // Ahead of the controller, so each step's keys reach the car in that step.
+  if (registerAsPlayer) root->AddComponent<DeviceControls>();
   auto* car = root->AddComponent<VehicleController>();
   car->settings = t;
-  car->controllable = registerAsPlayer;
   car->allowControl = controllable;
   car->engineRunning_ = engineRunning;
   car->rpm_ = engineRunning ? t->engine.idleRpm : 0.f;
@@ -172,5 +174,17 @@ void VehiclePackage::SetSteeringMode(int mode) {
 }
 
 int VehiclePackage::SteeringMode() { return PreferenceStore::GetInt(kSteeringKey, Button); }
+
+Registration VehiclePackage::RegisterSoundHooks(SoundHooks hooks) { return soundHooks_.Add(std::move(hooks)); }
+
+float VehiclePackage::CarSoundVolume() {
+  const SoundHooks* h = soundHooks_.newest();
+  return h && h->volume ? h->volume() : 1.f;
+}
+
+bool VehiclePackage::CarSoundsOn() {
+  const SoundHooks* h = soundHooks_.newest();
+  return !h || !h->enabled || h->enabled();
+}
 
 }  // namespace sc

@@ -6,6 +6,7 @@
 // (drawn at the interpolated pose, wheels "Model/Wheel_FL".."Wheel_RR"), the sound object
 // "Sound" and the loose crash pieces under "CrashPieces".
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -27,7 +28,8 @@ class VehiclePackage {
 
   // The root of a new car of template `templateName` (content/cars/<name>.json), nullptr
   // (logged) when the template can't be read. A registered car becomes playerVehicle() and
-  // takes the player's inputs once allowed: `controllable` is its allowControl to begin with.
+  // gets DeviceControls: it takes the player's inputs once allowed (`controllable` is its
+  // allowControl to begin with). Other cars move only on their own controls' writers.
   static GameObject* SpawnCar(std::string_view templateName, glm::vec3 position, glm::quat rotation,
                               bool registerAsPlayer, bool controllable, bool engineRunning);
   // The registered car; nullptr once it is destroyed.
@@ -41,11 +43,18 @@ class VehiclePackage {
   static int SteeringMode();              // stored value, 0 when none
 
   // The game's say over car sounds, read every physics step: a volume multiplier (1 when
-  // unset) and a switch (on when unset). Off or at 0 the sound object is hidden.
-  static inline std::function<float()> soundVolumeHook;
-  static inline std::function<bool()> soundEnabledHook;
+  // unset) and a switch (on when unset). Off or at 0 the sound object is hidden. The newest
+  // registration holds; keep it as a member of the component whose settings it reads.
+  struct SoundHooks {
+    std::function<float()> volume;
+    std::function<bool()> enabled;
+  };
+  static Registration RegisterSoundHooks(SoundHooks hooks);
+  static float CarSoundVolume();
+  static bool CarSoundsOn();
 
  private:
+  static inline Registry<SoundHooks> soundHooks_;
   static inline Ref<VehicleController> player_;
   static inline bool mobile_ = false;
 };

@@ -125,11 +125,11 @@ TEST(PlayerCameraTest, CinematicShotsFrameTheCar) {
   EXPECT_LT(glm::dot(s.Cam() - s.CarDrawn(), s.car->gameObject()->forward()), -5.f);
 }
 
-TEST(PlayerCameraTest, GameModesComeByName) {
+TEST(PlayerCameraTest, GameModesComeByNameWhileRegistered) {
   Chase s(1.0 / 60.0);
-  PlayerCamera::modeHooks["Finish"] = [](PlayerCamera& cam, VehicleController& car, float) {
+  Registration finish = PlayerCamera::RegisterMode("Finish", [](PlayerCamera& cam, VehicleController& car, float) {
     cam.LookAt(cam.CarPosition(car));
-  };
+  });
   s.car->holdFullThrottle = true;
   s.world.Seconds(2);
   s.camera->SetMode("Finish");
@@ -139,7 +139,14 @@ TEST(PlayerCameraTest, GameModesComeByName) {
   s.world.Seconds(2);
   EXPECT_EQ(s.Cam(), at);
   EXPECT_LT(Angle(s.CamForward(), s.CarDrawn() - s.Cam()), 0.5f);
-  PlayerCamera::modeHooks.clear();
+
+  finish.Reset();
+  glm::vec3 facing = s.CamForward();
+  s.world.Seconds(0.5);  // left in a mode that went away, the camera holds still
+  EXPECT_EQ(s.CamForward(), facing);
+  s.camera->SetMode("TPS");
+  s.camera->SetMode("Finish");  // refused now
+  EXPECT_EQ(s.camera->mode(), "TPS");
 }
 
 TEST(PlayerCameraTest, AWreckIsWatchedNotTurnedWith) {
@@ -167,6 +174,7 @@ class OrbitCameraTest : public ::testing::Test {
   OrbitCamera* orbit = nullptr;
   std::vector<std::pair<bool, bool>> told;
   bool overUI = false;
+  Registration overUIRegistration;
 
   void SetUp() override {
     GameObject* car = GameObject::Create("Exhibit");
@@ -174,10 +182,9 @@ class OrbitCameraTest : public ::testing::Test {
     orbit = GameObject::Create("MenuCamera")->AddComponent<OrbitCamera>();
     orbit->target = car;
     orbit->inputHooks.push_back([this](bool took, bool ui) { told.emplace_back(took, ui); });
-    OrbitCamera::pointerOverUIHook = [this] { return overUI; };
+    overUIRegistration = OrbitCamera::RegisterPointerOverUI([this] { return overUI; });
   }
   void TearDown() override {
-    OrbitCamera::pointerOverUIHook = nullptr;
     Input::SetTouches({});
     Input::SetPointer({}, 0.f);
   }

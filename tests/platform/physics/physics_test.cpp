@@ -21,9 +21,9 @@ struct EventLog : Component {
   std::vector<ContactInfo> contacts;
   void OnTriggerEnter(GameObject& o) override { events.push_back("enter:" + o.name); }
   void OnTriggerExit(GameObject& o) override { events.push_back("exit:" + o.name); }
-  void OnCollisionEnter(GameObject& o) override {
+  void OnCollisionEnter(GameObject& o, const ContactInfo& contact) override {
     events.push_back("hit:" + o.name);
-    contacts.push_back(Physics::lastContact);
+    contacts.push_back(contact);
   }
 };
 

@@ -34,12 +34,7 @@ class VehicleTest : public ::testing::Test {
     road->localPosition = {0.f, -0.5f, 1900.f};
     road->AddComponent<BoxCollider>()->size = {400.f, 1.f, 4000.f};
   }
-  void TearDown() override {
-    Input::ClearSource(kTest);
-    VehicleController::exhibitPredicate = nullptr;
-    VehiclePackage::soundEnabledHook = nullptr;
-    VehiclePackage::soundVolumeHook = nullptr;
-  }
+  void TearDown() override { Input::ClearSource(kTest); }
   VehicleController* Spawn(const std::string& name = "car_0", glm::vec3 at = {0.f, 0.f, 0.f}) {
     GameObject* g = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), true, true, true);
     EXPECT_NE(g, nullptr);
@@ -137,6 +132,37 @@ TEST_F(VehicleTest, OnlyThePlayersCarTakesTheInputsOnceAllowed) {
   EXPECT_NEAR(other->speedKmh(), 0.f, 0.5f);  // not the player's car
 }
 
+TEST_F(VehicleTest, TwoCarsDrivenAtOnceByDifferentWriters) {
+  // The player's keys drive the registered car, an autopilot the other one, in the same steps.
+  auto* player = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, true, true)
+                     ->GetComponent<VehicleController>();
+  auto* other = VehiclePackage::SpawnCar("car_1", {-30, 0, 0}, glm::quat(1, 0, 0, 0), false, true, true)
+                    ->GetComponent<VehicleController>();
+  world.Seconds(1);
+  Autopilot* pilot;
+  {
+    BuildScope scope;  // it takes its path as it wakes
+    pilot = other->gameObject()->AddComponent<Autopilot>();
+    pilot->path = {{-30, 0, 0}, {-30, 0, 100}};
+    pilot->speeds = {60, 0};
+  }
+  Hold(inputs::Throttle);
+  Hold(inputs::SteerRight);
+  float drift = 0.f;
+  auto watch = [&] {
+    drift = std::max(drift, std::fabs(other->gameObject()->position().x + 30.f));
+    return pilot->finished();
+  };
+  world.Until(watch, 120);
+  Hold(inputs::SteerRight, false);
+  ASSERT_TRUE(world.Until(watch, 60 * 30));
+  EXPECT_LT(drift, 0.5f);  // the player's steering never reached the autopiloted car...
+  EXPECT_GT(other->gameObject()->position().z, 95.f);
+  EXPECT_GT(Yaw(player->gameObject()), 0.3f);
+  EXPECT_GT(player->speedKmh(), 50.f);  // ...nor its stop the player's car
+  EXPECT_EQ(Input::Axis(inputs::ThrottleAxis), 0.f);  // and the autopilot wrote no global input
+}
+
 TEST_F(VehicleTest, AParkedCarFallsStillAndWakesToDrive) {
   VehicleController* car = Spawn("car_2");
   world.Seconds(3);
@@ -218,8 +244,14 @@ TEST_F(VehicleTest, HooksShapeTheThrottleAndRunEveryStep) {
   EXPECT_GT(boosted, plain->speedKmh() + 10.f);
 }
 
-TEST_F(VehicleTest, ExhibitsStandStillAndSilent) {
-  VehicleController::exhibitPredicate = [](const VehicleController&) { return true; };
+// As a showroom holds it: its exhibits stand still while it exists.
+struct Showroom : Component {
+  Registration exhibits = VehicleController::RegisterExhibitPredicate([](const VehicleController&) { return true; });
+};
+
+TEST_F(VehicleTest, ExhibitsStandStillAndSilentWhileTheirShowroomLasts) {
+  GameObject* showroom = GameObject::Create("Showroom");
+  showroom->AddComponent<Showroom>();
   GameObject* g = VehiclePackage::SpawnCar("car_2", {0, 3, 0}, glm::quat(1, 0, 0, 0), true, true, true);
   auto* car = g->GetComponent<VehicleController>();
   int steps = 0;
@@ -231,7 +263,7 @@ TEST_F(VehicleTest, ExhibitsStandStillAndSilent) {
   EXPECT_FALSE(car->soundObject()->activeSelf());
   glm::quat wheel = car->wheelObjects()[0]->localRotation;
 
-  VehicleController::exhibitPredicate = nullptr;
+  Destroy(showroom);
   world.Seconds(2);
   EXPECT_FALSE(car->frozen());
   EXPECT_GT(steps, 0);
@@ -253,8 +285,7 @@ TEST_F(VehicleTest, SoundsFollowTheHooksAndTheEngine) {
 
   float volume = 0.5f;
   bool enabled = true;
-  VehiclePackage::soundVolumeHook = [&] { return volume; };
-  VehiclePackage::soundEnabledHook = [&] { return enabled; };
+  Registration hooks = VehiclePackage::RegisterSoundHooks({[&] { return volume; }, [&] { return enabled; }});
   world.Frames(1);
   EXPECT_LE(engine->volume, 0.5f);
   enabled = false;
@@ -323,6 +354,8 @@ TEST_F(VehicleTest, LandsAJumpOnItsWheels) {
 TEST_F(VehicleTest, AutopilotFollowsATurnAndStopsAtTheEnd) {
   VehicleController* car = Spawn("car_1");
   auto* pilot = car->gameObject()->AddComponent<Autopilot>();
+  Hold(inputs::Throttle);  // the player's keys wait while the autopilot drives
+  Hold(inputs::SteerLeft);
   pilot->path = {{0, 0, 0}, {0, 0, 120}, {20, 0, 150}, {80, 0, 160}, {140, 0, 160}};
   pilot->speeds = {90, 55, 55, 80, 0};
   float worst = 0.f;
@@ -337,8 +370,11 @@ TEST_F(VehicleTest, AutopilotFollowsATurnAndStopsAtTheEnd) {
   EXPECT_LT(worst, 1.5f);
   EXPECT_LT(glm::length(car->gameObject()->position() - glm::vec3(140, 0, 160)), 4.f);
   EXPECT_LT(std::fabs(car->speedKmh()), 2.f);
-  pilot->SetEnabled(false);  // hands the inputs back
-  EXPECT_EQ(Input::Axis(inputs::ThrottleAxis), 0.f);
+
+  pilot->SetEnabled(false);  // hands the car back to the player's keys, held all along
+  world.Seconds(1.5);
+  EXPECT_LT(car->steer(), -0.9f);
+  EXPECT_GT(car->speedKmh(), 5.f);
 }
 
 TEST(VehiclePackageSettings, SteeringModeSurvivesARestart) {
