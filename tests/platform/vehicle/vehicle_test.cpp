@@ -130,6 +130,13 @@ TEST_F(VehicleTest, OnlyThePlayersCarTakesTheInputsOnceAllowed) {
   world.Seconds(1);
   EXPECT_GT(car->speedKmh(), 5.f);
   EXPECT_NEAR(other->speedKmh(), 0.f, 0.5f);  // not the player's car
+
+  // A newly registered car takes the keys over; the old one lets go of them.
+  auto* next = VehiclePackage::SpawnCar("car_2", {-20, 0, 0}, glm::quat(1, 0, 0, 0), true, true, true)
+                   ->GetComponent<VehicleController>();
+  world.Seconds(1);
+  EXPECT_EQ(car->throttle(), 0.f);
+  EXPECT_GT(next->speedKmh(), 5.f);
 }
 
 TEST_F(VehicleTest, TwoCarsDrivenAtOnceByDifferentWriters) {
