@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "audio/sound_manager.h"
+#include "flow/call_stack.h"
 #include "platform/analytics/analytics.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
@@ -9,25 +10,9 @@
 #include "state/catalogue.h"
 #include "state/game_manager.h"
 
-#include <execinfo.h>
-
 #include <cmath>
 
 namespace sc {
-namespace {
-
-// The failure's call-stack text for the analytics report.
-std::string CallStackText(const std::exception& e) {
-  void* frames[32];
-  int n = backtrace(frames, 32);
-  std::string text = e.what();
-  char** names = backtrace_symbols(frames, n);
-  for (int i = 0; names && i < n; ++i) text += std::string("\n  at ") + names[i];
-  std::free(names);
-  return text;
-}
-
-}  // namespace
 
 // ---- the loading screen ----
 
