@@ -1,23 +1,103 @@
 #include "menus/main_menu.h"
 
+#include "flow/back_stack.h"
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
+#include "menus/garage_panel.h"
+#include "menus/levels_panel.h"
+#include "platform/device/device.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
 
 namespace sc {
+namespace {
+
+constexpr int kTryNewCarLevel = 3;
+constexpr int kTryNewCar = 1;
+
+}  // namespace
+
+void MainMenu::Awake() {
+  Instance = this;
+  if (particles) particles->SetActive(false);  // a bare menu (tests) has none
+}
 
 void MainMenu::InitMainMenu() {
+  StartRoutine(ShowCrossButton());
+  BackImage->SetActive(false);
+  QuitImage->SetActive(true);
+  GameManager* game = GameManager::Instance.get();
+  GaragePanel* garage = GaragePanel::Instance.get();
+  if (game->CheckMoreCars) {
+    BackImage->SetActive(true);
+    QuitImage->SetActive(false);
+    game->CheckMoreCars = false;
+    garage->UpdateCheckMoreCarsPanel();
+    game->ShowTopRightPanel(true);
+    garage->Panel()->SetActive(true);
+    Panel->SetActive(false);
+    ParticlesAudio->SetActive(false);
+    return;
+  }
+  if (game->TryNewCar) {
+    game->TryNewCar = false;
+    S_AllCars::Instance()->PP_CurrentCar(kTryNewCar);
+    garage->Cars[0]->SetActive(false);
+    garage->Cars[kTryNewCar]->SetActive(true);
+    TryNewCarPanel->SetActive(true);
+    Panel->SetActive(false);
+    particles->SetActive(true);
+    ParticlesAudio->SetActive(true);
+    quitbtn->SetActive(false);
+    return;
+  }
+  OrdinaryEntry();
+}
+
+void MainMenu::OrdinaryEntry() {
+  BackStack::Instance->DefaultPanelAndReset(Panel);
+  InitAllPanels();
+  // The root starts hidden in the scene, so nothing of the menu shows before this choice.
+  // TODO(menus): PrivacyPolicy::Instance->PrivacyAccepted(); when not accepted, hide Panel, show
+  // PrivacyPolicy::Instance->Panel, hide the top-right panel and ShowBottomLeftPanel(false).
   Panel->SetActive(true);
   GameManager::Instance->ShowTopRightPanel(true);
-  // The store and more-games panels aren't in the menu yet, so their corner buttons stay away
-  // (a mission's panels may have shown the more-games one).
-  BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+  BottomLeftPanel::Instance->ShowBottomLeftPanel(true);
+}
+
+void MainMenu::InitAllPanels() {
+  GaragePanel::Instance->Init();
+  // TODO(menus): SettingsPanel::Instance->Init();
+  LevelsPanel::Instance->Init();
+  // TODO(menus): StorePanel::Instance->UpdateStore();
+}
+
+Routine MainMenu::ShowCrossButton() {
+  co_await WaitForSeconds{5.f};
+  CrossButton->SetActive(true);
 }
 
 void MainMenu::PlayLevel() {
   S_AllLevels::Instance()->PP_CurrentLevelNumber(0);
   LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
+}
+
+void MainMenu::TryNewCar() {
+  S_AllLevels::Instance()->PP_CurrentLevelNumber(kTryNewCarLevel);
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
+}
+
+void MainMenu::GoBack() { BackStack::Instance->Pop(); }
+
+void MainMenu::QuitTheGame() { Device::Quit(); }
+
+void MainMenu::CloseTryNewCarPanel() {
+  TryNewCarPanel->SetActive(false);
+  if (particles) particles->SetActive(false);  // a bare menu (tests) has none
+  ParticlesAudio->SetActive(false);
+  quitbtn->SetActive(true);
+  Panel->SetActive(true);
+  OrdinaryEntry();
 }
 
 }  // namespace sc

@@ -1,5 +1,7 @@
 #pragma once
-// The hub between missions.
+// The hub between missions: decides, on each arrival in the menu, what the player sees first
+// (the ordinary menu, the privacy consent, the garage on the next car to buy, or the car just
+// given to try), and owns the back button, its two pictures and the quit confirmation.
 #include "platform/core/object.h"
 
 namespace sc {
@@ -9,15 +11,30 @@ class MainMenu : public Component {
   static inline Ref<MainMenu> Instance;
 
   GameObject* Panel = nullptr;
+  GameObject* BackButton = nullptr;
   // The back button's two pictures and the quit confirmation; the back stack uses them.
-  Ref<GameObject> BackImage;
   Ref<GameObject> QuitImage;
+  Ref<GameObject> BackImage;
   Ref<GameObject> QuitPanel;
+  GameObject* CrossButton = nullptr;  // closes the try-new-car offer; starts hidden
+  GameObject* quitbtn = nullptr;      // holds the back button
+  GameObject* TryNewCarPanel = nullptr;
+  GameObject* particles = nullptr;
+  GameObject* ParticlesAudio = nullptr;
 
-  void Awake() override { Instance = this; }
-  // TODO(menus): the four entries (ordinary, first run, check more cars, try the new car).
+  void Awake() override;
   void InitMainMenu();
   void PlayLevel();
+  void TryNewCar();
+  void GoBack();
+  void QuitTheGame();
+  // The cross on the try-new-car offer: the offer goes and the ordinary menu comes up.
+  void CloseTryNewCarPanel();
+
+ private:
+  Routine ShowCrossButton();
+  void OrdinaryEntry();
+  void InitAllPanels();
 };
 
 }  // namespace sc

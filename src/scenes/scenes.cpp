@@ -12,6 +12,7 @@
 #include "scenes/gallery.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_builder.h"
+#include "scenes/main_menu_scene.h"
 #include "scenes/sample.h"
 #include "state/catalogue.h"
 

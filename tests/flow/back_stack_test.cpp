@@ -28,6 +28,7 @@ class BackStackTest : public ::testing::Test {
       menu->QuitImage = GameObject::Create("QuitImage", root);
       menu->QuitPanel = GameObject::Create("QuitPanel", root);
       menu->QuitPanel->SetActive(false);
+      menu->particles = GameObject::Create("particles", root);
       rootPanel = GameObject::Create("Panel", root);
       for (std::string name : {"LevelsPanel", "GaragePanel", "StorePanel", "SettingsPanel", "PrivacyPanel",
                                "MoreGamesPanel", "P7", "P8", "P9", "P10", "P11"}) {

@@ -12,6 +12,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/canvas.h"
 #include "scenes/flow_scenes.h"
+#include "scenes/main_menu_scene.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
 #include "testkit/testkit.h"

@@ -49,6 +49,8 @@ class Selectable : public Component {
 class Button : public Selectable {
  public:
   Event<> onClick;
+  // The screen's way back: Esc, the back key or the gamepad's B clicks the top-most one shown.
+  bool cancel = false;
   void OnPointerClick() override { onClick.Invoke(); }
 };
 

@@ -1,0 +1,177 @@
+#include "menus/garage_panel.h"
+
+#include "flow/back_stack.h"
+#include "flow/loading_manager.h"
+#include "menus/bottom_left_panel.h"
+#include "menus/main_menu.h"
+#include "platform/camera/orbit_camera.h"
+#include "platform/particles/particle_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "state/number_format.h"
+
+namespace sc {
+namespace {
+
+constexpr float kRevealDelay = 0.1f;
+constexpr float kSparkTime = 0.6f;
+
+}  // namespace
+
+void GaragePanel::Awake() {
+  Instance = this;
+  RegisterInvokable("EnableCurrentCar", [this] { EnableCurrentCar(); });
+  RegisterInvokable("StopSpark", [this] { StopSpark(); });
+  // The showroom's cars are exhibits while the menu is loaded: they stand still and are silent.
+  VehicleController::exhibitPredicate = [](const VehicleController&) { return static_cast<bool>(MainMenu::Instance); };
+}
+
+void GaragePanel::OnDestroy() { VehicleController::exhibitPredicate = nullptr; }
+
+void GaragePanel::UpdatePanel() {
+  auto cars = S_AllCars::Instance();
+  currentCar = cars->PP_CurrentCar();
+  cars->BuyCar(0, false);
+  for (int i = 0; i < static_cast<int>(Cars.size()); ++i) {
+    if (i != currentCar) {
+      Cars[i]->SetActive(false);
+      continue;
+    }
+    BuyCarButton->SetActive(false);
+    PlayButton->SetActive(true);
+    Cars[i]->SetActive(true);
+    SetCarDescription(i);
+    if (i == static_cast<int>(Cars.size()) - 1) NextButton->SetActive(false);
+    else if (i == 0) PreviousButton->SetActive(false);
+  }
+}
+
+void GaragePanel::UpdateCheckMoreCarsPanel() {
+  auto cars = S_AllCars::Instance();
+  currentCar = cars->PP_CurrentCar() + 1;
+  for (int i = 0; i < static_cast<int>(Cars.size()); ++i) {
+    if (i != currentCar) {
+      Cars[i]->SetActive(false);
+    } else if (cars->IsCarBought(i)) {
+      Cars[i]->SetActive(false);
+      ++currentCar;
+    } else {
+      BuyCarButton->SetActive(true);
+      PlayButton->SetActive(false);
+      Cars[i]->SetActive(true);
+      SetCarDescription(i);
+      carPriceText->SetText(FormatN0(cars->CarPrices[i]));
+      if (i == static_cast<int>(Cars.size()) - 1) NextButton->SetActive(false);
+      else if (i == 0) PreviousButton->SetActive(false);
+    }
+  }
+  // Every car after the selected one is owned: show the selected car, with working step
+  // buttons, rather than an empty podium.
+  if (currentCar >= static_cast<int>(Cars.size())) {
+    UpdatePanel();
+    NextButton->SetActive(currentCar < static_cast<int>(Cars.size()) - 1);
+    PreviousButton->SetActive(currentCar > 0);
+  }
+}
+
+void GaragePanel::OpenPanel() {
+  MainMenu::Instance->BackButton->SetActive(true);
+  BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+  BackStack::Instance->Push(panel);
+}
+
+void GaragePanel::NextCar() {
+  if (currentCar >= static_cast<int>(Cars.size()) - 1) return;
+  PlaySpark();
+  Cars[currentCar]->SetActive(false);
+  ++currentCar;
+  ShowCarState();
+  if (currentCar == static_cast<int>(Cars.size()) - 1) NextButton->SetActive(false);
+  PreviousButton->SetActive(true);
+}
+
+void GaragePanel::PreviousCar() {
+  if (currentCar <= 0) return;
+  PlayPreviousCarSpark();
+  Cars[currentCar]->SetActive(false);
+  --currentCar;
+  ShowCarState();
+  if (currentCar == 0) PreviousButton->SetActive(false);
+  NextButton->SetActive(true);
+}
+
+// Steps 4 to 6 of a switch: the model comes in under the sparks, then the bars and the buttons.
+void GaragePanel::ShowCarState() {
+  CancelInvoke("EnableCurrentCar");
+  Invoke("EnableCurrentCar", kRevealDelay);
+  SetCarDescription(currentCar);
+  auto cars = S_AllCars::Instance();
+  if (cars->IsCarBought(currentCar)) {
+    BuyCarButton->SetActive(false);
+    cars->PP_CurrentCar(currentCar);
+    PlayButton->SetActive(true);
+  } else {
+    BuyCarButton->SetActive(true);
+    carPriceText->SetText(FormatN0(cars->CarPrices[currentCar]));
+    PlayButton->SetActive(false);
+  }
+}
+
+void GaragePanel::EnableCurrentCar() { Cars[currentCar]->SetActive(true); }
+
+void GaragePanel::SetCarDescription(int id) {
+  const S_CarDescription& d = S_AllCars::Instance()->carDescriptions[id];
+  SpeedFilledImage->fillAmount = d.Speed;
+  HandlingFilledImage->fillAmount = d.Handling;
+  BrakeFilledImage->fillAmount = d.Brake;
+  GripFilledImage->fillAmount = d.Grip;
+  CarsName->SetText(d.CarName);
+}
+
+void GaragePanel::Spark(int target) {
+  SparkParticle->Play();
+  SparkParticleTwo->Play();
+  const glm::vec4& c = CarColors[target];
+  Gradient fade({{glm::vec3(c), 0.f}, {glm::vec3(c), 1.f}}, {{1.f, 0.f}, {0.f, 1.f}});
+  SparkParticle->SetColorGradient(fade);
+  SparkParticleTwo->SetColorGradient(fade);
+  CancelInvoke("StopSpark");
+  Invoke("StopSpark", kSparkTime);
+}
+
+void GaragePanel::StopSpark() { SparkParticle->Stop(); }
+
+void GaragePanel::BuyCar() {
+  if (!S_AllCars::Instance()->BuyCar(currentCar, true)) return;
+  BuyCarButton->SetActive(false);
+  PlayButton->SetActive(true);
+}
+
+void GaragePanel::Play() { LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false); }
+
+void GaragePanel::WatchShowroomCamera(OrbitCamera& camera) {
+  camera.inputHooks.push_back([garage = Ref<GaragePanel>(this)](bool tookOrbitInput, bool) {
+    if (garage) garage->OnShowroomInput(tookOrbitInput);
+  });
+}
+
+// A drag hides the garage's controls; the first frame without one brings them back.
+void GaragePanel::OnShowroomInput(bool dragging) {
+  if (!BackStack::Instance || BackStack::Instance->CurrentPanel() != panel) return;
+  GameObject* topRight = GameManager::Instance->TopRightPanel;
+  if (dragging) {
+    MainMenu::Instance->BackButton->SetActive(false);
+    panel->SetActive(false);
+    BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+    topRight->SetActive(false);
+  } else if (!panel->activeSelf()) {
+    MainMenu::Instance->BackButton->SetActive(true);
+    panel->SetActive(true);
+    BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+    topRight->SetActive(true);
+  }
+}
+
+}  // namespace sc

@@ -1,0 +1,90 @@
+#include "menus/levels_panel.h"
+
+#include "flow/back_stack.h"
+#include "menus/garage_panel.h"
+#include "menus/main_menu.h"
+#include "platform/log/log.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "state/catalogue.h"
+
+#include <algorithm>
+
+namespace sc {
+
+void LevelsPanel::OpenPanel() {
+  MainMenu::Instance->BackButton->SetActive(true);
+  BackStack::Instance->Push(Panel);
+}
+
+void LevelsPanel::SelectLevel(int levelNumber) {
+  S_AllLevels::Instance()->PP_CurrentLevelNumber(levelNumber);
+  GaragePanel::Instance->OpenPanel();
+}
+
+LevelButton* LevelsPanel::MakeButton(const std::string& templateName, int levelNumber) {
+  const Template* t = FindTemplate(templateName);
+  GameObject* g = t ? Instantiate(*t, content->gameObject()) : nullptr;
+  auto* b = g ? g->GetComponent<LevelButton>() : nullptr;
+  if (!b) {
+    Log::Error("level grid: template \"{}\" makes no level button", templateName);
+    return nullptr;
+  }
+  g->name = "Level" + std::to_string(levelNumber + 1);
+  b->levelNumberText->SetText(std::to_string(levelNumber + 1));
+  return b;
+}
+
+void LevelsPanel::LookPressable(LevelButton& b, int levelNumber) {
+  bool cleared = S_AllLevels::Instance()->TotalStarsEarned(levelNumber) >= 1;
+  b.button->GetComponent<ui::Image>()->sprite = cleared ? ClearedLevelSprite : NewLevelSprite;
+  b.levelNumberText->color = cleared ? levelButtonClearedColor : levelButtonNewColor;
+}
+
+static void ShowStars(LevelButton& b, int stars) {
+  for (int i = 0; i < std::min<int>(stars, static_cast<int>(b.Stars.size())); ++i) b.Stars[i]->SetActive(true);
+}
+
+void LevelsPanel::UpdatePanel() {
+  auto levels = S_AllLevels::Instance();
+  rectLeft = 0;
+  rectRight = 0;
+  for (const auto& child : content->gameObject()->children()) Destroy(child.get());
+  // Wide enough for every column, so the last one scrolls into view; the templates take their
+  // width from it.
+  content->sizeDelta.x = kColumnPitch * static_cast<float>((levels->TotalLevels() + 1) / 2);
+
+  if (LevelButton* first = MakeButton(levels->levelButtonTemplate, 0)) {
+    first->button->interactable = true;
+    first->button->onClick.AddListener([this] { SelectLevel(0); });
+    isTopButton = false;
+    ui::RectTransform* rect = first->button->GetComponent<ui::RectTransform>();
+    ui::SetLeft(*rect, 0);
+    ui::SetRight(*rect, 0);
+    ShowStars(*first, levels->TotalStarsEarned(0));
+    LookPressable(*first, 0);
+  }
+  const int unlocked = levels->PP_UnlockedLevels();
+  for (int n = 1; n < levels->TotalLevels(); ++n) {
+    const bool top = isTopButton;
+    isTopButton = !isTopButton;
+    LevelButton* b = MakeButton(top ? levels->levelButtonTemplate : levels->levelButtonTemplate2, n);
+    if (!b) continue;
+    ui::RectTransform* rect = b->button->GetComponent<ui::RectTransform>();
+    ui::SetLeft(*rect, rectLeft);
+    ui::SetRight(*rect, rectRight);
+    if (!top) {
+      rectLeft += kColumnPitch;
+      rectRight -= kColumnPitch;
+    }
+    if (n < unlocked) {
+      b->button->interactable = true;
+      b->button->onClick.AddListener([this, n] { SelectLevel(n); });
+      LookPressable(*b, n);
+    }
+    ShowStars(*b, levels->TotalStarsEarned(n));
+  }
+}
+
+}  // namespace sc

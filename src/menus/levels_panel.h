@@ -1,0 +1,54 @@
+#pragma once
+// The level grid: a horizontally scrolling grid of two rows, rebuilt on each ordinary arrival
+// in the menu; unlocked levels open the garage, locked ones stay as their template draws them.
+#include "platform/core/object.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+namespace sc {
+
+namespace ui {
+class Button;
+class RectTransform;
+class Text;
+}  // namespace ui
+
+// The component of both level-button templates.
+class LevelButton : public Component {
+ public:
+  ui::Text* levelNumberText = nullptr;
+  std::vector<GameObject*> Stars;  // hidden in the template
+  ui::Button* button = nullptr;
+};
+
+class LevelsPanel : public Component {
+ public:
+  static inline Ref<LevelsPanel> Instance;
+  // Layout units between two columns of the grid.
+  static constexpr float kColumnPitch = 213.f;
+
+  GameObject* Panel = nullptr;
+  ui::RectTransform* content = nullptr;
+  std::string ClearedLevelSprite;
+  std::string NewLevelSprite;
+  glm::vec4 levelButtonNewColor{1.f};
+  glm::vec4 levelButtonClearedColor{1.f};
+  bool isTopButton = true;
+  float rectLeft = 0;
+  float rectRight = 0;
+
+  void Awake() override { Instance = this; }
+  void Init() { UpdatePanel(); }
+  void UpdatePanel();
+  void OpenPanel();
+  void SelectLevel(int levelNumber);
+
+ private:
+  LevelButton* MakeButton(const std::string& templateName, int levelNumber);
+  void LookPressable(LevelButton& b, int levelNumber);
+};
+
+}  // namespace sc

@@ -1,0 +1,279 @@
+#include "scenes/main_menu_scene.h"
+
+#include "flow/back_stack.h"
+#include "menus/garage_panel.h"
+#include "menus/levels_panel.h"
+#include "menus/main_menu.h"
+#include "platform/audio/source/audio_clip.h"
+#include "platform/audio/source/audio_source.h"
+#include "platform/camera/orbit_camera.h"
+#include "platform/particles/presets.h"
+#include "platform/render/components.h"
+#include "platform/ui/widgets.h"
+#include "platform/vehicle/vehicle_package.h"
+#include "state/catalogue.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+
+namespace sc {
+namespace {
+
+using ui::ButtonKind;
+using ui::Place;
+using ui::RectOf;
+using ui::TextStyle;
+namespace theme = ui::theme;
+
+// Level tiles: 180 units square, a column every LevelsPanel::kColumnPitch.
+constexpr float kTile = 180.f;
+constexpr float kTileMargin = 16.f;
+constexpr glm::vec3 kPodium{0.f, 0.f, 0.f};
+constexpr float kPodiumHeight = 0.3f;
+
+// The back button's and the cross's pictures: an icon that lets touches through to its button.
+ui::Image* Icon(GameObject* parent, std::string name, std::string sprite) {
+  ui::Image* image = ui::MakeImage(parent, std::move(name), std::move(sprite), theme::SecondaryText);
+  image->preserveAspect = true;
+  image->raycastTarget = false;
+  Place(image, {0.5f, 0.5f}, glm::vec2(theme::kIconSize));
+  return image;
+}
+
+ui::Image* Bar(GameObject* parent, std::string name, const char* label, float y) {
+  ui::Text* caption = ui::MakeText(parent, std::string(label) + "Label", label, TextStyle::Small);
+  caption->hAlign = ui::HAlign::Left;
+  Place(caption, {0.f, 1.f}, {120, 30}, {24, y});
+  ui::Image* track = ui::MakeImage(parent, std::string(label) + "Track", "button_pill", theme::Secondary);
+  track->type = ui::ImageType::Sliced;
+  Place(track, {0.f, 1.f}, {180, 16}, {136, y - 8});
+  ui::Image* fill = ui::MakeImage(track->gameObject(), std::move(name), "", theme::Primary);
+  fill->type = ui::ImageType::Filled;
+  fill->fillMethod = ui::FillMethod::Horizontal;
+  RectOf(fill)->Stretch();
+  return fill;
+}
+
+// A level tile in the grid's first (top) or second (bottom) row. Its anchors span one tile of
+// the content it is made under, so that zero insets put it in the first column and the grid's
+// insets move it column by column.
+GameObject* MakeLevelButton(GameObject* parent, bool topRow) {
+  GameObject* g = ui::MakeRect(parent, "LevelButton");
+  auto* level = g->AddComponent<LevelButton>();
+  float width = parent ? std::max(RectOf(parent)->rect().w, kTile + 2 * kTileMargin) : kTile + 2 * kTileMargin;
+  ui::RectTransform* rt = RectOf(g);
+  rt->SetAnchors({kTileMargin / width, topRow ? 0.5f : 0.f}, {(kTileMargin + kTile) / width, topRow ? 1.f : 0.5f});
+  rt->sizeDelta = {0.f, -20.f};
+  auto* image = g->AddComponent<ui::Image>();
+  image->sprite = "level_button_locked";
+  image->type = ui::ImageType::Sliced;
+  SC_MAKE(level, button, [](GameObject* o, const char*) { return o->AddComponent<ui::Button>(); }, g);
+  level->button->interactable = false;
+  level->button->colors.disabledColor = theme::White;  // the locked sprite is its own look
+  SC_MAKE(level, levelNumberText, ui::MakeText, g, "", TextStyle::Heading);
+  level->levelNumberText->color = theme::TextSecondary;
+  level->levelNumberText->raycastTarget = false;
+  Place(level->levelNumberText, {0.5f, 1.f}, {kTile, 48}, {0, -18});
+  for (int s = 0; s < 3; ++s) {
+    ui::Image* star = ui::MakeImage(g, "Star" + std::to_string(s + 1), "star");
+    star->raycastTarget = false;
+    Place(star, {0.5f, 0.f}, {40, 40}, {46.f * static_cast<float>(s - 1), 18});
+    star->gameObject()->SetActive(false);
+    level->Stars.push_back(star->gameObject());
+  }
+  return g;
+}
+
+void BuildShowroom(GaragePanel* garage) {
+  RenderSettings::Current() = RenderSettings::Dusk();
+  auto floor = GameObject::Create("ShowroomFloor");
+  auto* floorMesh = floor->AddComponent<MeshRenderer>();
+  floorMesh->mesh = Mesh::Plane({60.f, 60.f});
+  floorMesh->color = {0.22f, 0.24f, 0.28f, 1.f};
+  floorMesh->pattern = "grid";
+  GameObject* podium = GameObject::Create("Podium");
+  podium->localPosition = kPodium + glm::vec3(0, kPodiumHeight * 0.5f, 0);
+  auto* podiumMesh = podium->AddComponent<MeshRenderer>();
+  podiumMesh->mesh = Mesh::Cylinder(3.2f, kPodiumHeight, 48);
+  podiumMesh->color = theme::Rgba(palette::Secondary);
+  GameObject* rim = GameObject::Create("PodiumRim");
+  rim->localPosition = kPodium + glm::vec3(0, kPodiumHeight * 0.5f, 0);
+  auto* rimMesh = rim->AddComponent<MeshRenderer>();
+  rimMesh->mesh = Mesh::Cylinder(3.35f, kPodiumHeight * 0.6f, 48);
+  rimMesh->color = theme::Primary;
+  rimMesh->unlit = true;
+
+  auto cars = S_AllCars::Instance();
+  const glm::quat facing = glm::angleAxis(glm::radians(-150.f), glm::vec3(0, 1, 0));
+  for (const std::string& name : cars->vehicle_cars) {
+    GameObject* car = VehiclePackage::SpawnCar(name, kPodium + glm::vec3(0, kPodiumHeight + 0.05f, 0), facing, false, false, false);
+    if (!car) car = GameObject::Create(name);  // logged; the garage still steps over it
+    car->SetActive(false);
+    garage->Cars.push_back(car);
+  }
+  for (auto [field, name] : {std::pair{&garage->SparkParticle, "SparkParticle"}, {&garage->SparkParticleTwo, "SparkParticleTwo"}}) {
+    GameObject* g = GameObject::Create(name);
+    g->localPosition = kPodium + glm::vec3(0, 0.9f, 0);
+    *field = g->AddComponent<ParticleSystem>();
+    particles::Sparks(**field, garage->CarColors[0]);
+    (*field)->playOnAwake = false;
+  }
+  garage->SparkParticleTwo->gameObject()->localPosition.y = 0.4f;
+
+  GameObject* camera = GameObject::Create("MenuCamera");
+  camera->tag = "MainCamera";
+  camera->AddComponent<Camera>()->fieldOfView = 50.f;
+  auto* orbit = camera->AddComponent<OrbitCamera>();
+  orbit->target = podium;
+  orbit->yaw = 210.f;
+  orbit->distance = 8.f;
+  garage->WatchShowroomCamera(*orbit);
+}
+
+void BuildGarage(GaragePanel* garage, GameObject* canvas) {
+  garage->panel = ui::MakeRect(canvas, "GaragePanel");  // not its field's name: the back stack looks for this one
+  RectOf(garage->panel)->Stretch();
+  GameObject* card = ui::MakePanel(garage->panel, "CarCard");
+  Place(card, {0.f, 1.f}, {340, 250}, {16, -104});
+  SC_MAKE(garage, CarsName, ui::MakeText, card, "", TextStyle::Heading);
+  garage->CarsName->hAlign = ui::HAlign::Left;
+  Place(garage->CarsName, {0.f, 1.f}, {300, 48}, {24, -18});
+  garage->SpeedFilledImage = Bar(card, "SpeedFilledImage", "Speed", -84);
+  garage->HandlingFilledImage = Bar(card, "HandlingFilledImage", "Handling", -124);
+  garage->BrakeFilledImage = Bar(card, "BrakeFilledImage", "Brake", -164);
+  garage->GripFilledImage = Bar(card, "GripFilledImage", "Grip", -204);
+
+  SC_MAKE(garage, PreviousButton, [](GameObject* p, const char* n) { return ui::MakeIconButton(p, n, "chevron_left")->gameObject(); },
+          garage->panel);
+  Place(garage->PreviousButton, {0.f, 0.5f}, {80, 80}, {40, -20});
+  SC_MAKE(garage, NextButton, [](GameObject* p, const char* n) { return ui::MakeIconButton(p, n, "chevron_right")->gameObject(); },
+          garage->panel);
+  Place(garage->NextButton, {1.f, 0.5f}, {80, 80}, {-40, -20});
+  garage->PreviousButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->PreviousCar(); });
+  garage->NextButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->NextCar(); });
+
+  SC_MAKE(garage, PlayButton, [](GameObject* p, const char* n) { return ui::MakeButton(p, n, "PLAY")->gameObject(); }, garage->panel);
+  Place(garage->PlayButton, {0.5f, 0.f}, {300, 80}, {0, 40});
+  garage->PlayButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->Play(); });
+  SC_MAKE(garage, BuyCarButton, [](GameObject* p, const char* n) { return ui::MakeButton(p, n, "")->gameObject(); }, garage->panel);
+  Place(garage->BuyCarButton, {0.5f, 0.f}, {300, 80}, {0, 40});
+  garage->BuyCarButton->Find("Label")->SetActive(false);
+  ui::Image* coin = ui::MakeImage(garage->BuyCarButton, "Coin", "coin");
+  coin->raycastTarget = false;
+  Place(coin, {0.f, 0.5f}, {48, 48}, {22, 0});
+  SC_MAKE(garage, carPriceText, ui::MakeText, garage->BuyCarButton, "", TextStyle::Number);
+  garage->carPriceText->raycastTarget = false;
+  Place(garage->carPriceText, {1.f, 0.5f}, {210, 56}, {-24, 0});
+  garage->carPriceText->hAlign = ui::HAlign::Right;
+  garage->BuyCarButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->BuyCar(); });
+  garage->BuyCarButton->SetActive(false);
+  garage->panel->SetActive(false);
+}
+
+void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
+  SC_MAKE(levels, Panel, ui::MakeBackdrop, canvas);
+  ui::Text* heading = ui::MakeText(levels->Panel, "LevelsTitle", "SELECT LEVEL", TextStyle::Title);
+  Place(heading, {0.5f, 1.f}, {600, 70}, {0, -24});
+  ui::ScrollRect* scroll = ui::MakeScrollView(levels->Panel, "LevelsScroll");
+  ui::RectTransform* rt = RectOf(scroll);
+  rt->SetAnchors({0.f, 0.5f}, {1.f, 0.5f});
+  rt->sizeDelta = {-200.f, 2 * kTile + 40.f};
+  rt->anchoredPosition = {0, -20};
+  levels->content = scroll->content.get();
+  levels->ClearedLevelSprite = "level_button_cleared";
+  levels->NewLevelSprite = "level_button";
+  levels->levelButtonNewColor = theme::Text;
+  levels->levelButtonClearedColor = theme::Success;
+  levels->Panel->SetActive(false);
+}
+
+}  // namespace
+
+void RegisterLevelButtonTemplates() {
+  auto levels = S_AllLevels::Instance();
+  if (!levels) return;
+  RegisterTemplate({levels->levelButtonTemplate, [](GameObject* parent) { return MakeLevelButton(parent, true); }});
+  RegisterTemplate({levels->levelButtonTemplate2, [](GameObject* parent) { return MakeLevelButton(parent, false); }});
+}
+
+void BuildMainMenuScene(SceneBuild& b) {
+  RegisterLevelButtonTemplates();
+  GameObject* root = GameObject::Create("MainMenu");
+  GameObject* canvas = ui::MakeCanvas("MenuCanvas", 0)->gameObject();
+  root->AddComponent<BackStack>();
+  auto* garage = root->AddComponent<GaragePanel>();
+  auto* levels = root->AddComponent<LevelsPanel>();
+  BuildShowroom(garage);
+
+  auto* menu = root->AddComponent<MainMenu>();
+  SC_MAKE(menu, Panel, ui::MakeRect, canvas);
+  RectOf(menu->Panel)->Stretch();
+  ui::Text* title = ui::MakeText(menu->Panel, "Title", "STUNT CAR", TextStyle::Title);
+  Place(title, {0.5f, 1.f}, {900, 100}, {0, -30});
+  title->fontSize = 72;
+  ui::Button* play = ui::MakeButton(menu->Panel, "LevelsButton", "PLAY", ButtonKind::Primary);
+  Place(play, {0.5f, 0.f}, {320, 80}, {0, 60});
+  play->onClick.AddListener([levels] { levels->OpenPanel(); });
+  menu->Panel->SetActive(false);
+
+  BuildLevels(levels, canvas);
+  BuildGarage(garage, canvas);
+
+  // Top left: the back button, with its back and quit pictures.
+  SC_MAKE(menu, quitbtn, ui::MakeRect, canvas);
+  Place(menu->quitbtn, {0.f, 1.f}, {72, 72}, {16, -16});
+  ui::Button* back = ui::MakeIconButton(menu->quitbtn, "BackButton", "");
+  RectOf(back)->Stretch();
+  back->gameObject()->Find("Icon")->SetActive(false);
+  back->cancel = true;
+  back->onClick.AddListener([menu] { menu->GoBack(); });
+  menu->BackButton = back->gameObject();
+  auto picture = [](GameObject* parent, const char* name, const char* sprite) { return Icon(parent, name, sprite)->gameObject(); };
+  SC_MAKE(menu, BackImage, picture, menu->BackButton, "back");
+  SC_MAKE(menu, QuitImage, picture, menu->BackButton, "cross");
+
+  // The quit confirmation over everything else.
+  SC_MAKE(menu, QuitPanel, ui::MakeBackdrop, canvas);
+  GameObject* window = ui::MakePanel(menu->QuitPanel.get(), "QuitWindow");
+  Place(window, {0.5f, 0.5f}, {600, 300});
+  ui::Text* ask = ui::MakeText(window, "QuitText", "Leave the game?", TextStyle::Heading);
+  Place(ask, {0.5f, 1.f}, {540, 60}, {0, -50});
+  ui::Button* stay = ui::MakeButton(window, "QuitCancelButton", "NO", ButtonKind::Secondary);
+  Place(stay, {0.5f, 0.f}, {220, 64}, {-125, 40});
+  stay->cancel = true;
+  stay->onClick.AddListener([menu] { menu->QuitPanel->SetActive(false); });
+  ui::Button* quit = ui::MakeButton(window, "QuitConfirmButton", "YES", ButtonKind::Primary);
+  Place(quit, {0.5f, 0.f}, {220, 64}, {125, 40});
+  quit->onClick.AddListener([menu] { menu->QuitTheGame(); });
+  menu->QuitPanel->SetActive(false);
+
+  // The car just given to try, with a party of sparks and a cheer.
+  SC_MAKE(menu, TryNewCarPanel, ui::MakeRect, canvas);
+  RectOf(menu->TryNewCarPanel)->Stretch();
+  GameObject* offer = ui::MakePanel(menu->TryNewCarPanel, "TryNewCarWindow");
+  Place(offer, {0.5f, 0.f}, {620, 220}, {0, 24});
+  ui::Text* gift = ui::MakeText(offer, "TryNewCarText", "A new car to try: drive it now!", TextStyle::Heading);
+  Place(gift, {0.5f, 1.f}, {580, 60}, {0, -30});
+  ui::Button* tryIt = ui::MakeButton(offer, "TryNewCarButton", "TRY IT", ButtonKind::Primary);
+  Place(tryIt, {0.5f, 0.f}, {280, 72}, {0, 32});
+  tryIt->onClick.AddListener([menu] { menu->TryNewCar(); });
+  ui::Button* cross = ui::MakeIconButton(menu->TryNewCarPanel, "CrossButton", "cross");
+  Place(cross, {1.f, 1.f}, {72, 72}, {-16, -110});
+  cross->cancel = true;
+  cross->onClick.AddListener([menu] { menu->CloseTryNewCarPanel(); });
+  menu->CrossButton = cross->gameObject();
+  menu->CrossButton->SetActive(false);
+  menu->TryNewCarPanel->SetActive(false);
+
+  auto scenery = [](GameObject*, const char* name) { return GameObject::Create(name); };
+  SC_MAKE(menu, particles, scenery, nullptr);
+  menu->particles->localPosition = kPodium + glm::vec3(0, 2.5f, 0);
+  particles::Confetti(*menu->particles->AddComponent<ParticleSystem>());
+  SC_MAKE(menu, ParticlesAudio, scenery, nullptr);
+  auto* cheer = menu->ParticlesAudio->AddComponent<AudioSource>();
+  cheer->clip = AudioClips::Get("applause");
+  menu->ParticlesAudio->SetActive(false);
+}
+
+}  // namespace sc
