@@ -101,14 +101,6 @@ int App::Init() {
   // Headroom: music, engine and an effect at full volume together sum past full scale.
   engine_->AddSystem<AudioSystem>(!options_.headless)->SetMasterVolume(0.7f);
   engine_->AddSystem<SaveRetry>();
-  auto* events = engine_->AddSystem<ui::EventSystem>();
-  pointerOverUI_ = OrbitCamera::RegisterPointerOverUI([events] { return events->IsPointerOverUI(); });
-  if (render_) {
-    particles::InstallRenderer(*render_);
-    ui::AddCanvasOverlay(*render_);
-  }
-  AudioClips::Preload();  // clip lengths drive game logic, so headless runs need them too
-
   if (!options_.script.empty()) {
     std::string error;
     auto steps = ParseScript(options_.script, error);
@@ -125,13 +117,28 @@ int App::Init() {
       if (auto* i = g->GetComponent<ui::Image>()) return i->sprite;
       return std::nullopt;
     };
-    hooks.tap = [events](GameObject* g) {
+    // The event system comes next: the runner's presses and drags reach it in the same frame.
+    hooks.tap = [](GameObject* g, std::optional<glm::vec2> at) {
       std::string why;
-      return events->TapObject(g, &why) ? std::string() : why;
+      ui::EventSystem* events = ui::EventSystem::current();
+      bool tapped = at ? events->TapObjectAt(g, *at, &why) : events->TapObject(g, &why);
+      return tapped ? std::string() : why;
+    };
+    hooks.pointOn = [](GameObject* g, glm::vec2 fraction, glm::vec2& at) {
+      std::string why;
+      return ui::EventSystem::current()->PointOn(g, fraction, at, &why) ? std::string() : why;
     };
     if (render_) hooks.screenshot = [r = render_](const std::filesystem::path& p) { return r->Screenshot(p); };
     runner_ = engine_->AddSystem<ScriptRunner>(options_.script, std::move(*steps), std::move(hooks));
   }
+  auto* events = engine_->AddSystem<ui::EventSystem>();
+  pointerOverUI_ = OrbitCamera::RegisterPointerOverUI([events] { return events->IsPointerOverUI(); });
+  if (render_) {
+    particles::InstallRenderer(*render_);
+    ui::AddCanvasOverlay(*render_);
+  }
+  AudioClips::Preload();  // clip lengths drive game logic, so headless runs need them too
+
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -16,6 +17,9 @@ namespace sc {
 namespace {
 
 constexpr double kDefaultTimeout = 30.0;
+// A drag step's finger moves over this many frames; its id is apart from every device's.
+constexpr int kDragFrames = 12;
+constexpr long kDragFinger = -2000;
 
 bool Tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
   size_t i = 0;
@@ -114,7 +118,22 @@ std::string StepProblem(std::vector<std::string>& w) {
     return ConditionProblem(w, 1);
   }
   if (k == "expect") return ConditionProblem(w, 1);
-  if (k == "tap" || k == "press" || k == "release" || k == "screenshot")
+  if (k == "tap") {
+    double d;
+    if (w.size() == 2) return "";
+    if (w.size() == 5 && w[2] == "at" && ToDouble(w[3], d) && d >= 0 && d <= 1 && ToDouble(w[4], d) && d >= 0 && d <= 1)
+      return "";
+    return "tap takes OBJECT [at FX FY], fractions 0..1";
+  }
+  if (k == "drag") {
+    double d;
+    bool numbers = true;
+    for (size_t j = 2; j < w.size(); ++j) numbers = numbers && ToDouble(w[j], d);
+    if (w.size() == 6 && w[1] == "screen" && numbers) return "";
+    if (w.size() == 4 && w[1] != "screen" && numbers) return "";
+    return "drag takes OBJECT DX DY or screen X Y DX DY (pixels)";
+  }
+  if (k == "press" || k == "release" || k == "screenshot")
     return w.size() == 2 ? "" : k + " takes one argument";
   if (k == "set-pref") {
     double d;
@@ -336,8 +355,39 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& s) {
     std::string path = Unquote(w[1]);
     GameObject* g = FindObject(path);
     if (!g) { Fail(s, path + " not found"); return Outcome::Fail; }
-    std::string why = hooks_.tap ? hooks_.tap(g) : "no UI event system in this run";
+    std::optional<glm::vec2> at;
+    if (w.size() == 5) {
+      double fx, fy;
+      ToDouble(w[3], fx);
+      ToDouble(w[4], fy);
+      at = glm::vec2(fx, fy);
+    }
+    std::string why = hooks_.tap ? hooks_.tap(g, at) : "no UI event system in this run";
     if (!why.empty()) { Fail(s, why); return Outcome::Fail; }
+    return Outcome::Next;
+  }
+  if (k == "drag") {
+    if (!drag_) {
+      double n[4] = {};
+      for (size_t j = 2; j < w.size(); ++j) ToDouble(w[j], n[j - 2]);
+      Drag d;
+      if (w[1] == "screen") {
+        d.from = {n[0], n[1]};
+        d.by = {n[2], n[3]};
+      } else {
+        std::string path = Unquote(w[1]);
+        GameObject* g = FindObject(path);
+        if (!g) { Fail(s, path + " not found"); return Outcome::Fail; }
+        std::string why = hooks_.pointOn ? hooks_.pointOn(g, glm::vec2(0.5f), d.from) : "no UI event system in this run";
+        if (!why.empty()) { Fail(s, why); return Outcome::Fail; }
+        d.by = {n[0], n[1]};
+      }
+      drag_ = d;
+      return Outcome::Block;
+    }
+    // Put down, kDragFrames moves, lifted, and one frame for the lift to be seen gone.
+    if (drag_->frame <= kDragFrames + 2) return Outcome::Block;
+    drag_.reset();
     return Outcome::Next;
   }
   if (k == "press" || k == "release") {
@@ -369,6 +419,19 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& s) {
 void ScriptRunner::Input() {
   for (const auto& [name, held] : pendingInputs_) sc::Input::SetHeld("script", name, held);
   pendingInputs_.clear();
+  if (!drag_) return;
+  // The drag's finger joins the devices' touches of this frame.
+  std::vector<Touch> touches = sc::Input::touches();
+  std::erase_if(touches, [](const Touch& t) { return t.fingerId == kDragFinger; });
+  const int f = drag_->frame++;
+  if (f <= kDragFrames + 1) {
+    auto at = [&](int i) { return drag_->from + drag_->by * (static_cast<float>(std::min(i, kDragFrames)) / kDragFrames); };
+    Touch t{kDragFinger, at(f), f == 0 ? glm::vec2(0.f) : at(f) - at(f - 1),
+            f == 0 ? TouchPhase::Began : f <= kDragFrames ? TouchPhase::Moved : TouchPhase::Ended};
+    touches.push_back(t);
+    sc::Input::SetPointer(t.position, sc::Input::scrollDelta());  // the pointer follows it, as the mouse's does
+  }
+  sc::Input::SetTouches(std::move(touches));
 }
 
 void ScriptRunner::EndOfFrame() {

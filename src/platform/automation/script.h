@@ -3,6 +3,8 @@
 // The language is documented in docs/scripting.md.
 #include "platform/core/engine.h"
 
+#include <glm/glm.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,7 +26,10 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::filesystem::path& 
 struct ScriptHooks {
   std::function<std::optional<std::string>(GameObject*)> textOf;  // label text, if it is a label
   std::function<std::optional<std::string>(GameObject*)> spriteOf;  // sprite name, if it is an image
-  std::function<std::string(GameObject*)> tap;                    // "" when tapped, else why not
+  // "" when tapped at that point of the object (fractions from its top-left), else why not.
+  std::function<std::string(GameObject*, std::optional<glm::vec2> fraction)> tap;
+  // Where a finger put on the object at that fraction lands, in window pixels, or why it can't.
+  std::function<std::string(GameObject*, glm::vec2 fraction, glm::vec2& windowPoint)> pointOn;
   std::function<bool(const std::filesystem::path&)> screenshot;   // false when there is no picture
 };
 
@@ -55,6 +60,12 @@ class ScriptRunner : public EngineSystem {
   bool finished_ = false;
   int exitCode_ = 0;
   std::vector<std::pair<std::string, bool>> pendingInputs_;
+  // The finger of a drag step: put down, moved in even steps, lifted, then gone.
+  struct Drag {
+    glm::vec2 from{0.f}, by{0.f};
+    int frame = 0;  // frames since it was put down
+  };
+  std::optional<Drag> drag_;
 };
 
 }  // namespace sc

@@ -19,6 +19,13 @@ inline constexpr std::string_view Handbrake = "handbrake";
 inline constexpr std::string_view Boost = "boost";
 inline constexpr std::string_view Pause = "pause";     // Esc / Start
 inline constexpr std::string_view Back = "back";       // Backspace / B
+// Moving the UI's focus and pressing the focused control: arrows, Tab and Enter; D-pad, stick, A.
+inline constexpr std::string_view NavUp = "ui_up";
+inline constexpr std::string_view NavDown = "ui_down";
+inline constexpr std::string_view NavLeft = "ui_left";
+inline constexpr std::string_view NavRight = "ui_right";
+inline constexpr std::string_view NavNext = "ui_next";  // Tab
+inline constexpr std::string_view Submit = "submit";
 inline constexpr std::string_view SteerAxis = "steer";        // axis
 inline constexpr std::string_view ThrottleAxis = "throttle";  // axis: trigger / stick
 }  // namespace inputs

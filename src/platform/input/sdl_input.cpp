@@ -6,6 +6,7 @@
 #include "platform/render/window.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sc {
@@ -16,28 +17,45 @@ constexpr std::string_view kGamepad = "gamepad";
 constexpr long kMouseFinger = -1;
 constexpr float kStickDeadZone = 0.15f;
 
-std::string_view KeyName(SDL_Scancode key) {
+// A key or button can stand for two names: the arrows drive and move the UI's focus.
+using Names = std::array<std::string_view, 2>;
+
+Names KeyNames(SDL_Scancode key) {
   switch (key) {
-    case SDL_SCANCODE_UP: case SDL_SCANCODE_W: return inputs::Throttle;
-    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: return inputs::Brake;
-    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: return inputs::SteerLeft;
-    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: return inputs::SteerRight;
-    case SDL_SCANCODE_SPACE: return inputs::Handbrake;
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return inputs::Boost;
-    case SDL_SCANCODE_ESCAPE: return inputs::Pause;
-    case SDL_SCANCODE_BACKSPACE: case SDL_SCANCODE_AC_BACK: return inputs::Back;
+    case SDL_SCANCODE_UP: return {inputs::Throttle, inputs::NavUp};
+    case SDL_SCANCODE_W: return {inputs::Throttle};
+    case SDL_SCANCODE_DOWN: return {inputs::Brake, inputs::NavDown};
+    case SDL_SCANCODE_S: return {inputs::Brake};
+    case SDL_SCANCODE_LEFT: return {inputs::SteerLeft, inputs::NavLeft};
+    case SDL_SCANCODE_A: return {inputs::SteerLeft};
+    case SDL_SCANCODE_RIGHT: return {inputs::SteerRight, inputs::NavRight};
+    case SDL_SCANCODE_D: return {inputs::SteerRight};
+    case SDL_SCANCODE_SPACE: return {inputs::Handbrake};
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return {inputs::Boost};
+    case SDL_SCANCODE_ESCAPE: return {inputs::Pause};
+    case SDL_SCANCODE_BACKSPACE: case SDL_SCANCODE_AC_BACK: return {inputs::Back};
+    case SDL_SCANCODE_TAB: return {inputs::NavNext};
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return {inputs::Submit};
     default: return {};
   }
 }
 
-std::string_view ButtonName(Uint8 button) {
+Names ButtonNames(Uint8 button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return inputs::Boost;
-    case SDL_CONTROLLER_BUTTON_B: return inputs::Back;
-    case SDL_CONTROLLER_BUTTON_START: return inputs::Pause;
+    case SDL_CONTROLLER_BUTTON_A: return {inputs::Boost, inputs::Submit};
+    case SDL_CONTROLLER_BUTTON_B: return {inputs::Back};
+    case SDL_CONTROLLER_BUTTON_START: return {inputs::Pause};
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return {inputs::NavUp};
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return {inputs::NavDown};
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return {inputs::NavLeft};
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return {inputs::NavRight};
     default: return {};
   }
 }
+
+// The stick moves the focus once it is pushed this far; codes apart from every button's.
+constexpr float kStickNavigate = 0.5f;
+constexpr int kStickCode = 1000;
 
 float AxisValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.f, -1.f, 1.f); }
 
@@ -114,7 +132,8 @@ void SdlInputMapper::Hold(std::string_view source, std::string_view name, int co
 }
 
 void SdlInputMapper::Key(SDL_Scancode key, bool down) {
-  if (std::string_view name = KeyName(key); !name.empty()) Hold(kKeyboard, name, key, down);
+  for (std::string_view name : KeyNames(key))
+    if (!name.empty()) Hold(kKeyboard, name, key, down);
 }
 
 void SdlInputMapper::Handle(const SDL_Event& e) {
@@ -157,12 +176,18 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) Input::SetAxis(kGamepad, inputs::ThrottleAxis, std::max(v, 0.f));
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) Input::SetAxis(kGamepad, inputs::Brake, std::max(v, 0.f));
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::SetAxis(kGamepad, inputs::SteerAxis, DeadZone(v));
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+        const int code = kStickCode + e.caxis.axis;
+        Hold(kGamepad, x ? inputs::NavLeft : inputs::NavUp, code, v < -kStickNavigate);
+        Hold(kGamepad, x ? inputs::NavRight : inputs::NavDown, code, v > kStickNavigate);
+      }
       break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (std::string_view name = ButtonName(e.cbutton.button); !name.empty())
-        Hold(kGamepad, name, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      for (std::string_view name : ButtonNames(e.cbutton.button))
+        if (!name.empty()) Hold(kGamepad, name, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
       std::erase_if(holding_, [](const auto& h) { return h.first.first == kGamepad; });

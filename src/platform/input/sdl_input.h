@@ -7,10 +7,12 @@
 // Keyboard, under source "keyboard" (by key position, so WASD works on any layout):
 //   Up / W throttle, Down / S brake, Left / A steer_left, Right / D steer_right,
 //   Space handbrake (only: braking has its own keys, and the vehicle tells the two apart),
-//   Shift boost, Esc pause, Backspace back. Losing focus lets every key go.
+//   Shift boost, Esc pause, Backspace back, Tab ui_next, Enter submit; the arrows also hold
+//   ui_up, ui_down, ui_left and ui_right. Losing focus lets every key go.
 // Game controllers, under source "gamepad", opened when plugged in: right trigger the
 //   "throttle" axis and left trigger the "brake" axis (0..1), left stick x the "steer" axis,
-//   A boost, B back, Start pause.
+//   A boost and submit, B back, Start pause; the D-pad and the left stick pushed past half
+//   way hold ui_up, ui_down, ui_left and ui_right.
 // Touches: the left mouse button is finger -1 while held; SDL fingers keep their ids, their
 // normalised positions scaled to the window's pixels. A touch that begins and ends within one
 // frame is reported as Began, then Ended the next frame, so no tap is lost.

@@ -5,9 +5,12 @@
 #include "platform/render/render_system.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/walk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -96,13 +99,30 @@ void DrawText(const Text& text, Rect px, glm::vec4 color, float canvasScale) {
   Draw2D::Text(FontTexture(*font), placed, color);
 }
 
+// The keyboard focus: a ring just outside the control, over everything of its canvas.
+void DrawFocus(const Canvas& canvas, const Selectable& control) {
+  const float scale = canvas.scaleFactor();
+  const float gap = 6.f * scale, width = std::max(3.f * scale, 2.f);
+  Rect r = canvas.CanvasToWindow(control.GetComponent<RectTransform>()->WorldRect());
+  r = {r.x - gap, r.y - gap, r.w + 2 * gap, r.h + 2 * gap};
+  const glm::vec4 colour = theme::Rgba(palette::White);
+  Draw2D::Quad({r.x, r.y, r.w, width}, nullptr, {0, 0, 1, 1}, colour);
+  Draw2D::Quad({r.x, r.y + r.h - width, r.w, width}, nullptr, {0, 0, 1, 1}, colour);
+  Draw2D::Quad({r.x, r.y, width, r.h}, nullptr, {0, 0, 1, 1}, colour);
+  Draw2D::Quad({r.x + r.w - width, r.y, width, r.h}, nullptr, {0, 0, 1, 1}, colour);
+}
+
 }  // namespace
 
 void DrawCanvases(glm::ivec2 viewport) {
   Canvas::SetWindowSize(viewport);
+  EventSystem* events = EventSystem::current();
+  Selectable* focus = events ? events->focused() : nullptr;
   for (Canvas* canvas : Canvas::InDrawOrder()) {
     float scale = canvas->scaleFactor();
+    bool focusHere = false;
     WalkCanvas(*canvas, [&](const UiNode& n) {
+      focusHere |= focus && n.selectable == focus;
       if (!n.graphic) return;
       glm::vec4 color = n.graphic->color * n.graphic->tint();
       color.a *= n.alpha;
@@ -113,6 +133,7 @@ void DrawCanvases(glm::ivec2 viewport) {
       else if (auto* text = dynamic_cast<const Text*>(n.graphic)) DrawText(*text, px, color, scale);
       if (n.clipped) Draw2D::PopClip();
     });
+    if (focusHere) DrawFocus(*canvas, *focus);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/walk.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <set>
 
@@ -32,6 +33,19 @@ Canvas* RootCanvasOf(const GameObject* object) {
 }
 
 bool IsAlive(Component* c) { return c && c->gameObject()->activeInHierarchy() && c->enabled(); }
+
+glm::vec2 Centre(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
+
+bool IsBelow(const GameObject* object, const GameObject* ancestor) {
+  for (const GameObject* g = object; g; g = g->parent())
+    if (g == ancestor) return true;
+  return false;
+}
+
+// A tenth of a slider's range per key press.
+constexpr float kSliderStep = 0.1f;
+// Canvas units kept between a control scrolled into view and the viewport's edge.
+constexpr float kRevealMargin = 16.f;
 
 }  // namespace
 
@@ -92,6 +106,130 @@ void EventSystem::Input() {
     if (!seen.contains(id)) Release(id, at, false);
   }
   if (float wheel = Input::scrollDelta(); wheel != 0.f) Scroll(wheel);
+  Navigate();
+}
+
+// ---- keys and the gamepad ----
+
+Selectable* EventSystem::focused() const {
+  Selectable* f = focus_.get();
+  return f && selected_.get() == f->gameObject() ? f : nullptr;
+}
+
+void EventSystem::SetFocus(Selectable* control) {
+  focus_ = control;
+  selected_ = control ? control->gameObject() : nullptr;
+  if (!control) return;
+  // Scrolled out of view: bring it in.
+  Rect r = control->GetComponent<RectTransform>()->WorldRect();
+  for (GameObject* g = control->gameObject()->parent(); g; g = g->parent()) {
+    auto* scroll = g->GetComponent<ScrollRect>();
+    if (!scroll || !scroll->enabled()) continue;
+    Rect view = g->GetComponent<RectTransform>()->WorldRect();
+    float scale = g->GetComponent<RectTransform>()->placement().scale.x;
+    if (r.x < view.x) scroll->OnScroll((view.x - r.x + kRevealMargin) / scale / scroll->scrollSensitivity);
+    else if (r.x + r.w > view.x + view.w)
+      scroll->OnScroll(-(r.x + r.w - view.x - view.w + kRevealMargin) / scale / scroll->scrollSensitivity);
+  }
+}
+
+bool EventSystem::IsReachable(Selectable* control) const {
+  if (!IsAlive(control) || !control->IsInteractable()) return false;
+  auto* rt = control->GetComponent<RectTransform>();
+  Canvas* canvas = RootCanvasOf(control->gameObject());
+  if (!rt || !canvas || !canvas->isActiveAndEnabled()) return false;
+  glm::vec2 centre = Centre(rt->WorldRect());
+  // Inside a scroll view but scrolled out of it: reachable when the scroll view is.
+  for (GameObject* g = control->gameObject()->parent(); g; g = g->parent()) {
+    auto* scroll = g->GetComponent<ScrollRect>();
+    if (!scroll || !scroll->enabled()) continue;
+    Rect view = g->GetComponent<RectTransform>()->WorldRect();
+    if (Contains(view, centre)) break;
+    Hit hit = Raycast(canvas->CanvasToWindow(Centre(view)));
+    return hit.object && IsBelow(hit.object, g);
+  }
+  Hit hit = Raycast(canvas->CanvasToWindow(centre));
+  return hit.object && ControlOf(hit.object) == control;
+}
+
+std::vector<Selectable*> EventSystem::Reachable() const {
+  std::vector<Selectable*> found;
+  for (Canvas* canvas : Canvas::InDrawOrder())
+    WalkCanvas(*canvas, [&](const UiNode& n) {
+      if (n.selectable && IsReachable(n.selectable)) found.push_back(n.selectable);
+    });
+  return found;
+}
+
+void EventSystem::Navigate() {
+  if (Input::PressedThisFrame(inputs::Back) || Input::PressedThisFrame(inputs::Pause)) ClickCancel();
+  glm::vec2 direction(0.f);
+  if (Input::PressedThisFrame(inputs::NavUp)) direction = {0, 1};
+  else if (Input::PressedThisFrame(inputs::NavDown)) direction = {0, -1};
+  else if (Input::PressedThisFrame(inputs::NavLeft)) direction = {-1, 0};
+  else if (Input::PressedThisFrame(inputs::NavRight)) direction = {1, 0};
+  if (direction != glm::vec2(0.f)) MoveFocus(direction);
+
+  if (Input::PressedThisFrame(inputs::NavNext)) {
+    std::vector<Selectable*> all = Reachable();
+    std::stable_sort(all.begin(), all.end(), [](Selectable* a, Selectable* b) {
+      Rect ra = a->GetComponent<RectTransform>()->WorldRect(), rb = b->GetComponent<RectTransform>()->WorldRect();
+      float ta = ra.y + ra.h, tb = rb.y + rb.h;  // top edges, y up
+      if (std::fabs(ta - tb) > 1.f) return ta > tb;
+      return ra.x < rb.x;
+    });
+    if (!all.empty()) {
+      auto it = std::find(all.begin(), all.end(), focused());
+      SetFocus(it == all.end() || it + 1 == all.end() ? all.front() : *(it + 1));
+    }
+  }
+
+  Selectable* f = focused();
+  if (f && Input::PressedThisFrame(inputs::Submit) && IsReachable(f) && !dynamic_cast<Slider*>(f)) {
+    Ref<Selectable> keep(f);
+    f->OnPointerClick();
+  }
+}
+
+void EventSystem::MoveFocus(glm::vec2 direction) {
+  Selectable* from = focused();
+  if (from && !IsReachable(from)) from = nullptr;
+  if (auto* slider = dynamic_cast<Slider*>(from); slider && direction.y == 0.f) {
+    slider->SetValue(slider->value() + direction.x * kSliderStep * (slider->maxValue - slider->minValue));
+    return;
+  }
+  std::vector<Selectable*> all = Reachable();
+  if (all.empty()) return;
+  if (!from) {
+    // The first key focuses the top-left control.
+    SetFocus(*std::min_element(all.begin(), all.end(), [](Selectable* a, Selectable* b) {
+      Rect ra = a->GetComponent<RectTransform>()->WorldRect(), rb = b->GetComponent<RectTransform>()->WorldRect();
+      return (ra.x - (ra.y + ra.h)) < (rb.x - (rb.y + rb.h));
+    }));
+    return;
+  }
+  glm::vec2 at = Centre(from->GetComponent<RectTransform>()->WorldRect());
+  Selectable* best = nullptr;
+  float bestScore = 0.f;
+  for (Selectable* s : all) {
+    if (s == from) continue;
+    glm::vec2 d = Centre(s->GetComponent<RectTransform>()->WorldRect()) - at;
+    float along = glm::dot(d, direction);
+    if (along <= 1.f) continue;
+    // Straight ahead beats off to the side.
+    float score = along + 2.f * std::fabs(direction.x * d.y - direction.y * d.x);
+    if (!best || score < bestScore) best = s, bestScore = score;
+  }
+  if (best) SetFocus(best);
+}
+
+void EventSystem::ClickCancel() {
+  Button* top = nullptr;
+  for (Canvas* canvas : Canvas::InDrawOrder())
+    WalkCanvas(*canvas, [&](const UiNode& n) {
+      if (auto* b = dynamic_cast<Button*>(n.selectable); b && b->cancel && IsReachable(b)) top = b;
+    });
+  if (top) top->OnPointerClick();
 }
 
 void EventSystem::Press(long id, glm::vec2 position) {
@@ -101,6 +239,7 @@ void EventSystem::Press(long id, glm::vec2 position) {
   Hit hit = Raycast(position);
   p.pressedOnUI = p.overUI = hit.object != nullptr;
   selected_.reset();
+  focus_.reset();
   if (!hit.object) return;
   p.canvas = hit.canvas;
   p.scroll = ScrollOf(hit.object);
@@ -195,8 +334,7 @@ bool EventSystem::TapObject(GameObject* object, std::string* whyNot) {
   Selectable* wanted = ControlOf(object);
   if (!wanted) return fail("it is not a control");
 
-  Rect r = rt->WorldRect();
-  glm::vec2 centre(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+  glm::vec2 centre = Centre(rt->WorldRect());
   glm::vec2 at = canvas->CanvasToWindow(centre);
   glm::vec2 window(Canvas::windowSize());
   if (at.x < 0 || at.y < 0 || at.x >= window.x || at.y >= window.y) return fail("it is off screen");
@@ -213,6 +351,48 @@ bool EventSystem::TapObject(GameObject* object, std::string* whyNot) {
   Press(kTapFinger, at);
   if (Release(kTapFinger, at, true)) return true;
   return fail("the tap did not click it");
+}
+
+bool EventSystem::PointOn(GameObject* object, glm::vec2 fraction, glm::vec2& windowPoint, std::string* whyNot) const {
+  auto fail = [&](std::string why) {
+    if (whyNot) *whyNot = std::move(why);
+    return false;
+  };
+  if (!object) return fail("no such object");
+  if (!object->activeInHierarchy() || object->destroyed()) return fail("it is hidden");
+  auto* rt = object->GetComponent<RectTransform>();
+  Canvas* canvas = RootCanvasOf(object);
+  if (!rt || !canvas) return fail("it is not on a canvas");
+  if (!canvas->enabled()) return fail("its canvas is hidden");
+  Rect r = rt->WorldRect();
+  glm::vec2 point(r.x + r.w * fraction.x, r.y + r.h * (1.f - fraction.y));
+  windowPoint = canvas->CanvasToWindow(point);
+  glm::vec2 window(Canvas::windowSize());
+  if (windowPoint.x < 0 || windowPoint.y < 0 || windowPoint.x >= window.x || windowPoint.y >= window.y)
+    return fail("that point is off screen");
+  Hit hit = Raycast(windowPoint);
+  if (!hit.object) return fail("nothing there catches touches");
+  if (!IsBelow(hit.object, object)) return fail("it is covered there by " + hit.object->Path());
+  return true;
+}
+
+bool EventSystem::TapObjectAt(GameObject* object, glm::vec2 fraction, std::string* whyNot) {
+  glm::vec2 at;
+  if (!PointOn(object, fraction, at, whyNot)) return false;
+  Selectable* control = ControlOf(Raycast(at).object);
+  if (!control) {
+    if (whyNot) *whyNot = "no control there";
+    return false;
+  }
+  if (!control->IsInteractable()) {
+    if (whyNot) *whyNot = control->gameObject()->Path() + " is not interactable";
+    return false;
+  }
+  Press(kTapFinger, at);
+  // A slider takes the value at the point: that is the press; a click needs nothing more.
+  if (Release(kTapFinger, at, true) || dynamic_cast<Slider*>(control)) return true;
+  if (whyNot) *whyNot = "the tap did not click " + control->gameObject()->Path();
+  return false;
 }
 
 }  // namespace sc::ui

@@ -14,7 +14,17 @@
 // - Ending on the same control it pressed clicks it. A cancelled touch, or one that
 //   disappears from the list, never clicks.
 // currentSelectedGameObject() is the last pressed interactable control (a press on anything
-// else clears it).
+// else clears it) or the one the focus was moved to.
+//
+// Keys and the gamepad (named inputs, see input.h) work every screen the same way:
+// - ui_up/down/left/right move the focus to the nearest reachable control that way, ui_next
+//   (Tab) to the next in reading order; the first move focuses the top-left one. Reachable: an
+//   interactable control a touch at its centre would get, or one scrolled out of a scroll view
+//   that can be reached, which then scrolls it into view. Left and right change a focused
+//   slider by a tenth instead.
+// - submit clicks the focused button or toggle.
+// - back or pause clicks the top-most reachable Button marked `cancel` (the screen's way back).
+// The focus is drawn (focusVisible) from the first key until the next touch.
 #include "platform/core/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/scroll_rect.h"
@@ -41,6 +51,9 @@ class EventSystem : public EngineSystem {
   void Input() override;
 
   GameObject* currentSelectedGameObject() const { return selected_.get(); }
+  // The focused control, while keys or the gamepad drive the UI; nullptr otherwise.
+  Selectable* focused() const;
+  void SetFocus(Selectable* control);
   // True when the finger (-1: the mouse) is over a raycast target, or pressed on one and is
   // still down, so world input (the orbit camera) leaves the touch alone.
   bool IsPointerOverUI(long fingerId = -1) const;
@@ -53,6 +66,12 @@ class EventSystem : public EngineSystem {
   // (hidden, covered, clipped, off screen, not interactable, not a control); then nothing is
   // pressed.
   bool TapObject(GameObject* object, std::string* whyNot = nullptr);
+  // The same at a point of the object's rectangle: fractions from its top-left corner. The
+  // touch must land on the object or below it and reach a control there.
+  bool TapObjectAt(GameObject* object, glm::vec2 fraction, std::string* whyNot = nullptr);
+  // Where a finger put on the object at that fraction would touch, in window pixels; false,
+  // with the reason, when it is hidden, off screen or covered there.
+  bool PointOn(GameObject* object, glm::vec2 fraction, glm::vec2& windowPoint, std::string* whyNot = nullptr) const;
 
   struct Hit {
     GameObject* object = nullptr;  // the raycast target
@@ -76,6 +95,13 @@ class EventSystem : public EngineSystem {
   void Move(Pointer& p, glm::vec2 position);
   bool Release(long id, glm::vec2 position, bool mayClick);  // true when it clicked
   void Scroll(float notches);
+  void Navigate();
+  std::vector<Selectable*> Reachable() const;
+  bool IsReachable(Selectable* control) const;
+  void MoveFocus(glm::vec2 direction);
+  void ClickCancel();
+
+  Ref<Selectable> focus_;  // set while keys drive the UI
 
   std::map<long, Pointer> pointers_;
   Ref<GameObject> selected_;
