@@ -172,7 +172,7 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
 }
 
 void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
-  SC_MAKE(levels, Panel, ui::MakeBackdrop, canvas);
+  levels->Panel = ui::MakeBackdrop(canvas, "LevelsPanel");  // "Panel" is the menu's root
   ui::Text* heading = ui::MakeText(levels->Panel, "LevelsTitle", "SELECT LEVEL", TextStyle::Title);
   Place(heading, {0.5f, 1.f}, {600, 70}, {0, -24});
   ui::ScrollRect* scroll = ui::MakeScrollView(levels->Panel, "LevelsScroll");
