@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   std::string scene;
   std::filesystem::path levelsDir;
   int mission = -1;
+  std::string windowSize;
 
   CLI::App cli{"Stunt Car: a car-stunt game", "stuntcar"};
   // A plain finite number in [lo, hi]; NaN, inf and trailing text are refused.
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
       ->excludes(frames);
   cli.add_option("--script", opt.script, "Run a scenario script")->check(CLI::ExistingFile);
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
+  cli.add_option("--window-size", windowSize, "The window's size in pixels, WxH (default 1280x720)")
+      ->check([](const std::string& v) {
+        int w = 0, h = 0;
+        char x = 0;
+        return std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 320 && h >= 240 ? std::string()
+                                                                                                        : "expected WxH, at least 320x240";
+      });
   cli.add_option("--log-level", logLevel, "info, error, exception or off")
       ->check(CLI::IsMember({"info", "error", "exception", "off"}));
   cli.add_option("--levels-dir", levelsDir, "Play the level files of this folder instead of the game's")
@@ -71,6 +79,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   sc::Log::ParseLevel(logLevel, opt.logLevel);
+  if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &opt.windowSize.x, &opt.windowSize.y);
 
   sc::App app(opt);
   if (int code = app.Init()) return code;

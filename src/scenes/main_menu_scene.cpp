@@ -74,7 +74,7 @@ GameObject* MakeLevelButton(GameObject* parent, bool topRow) {
   SC_MAKE(level, levelNumberText, ui::MakeText, g, "", TextStyle::Heading);
   level->levelNumberText->color = theme::TextSecondary;
   level->levelNumberText->raycastTarget = false;
-  Place(level->levelNumberText, {0.5f, 1.f}, {kTile, 48}, {0, -18});
+  Place(level->levelNumberText, {0.5f, 1.f}, {kTile, 40}, {0, -6});
   for (int s = 0; s < 3; ++s) {
     ui::Image* star = ui::MakeImage(g, "Star" + std::to_string(s + 1), "star");
     star->raycastTarget = false;
@@ -146,10 +146,10 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
 
   SC_MAKE(garage, PreviousButton, [](GameObject* p, const char* n) { return ui::MakeIconButton(p, n, "chevron_left")->gameObject(); },
           garage->panel);
-  Place(garage->PreviousButton, {0.f, 0.5f}, {80, 80}, {40, -20});
+  Place(garage->PreviousButton, {0.f, 0.5f}, {80, 80}, {40, -70});
   SC_MAKE(garage, NextButton, [](GameObject* p, const char* n) { return ui::MakeIconButton(p, n, "chevron_right")->gameObject(); },
           garage->panel);
-  Place(garage->NextButton, {1.f, 0.5f}, {80, 80}, {-40, -20});
+  Place(garage->NextButton, {1.f, 0.5f}, {80, 80}, {-40, -70});
   garage->PreviousButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->PreviousCar(); });
   garage->NextButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->NextCar(); });
 
@@ -174,12 +174,12 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
 void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
   levels->Panel = ui::MakeBackdrop(canvas, "LevelsPanel");  // "Panel" is the menu's root
   ui::Text* heading = ui::MakeText(levels->Panel, "LevelsTitle", "SELECT LEVEL", TextStyle::Title);
-  Place(heading, {0.5f, 1.f}, {600, 70}, {0, -24});
+  Place(heading, {0.5f, 1.f}, {600, 70}, {0, -104});  // under the corner buttons at any width
   ui::ScrollRect* scroll = ui::MakeScrollView(levels->Panel, "LevelsScroll");
   ui::RectTransform* rt = RectOf(scroll);
   rt->SetAnchors({0.f, 0.5f}, {1.f, 0.5f});
   rt->sizeDelta = {-200.f, 2 * kTile + 40.f};
-  rt->anchoredPosition = {0, -20};
+  rt->anchoredPosition = {0, -50};
   levels->content = scroll->content.get();
   levels->ClearedLevelSprite = "level_button_cleared";
   levels->NewLevelSprite = "level_button";
@@ -210,7 +210,7 @@ void BuildMainMenuScene(SceneBuild& b) {
   SC_MAKE(menu, Panel, ui::MakeRect, canvas);
   RectOf(menu->Panel)->Stretch();
   ui::Text* title = ui::MakeText(menu->Panel, "Title", "STUNT CAR", TextStyle::Title);
-  Place(title, {0.5f, 1.f}, {900, 100}, {0, -30});
+  Place(title, {0.5f, 1.f}, {900, 100}, {0, -100});  // under the corner buttons at any width
   title->fontSize = 72;
   ui::Button* play = ui::MakeButton(menu->Panel, "LevelsButton", "PLAY", ButtonKind::Primary);
   Place(play, {0.5f, 0.f}, {320, 80}, {0, 60});

@@ -35,7 +35,7 @@ pid_t LockOwner(int n) {
 // The first display number with neither a lock file nor a socket. Another process may take the
 // same number between the look and the start; our server then exits at once and the next
 // number is tried.
-Xvfb::Xvfb() {
+Xvfb::Xvfb(std::string screen) : screen_(std::move(screen) + "x24") {
   for (int n = 120; n < 200 && !ok() && why_.empty(); ++n) {
     if (fs::exists(Lock(n)) || fs::exists(Socket(n))) continue;
     Start(n);
@@ -57,7 +57,7 @@ Xvfb::~Xvfb() {
 
 void Xvfb::Start(int n) {
   std::string display = std::string(":").append(std::to_string(n));  // `":" + ...` trips a GCC 12 false warning
-  const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
+  const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -1,5 +1,5 @@
 #pragma once
-// An X server of the test's own for headed tests: Xvfb at 1280x720 on a free display, drawn
+// An X server of the test's own for headed tests: Xvfb (1280x720 unless told) on a free display, drawn
 // with Mesa's software GL. Test with ok(); skip with whyNot() when it could not start.
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@ namespace sc::testkit {
 
 class Xvfb {
  public:
-  Xvfb();
+  explicit Xvfb(std::string screen = "1280x720");
   // Kills the server, and undoes Apply().
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
@@ -28,6 +28,7 @@ class Xvfb {
  private:
   void Start(int n);
 
+  std::string screen_;
   pid_t pid_ = 0;
   std::string display_;
   std::string why_;

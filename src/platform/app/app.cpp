@@ -87,7 +87,7 @@ int App::Init() {
   if (!options_.headless) {
     try {
       // The devices are read first in every frame, but need the renderer's window.
-      auto renderer = std::make_unique<RenderSystem>();
+      auto renderer = std::make_unique<RenderSystem>(options_.windowSize);
       render_ = renderer.get();
       engine_->AddSystem<SdlInputSystem>(render_->window());
       engine_->AdoptSystem(std::move(renderer));

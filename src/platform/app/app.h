@@ -4,6 +4,8 @@
 #include "platform/core/registration.h"
 #include "platform/log/log.h"
 
+#include <glm/glm.hpp>
+
 #include <filesystem>
 #include <memory>
 
@@ -17,6 +19,7 @@ struct AppOptions {
   double seconds = -1;             // quit after this much real time (-1: no limit)
   std::filesystem::path script;    // scenario script to run
   std::filesystem::path screenshot;  // picture of the last frame
+  glm::ivec2 windowSize{1280, 720};  // the window's pixels when it opens
   Log::Level logLevel = Log::Level::Info;
 };
 

@@ -1,0 +1,150 @@
+// Headed run of the real binary through the menu under an Xvfb of our own, at three window
+// sizes: a screenshot of each panel (menu_<size>_<panel>.png in the working folder, to look
+// at), checked for tolerant facts only. Skipped where no X server can be started.
+#include "testkit/xvfb.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace sc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Runs `argv` with `env` added to this process's environment and returns its exit status, or
+// -1 when it had to be killed after `limit`.
+int RunGame(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::chrono::seconds limit) {
+  std::vector<std::string> envStrings(env);
+  for (char** e = environ; *e; ++e) {
+    std::string_view name(*e, std::strcspn(*e, "=") + 1);
+    bool replaced = false;
+    for (const auto& s : env) replaced |= s.starts_with(name);
+    if (!replaced) envStrings.emplace_back(*e);
+  }
+  std::vector<char*> args, envs;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& e : envStrings) envs.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  envs.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  bool ok = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envs.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!ok) return -1;
+  auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
+  explicit Picture(const fs::path& path) { data.reset(stbi_load(path.string().c_str(), &w, &h, nullptr, 3)); }
+  // Pixels near the primary orange (#FF8A00) and colours at 4 bits a channel.
+  int Orange() const {
+    int n = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const unsigned char* p = data.get() + i * 3;
+      n += std::abs(p[0] - 255) < 16 && std::abs(p[1] - 138) < 16 && p[2] < 24;
+    }
+    return n;
+  }
+  size_t Colours() const {
+    std::set<int> keys;
+    for (int i = 0; i < w * h; ++i) {
+      const unsigned char* p = data.get() + i * 3;
+      keys.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+    }
+    return keys.size();
+  }
+};
+
+struct Size {
+  int w, h;
+  bool everyPanel;  // the reference size shows every panel; the others the grid and garage
+};
+
+class MenuHeaded : public ::testing::TestWithParam<Size> {};
+
+TEST_P(MenuHeaded, EveryPanelIsDrawn) {
+  const Size size = GetParam();
+  const std::string wxh = std::to_string(size.w) + "x" + std::to_string(size.h);
+  testkit::Xvfb x(wxh);
+  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
+
+  fs::path data = fs::temp_directory_path() / ("sc-menu-headed-" + wxh + "-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  auto shot = [&](const std::string& panel) { return fs::current_path() / ("menu_" + wxh + "_" + panel + ".png"); };
+  std::vector<std::string> panels = {"levels", "garage"};
+  if (size.everyPanel) panels = {"root", "levels", "garage", "garage_unowned", "quit", "focus"};
+  for (const auto& p : panels) fs::remove(shot(p));
+
+  std::ofstream script(data / "menu.txt");
+  script << "wait-until visible Panel timeout 20\nwait-real 1\n";
+  if (size.everyPanel) script << "screenshot " << shot("root") << "\n";
+  script << "tap LevelsButton\nwait-real 0.5\nscreenshot " << shot("levels") << "\n"
+         << "tap Level1\nwait-real 0.5\nscreenshot " << shot("garage") << "\n";
+  if (size.everyPanel)
+    script << "tap NextButton\nwait-real 0.5\nscreenshot " << shot("garage_unowned") << "\n"
+           << "tap BackButton\ntap BackButton\ntap BackButton\nwait-real 0.3\nscreenshot " << shot("quit") << "\n"
+           << "tap QuitCancelButton\npress ui_next\nwait-frames 2\nrelease ui_next\nwait-frames 2\n"
+           << "screenshot " << shot("focus") << "\n";
+  script.close();
+
+  std::vector<std::string> env = x.Environment();
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(RunGame({SC_STUNTCAR_BIN, "--window-size", wxh, "--script", (data / "menu.txt").string(), "--data-dir", data.string()},
+                env, 240s),
+            0)
+      << "stuntcar failed; its log is in " << data;
+
+  for (const auto& p : panels) {
+    SCOPED_TRACE(p);
+    Picture img(shot(p));
+    ASSERT_TRUE(img.data) << shot(p);
+    EXPECT_EQ(img.w, size.w);
+    EXPECT_EQ(img.h, size.h);
+    EXPECT_GT(img.Colours(), 100u) << "the showroom and the panel over it";
+    if (p != "quit") EXPECT_GT(img.Orange(), 2000) << "the primary button or the tiles";
+  }
+  fs::remove_all(data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuHeaded,
+                         ::testing::Values(Size{1280, 720, true}, Size{800, 600, false}, Size{1920, 1080, false}),
+                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+
+}  // namespace
+}  // namespace sc
