@@ -25,13 +25,13 @@ void GaragePanel::Awake() {
   RegisterInvokable("EnableCurrentCar", [this] { EnableCurrentCar(); });
   RegisterInvokable("StopSpark", [this] { StopSpark(); });
   // The showroom's cars are exhibits while the menu is loaded: they stand still and are silent.
-  VehicleController::exhibitPredicate = [](const VehicleController&) { return static_cast<bool>(MainMenu::Instance); };
+  exhibits_ = VehicleController::RegisterExhibitPredicate(
+      [](const VehicleController&) { return static_cast<bool>(MainMenu::Instance); });
 }
-
-void GaragePanel::OnDestroy() { VehicleController::exhibitPredicate = nullptr; }
 
 void GaragePanel::UpdatePanel() {
   auto cars = S_AllCars::Instance();
+  if (!cars) return;  // a damaged car catalogue, logged: the showroom stays empty
   currentCar = cars->PP_CurrentCar();
   cars->BuyCar(0, false);
   for (int i = 0; i < static_cast<int>(Cars.size()); ++i) {

@@ -2,6 +2,7 @@
 // The car showroom of the menu: one exhibit per catalogue car, stepped through with a spark in
 // the car's colour, its four bars and name, buying with cash and playing with the selected car.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 #include <glm/glm.hpp>
 
@@ -42,7 +43,6 @@ class GaragePanel : public Component {
   int currentCar = 0;
 
   void Awake() override;
-  void OnDestroy() override;
 
   GameObject* Panel() const { return panel; }
   void Init() { UpdatePanel(); }
@@ -66,6 +66,8 @@ class GaragePanel : public Component {
   void Spark(int target);
   void ShowCarState();
   void OnShowroomInput(bool dragging);
+
+  Registration exhibits_;  // the showroom's cars stand still while the garage lives
 };
 
 }  // namespace sc

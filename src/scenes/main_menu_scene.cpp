@@ -105,8 +105,9 @@ void BuildShowroom(GaragePanel* garage) {
   rimMesh->unlit = true;
 
   auto cars = S_AllCars::Instance();
+  const std::vector<std::string> none;
   const glm::quat facing = glm::angleAxis(glm::radians(-150.f), glm::vec3(0, 1, 0));
-  for (const std::string& name : cars->vehicle_cars) {
+  for (const std::string& name : cars ? cars->vehicle_cars : none) {
     GameObject* car = VehiclePackage::SpawnCar(name, kPodium + glm::vec3(0, kPodiumHeight + 0.05f, 0), facing, false, false, false);
     if (!car) car = GameObject::Create(name);  // logged; the garage still steps over it
     car->SetActive(false);
