@@ -220,6 +220,10 @@ void BuildMainMenuScene(SceneBuild& b) {
 
   BuildLevels(levels, canvas);
   BuildGarage(garage, canvas);
+  // TODO(menus): BuildStorePanel(canvas);
+  // TODO(menus): BuildSettingsPanel(canvas);
+  // TODO(menus): BuildPrivacyPanel(canvas);
+  // TODO(menus): BuildMoreGamesPanel(canvas);
 
   // Top left: the back button, with its back and quit pictures.
   SC_MAKE(menu, quitbtn, ui::MakeRect, canvas);
