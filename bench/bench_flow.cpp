@@ -3,6 +3,7 @@
 // and the memory after many switches against after one.
 //   bench_flow                                  (headless only)
 //   DISPLAY=:N LIBGL_ALWAYS_SOFTWARE=1 bench_flow  (adds the windowed cold start)
+#include "art/game_art.h"
 #include "flow/loading_manager.h"
 #include "menus/main_menu.h"
 #include "platform/audio/source/audio_clip.h"
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+const sc::art::GameArt kGameArt;  // the game's pictures and sounds, registered for the run
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 

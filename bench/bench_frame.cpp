@@ -10,6 +10,7 @@
 // Needs an X display; under Xvfb (LIBGL_ALWAYS_SOFTWARE=1 is set here):
 //   Xvfb :42 -screen 0 1280x720x24 -nolisten tcp &  DISPLAY=:42 ./bench/bench_frame
 // or: xvfb-run -s "-screen 0 1280x720x24" ./bench/bench_frame
+#include "art/game_art.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+const sc::art::GameArt kGameArt;  // the game's pictures and sounds, registered for the run
 
 using namespace sc;
 using Clock = std::chrono::steady_clock;

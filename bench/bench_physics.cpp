@@ -1,7 +1,8 @@
 // Physics and vehicle figures: one step of a level-sized scene, and the test track driven by
 // the autopilot for 90 s of game time, headless.
+#include "art/game_art.h"
+#include "scenes/test_track.h"
 #include "platform/audio/source/audio_clip.h"
-#include "platform/camera/test_track.h"
 #include "platform/core/engine.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics.h"
@@ -19,6 +20,8 @@
 
 namespace sc {
 namespace {
+
+const sc::art::GameArt kGameArt;  // the game's pictures and sounds, registered for the run
 
 void WarmSounds() {
   for (auto name : {synth::kEngineLoop, synth::kTyreSkid, synth::kGearChange, synth::kBoost}) AudioClips::Get(name);

@@ -3,10 +3,13 @@
 // median is the figure to read.
 #include <benchmark/benchmark.h>
 
+#include "art/game_art.h"
 #include "platform/raster/font.h"
 #include "platform/raster/sprites.h"
 
 namespace {
+
+const sc::art::GameArt kGameArt;  // the game's pictures and sounds, registered for the run
 
 const sc::FontLibrary::FacePaths kFaces = sc::FontLibrary::DejaVuPaths();
 const char* const kFaceNames[] = {"Sans", "SansBold", "MonoBold"};

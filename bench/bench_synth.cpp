@@ -2,9 +2,12 @@
 // eagerly) and each clip on its own; 5 repetitions, the median is the figure to read.
 #include <benchmark/benchmark.h>
 
+#include "art/game_art.h"
 #include "platform/audio/synth/synth.h"
 
 namespace {
+
+const sc::art::GameArt kGameArt;  // the game's pictures and sounds, registered for the run
 
 void BM_GenerateAll(benchmark::State& state) {
   size_t samples = 0;

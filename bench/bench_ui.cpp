@@ -1,6 +1,7 @@
 // UI per frame with 200 widgets (100 buttons with labels, 50 texts, 50 images, in a scroll view
 // and a panel): layout of every rectangle plus routing a finger that presses, drags and lifts;
 // and, separately, building the overlay's draw list (headless: Draw2D collects, nothing uploads).
+#include "art/game_art.h"
 #include "platform/input/input.h"
 #include "platform/render/draw2d.h"
 #include "platform/ui/canvas_overlay.h"
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace {
+
+const sc::art::GameArt kGameArt;  // the game's pictures and sounds, registered for the run
 
 using namespace sc;
 

@@ -1,5 +1,6 @@
 // stuntcar: the game's entry point. Parses the command line, registers the game's scenes
 // and hands over to the platform's run loop.
+#include "art/game_art.h"
 #include "flow/scene_indexes.h"
 #include "platform/app/app.h"
 #include "platform/core/scene.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
   sc::Log::ParseLevel(logLevel, opt.logLevel);
   if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &opt.windowSize.x, &opt.windowSize.y);
 
+  // Static so it outlives the clip preloader, which may still be making a clip as main returns.
+  static const sc::art::GameArt art;
   sc::App app(opt);
   if (int code = app.Init()) return code;
   int first = sc::RegisterScenes(levelsDir);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "art/game_art.h"
 #include "platform/audio/synth/synth.h"
 
 int main(int argc, char** argv) {
+  const sc::art::GameArt art;
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
     std::fprintf(stderr, "usage: render_sounds OUT_DIR [NAME...]\nclips:");
     for (const std::string& n : sc::synth::ClipNames()) std::fprintf(stderr, " %s", n.c_str());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "art/game_art.h"
 #include "platform/raster/font.h"
 #include "platform/raster/palette.h"
 #include "platform/raster/shapes.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   app.add_option("--out", out, "folder for the PNG files");
   CLI11_PARSE(app, argc, argv);
 
+  const sc::art::GameArt art;
   std::filesystem::create_directories(out);
   for (const std::string& name : sc::sprites::Names())
     if (!sc::WritePng(sc::sprites::Get(name), out / (name + ".png"))) return 1;

@@ -1,5 +1,6 @@
 #include "scenes/gallery.h"
 
+#include "art/car_colours.h"
 #include "platform/anim/animator.h"
 #include "platform/particles/presets.h"
 #include "platform/render/components.h"

@@ -7,13 +7,13 @@
 #include "platform/resources/resource_store.h"
 #include "scenes/flow_scenes.h"
 #include "mission/mission_autopilot.h"
-#include "platform/camera/test_track.h"
 #include "platform/vehicle/autopilot.h"
 #include "scenes/gallery.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_builder.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/sample.h"
+#include "scenes/test_track.h"
 #include "state/catalogue.h"
 
 #include <algorithm>

@@ -28,7 +28,4 @@ inline constexpr Colour Grey200 = Hex("#EAECF0");
 inline constexpr Colour Grey300 = Hex("#D0D5DD");
 inline constexpr Colour Grey600 = Hex("#475467");
 
-// Body colours of the four cars, by catalogue index.
-inline constexpr Colour CarBody[4] = {Hex("#E8412C"), Hex("#F2F4F7"), Hex("#FDB022"), Hex("#2E90FA")};
-
 }  // namespace sc::palette

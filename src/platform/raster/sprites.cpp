@@ -1,104 +1,76 @@
 #include "platform/raster/sprites.h"
 
-#include <map>
-
 #include "platform/log/log.h"
-#include "platform/raster/sprite_art.h"
 
 namespace sc::sprites {
 namespace {
 
-struct Recipe {
-  std::string_view name;
-  int width, height;
-  int sliceInset;
-  void (*draw)(Image&);
-};
+// The live sets' entries; each set adds its own on construction and takes them out when destroyed.
+std::vector<SpriteSet::Entry*>& Registered() {
+  static std::vector<SpriteSet::Entry*> entries;
+  return entries;
+}
 
-// One entry per sprite; the header lists what each looks like.
-constexpr Recipe kRecipes[] = {
-    {"play", 128, 128, 0, art::Play},
-    {"pause", 128, 128, 0, art::Pause},
-    {"chevron_left", 128, 128, 0, art::ChevronLeft},
-    {"chevron_right", 128, 128, 0, art::ChevronRight},
-    {"back", 128, 128, 0, art::Back},
-    {"gear", 128, 128, 0, art::Gear},
-    {"shield", 128, 128, 0, art::Shield},
-    {"cart", 128, 128, 0, art::Cart},
-    {"coin", 128, 128, 0, art::Coin},
-    {"star", 128, 128, 0, art::Star},
-    {"star_empty", 128, 128, 0, art::StarEmpty},
-    {"lock", 128, 128, 0, art::Lock},
-    {"cross", 128, 128, 0, art::Cross},
-    {"restart", 128, 128, 0, art::Restart},
-    {"home", 128, 128, 0, art::Home},
-    {"video", 128, 128, 0, art::Video},
-    {"check", 128, 128, 0, art::Check},
-    {"steering_wheel", 128, 128, 0, art::SteeringWheel},
-    {"pedal_gas", 128, 128, 0, art::PedalGas},
-    {"pedal_brake", 128, 128, 0, art::PedalBrake},
-    {"arrow_left", 128, 128, 0, art::ArrowLeft},
-    {"arrow_right", 128, 128, 0, art::ArrowRight},
-    {"joystick_base", 128, 128, 0, art::JoystickBase},
-    {"joystick_knob", 128, 128, 0, art::JoystickKnob},
-    {"trophy", 128, 128, 0, art::Trophy},
-    {"panel", 128, 128, 40, art::Panel},
-    {"panel_shadow", 256, 256, 104, art::PanelShadow},
-    {"button_pill", 256, 132, 64, art::ButtonPill},
-    {"level_button", 192, 192, 0, art::LevelButton},
-    {"level_button_cleared", 192, 192, 0, art::LevelButtonCleared},
-    {"level_button_locked", 192, 192, 0, art::LevelButtonLocked},
-    {"circle", 128, 128, 0, art::CircleFill},
-    {"ring", 256, 256, 0, art::RingOutline},
-    {"white", 4, 4, 0, art::WhiteSquare},
-    {"vignette", 256, 256, 0, art::Vignette},
-    {"speed_lines", 512, 512, 0, art::SpeedLines},
-    {"countdown_0", 256, 256, 0, [](Image& im) { art::Countdown(im, 0); }},
-    {"countdown_1", 256, 256, 0, [](Image& im) { art::Countdown(im, 1); }},
-    {"countdown_2", 256, 256, 0, [](Image& im) { art::Countdown(im, 2); }},
-    {"countdown_3", 256, 256, 0, [](Image& im) { art::Countdown(im, 3); }},
-    {"car_card_0", 320, 200, 0, [](Image& im) { art::CarCard(im, 0); }},
-    {"car_card_1", 320, 200, 0, [](Image& im) { art::CarCard(im, 1); }},
-    {"car_card_2", 320, 200, 0, [](Image& im) { art::CarCard(im, 2); }},
-    {"car_card_3", 320, 200, 0, [](Image& im) { art::CarCard(im, 3); }},
-};
-
-const Recipe* Find(std::string_view name) {
-  for (const Recipe& r : kRecipes)
-    if (r.name == name) return &r;
+SpriteSet::Entry* Find(std::string_view name) {
+  for (SpriteSet::Entry* e : Registered())
+    if (e->recipe.name == name) return e;
   return nullptr;
 }
 
-}  // namespace
-
-std::vector<std::string> Names() {
-  std::vector<std::string> names;
-  for (const Recipe& r : kRecipes) names.emplace_back(r.name);
-  return names;
-}
-
-Image Make(std::string_view name) {
-  const Recipe* r = Find(name);
-  if (!r) {
-    Log::Error("sprites: no sprite named '{}'", name);
-    return {};
-  }
-  Image image(r->width, r->height);
-  r->draw(image);
+Image Draw(const Recipe& recipe) {
+  Image image(recipe.width, recipe.height);
+  recipe.draw(image);
   BleedColour(image);
   return image;
 }
 
+}  // namespace
+
+SpriteSet::SpriteSet(std::vector<Recipe> recipes) {
+  entries_.reserve(recipes.size());
+  for (Recipe& r : recipes) entries_.push_back({std::move(r), std::nullopt});
+  for (Entry& e : entries_) {
+    if (Find(e.recipe.name)) {
+      Log::Error("sprites: '{}' is registered already; the first one stays", e.recipe.name);
+      continue;
+    }
+    Registered().push_back(&e);
+  }
+}
+
+SpriteSet::~SpriteSet() {
+  for (Entry& e : entries_) std::erase(Registered(), &e);
+}
+
+std::vector<std::string> Names() {
+  std::vector<std::string> names;
+  for (const SpriteSet::Entry* e : Registered()) names.push_back(e->recipe.name);
+  return names;
+}
+
+Image Make(std::string_view name) {
+  const SpriteSet::Entry* e = Find(name);
+  if (!e) {
+    Log::Error("sprites: no sprite named '{}'", name);
+    return {};
+  }
+  return Draw(e->recipe);
+}
+
 const Image& Get(std::string_view name) {
-  static std::map<std::string, Image, std::less<>> cache;
-  auto it = cache.find(name);
-  if (it == cache.end()) it = cache.emplace(std::string(name), Make(name)).first;
-  return it->second;
+  static const Image kNone;
+  SpriteSet::Entry* e = Find(name);
+  if (!e) {
+    Log::Error("sprites: no sprite named '{}'", name);
+    return kNone;
+  }
+  if (!e->drawn) e->drawn = Draw(e->recipe);
+  return *e->drawn;
 }
 
 int SliceInset(std::string_view name) {
-  const Recipe* r = Find(name);
-  return r ? r->sliceInset : 0;
+  const SpriteSet::Entry* e = Find(name);
+  return e ? e->recipe.sliceInset : 0;
 }
 
 }  // namespace sc::sprites

@@ -1,21 +1,12 @@
 #pragma once
-// The game's sprites, all drawn by code from one palette.
+// Named sprites: the game registers recipes (a size, a 9-slice inset and a drawing function) and
+// everything else asks for pictures by name. The UI kit draws "panel", "panel_shadow" and
+// "button_pill" and the touch controls their icons, so the game registers those names too.
 //
-// Sizes and looks:
-// - icons, 128×128, white on transparent for tinting, line work in one 12 px stroke: play, pause,
-//   chevron_left, chevron_right, back, gear, shield, cart, coin, star, star_empty, lock, cross,
-//   restart, home, video, check, steering_wheel, pedal_gas, pedal_brake, arrow_left,
-//   arrow_right, joystick_base, joystick_knob, trophy. Two keep their own colours: coin is
-//   gold with a rim, star is the success green (star_empty is a white outline).
-// - UI pieces, baked at 2 image pixels per 1280×720 reference pixel:
-//   panel 128×128 (slice 40), panel_shadow 256×256 (slice 104; drawn over the panel's rect
-//   grown by 32 image px on each side), button_pill 256×132 (slice 64, white),
-//   level_button / level_button_cleared / level_button_locked 192×192 (orange, green, grey
-//   with a lock), circle 128×128 and ring 256×256 (white), white 4×4.
-// - screen effects, white for tinting and stretched over the screen with a transparent
-//   centre: vignette 256×256, speed_lines 512×512.
-// - countdown_0 .. countdown_3, 256×256: "GO!", "1", "2", "3", white with an orange outline.
-// - car_card_0 .. car_card_3, 320×200: each car's side view on a light rounded card.
+//   sprites::SpriteSet mine({{"dot", 16, 16, 0, [](Image& im) { Fill(im, Circle({8, 8}, 6), White); }}});
+//   const Image& dot = sprites::Get("dot");   // drawn once, kept while `mine` lives
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +15,40 @@
 
 namespace sc::sprites {
 
-// Every sprite name, in registry order.
+struct Recipe {
+  std::string name;
+  int width = 0, height = 0;
+  // 9-slice inset in image pixels, equal on all four sides: the corners keep their size and
+  // the middle bands stretch. 0 for sprites that are not sliced.
+  int sliceInset = 0;
+  std::function<void(Image&)> draw;  // into a transparent canvas of width × height
+};
+
+// Recipes registered for as long as the set lives; its pictures are drawn on first use and kept
+// with it. A name that is already registered is refused with an error logged: the first stays.
+class SpriteSet {
+ public:
+  explicit SpriteSet(std::vector<Recipe> recipes);
+  ~SpriteSet();
+  SpriteSet(const SpriteSet&) = delete;
+  SpriteSet& operator=(const SpriteSet&) = delete;
+
+  struct Entry {
+    Recipe recipe;
+    std::optional<Image> drawn;
+  };
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// Every registered name: sets in the order they were made, each in its own order.
 std::vector<std::string> Names();
 // A freshly drawn sprite; empty, with an error logged, for an unknown name.
 Image Make(std::string_view name);
-// The sprite drawn on first use and kept for the life of the process.
+// The sprite drawn on first use and kept while its set lives; empty, logged, for an unknown name.
 const Image& Get(std::string_view name);
-// 9-slice inset in image pixels, equal on all four sides: the corners keep their size and
-// the middle bands stretch. 0 for sprites that are not sliced.
+// The recipe's 9-slice inset; 0 for an unknown name.
 int SliceInset(std::string_view name);
 
 }  // namespace sc::sprites

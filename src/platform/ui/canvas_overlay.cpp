@@ -56,11 +56,11 @@ void DrawImage(const Image& image, Rect px, glm::vec4 color, float canvasScale) 
     inset = sprites::SliceInset(image.sprite);
   }
   float sliceScale = canvasScale / kSpritePixelsPerUnit;
-  if (image.shadow) {
+  if (const Texture* shadow = image.shadow ? SpriteTexture("panel_shadow") : nullptr) {
     float reach = kShadowReachPx * sliceScale;
     Rect grown{px.x - reach, px.y - reach, px.w + 2 * reach, px.h + 2 * reach};
     float shadowInset = static_cast<float>(sprites::SliceInset("panel_shadow"));
-    Draw2D::NineSlice(grown, SpriteTexture("panel_shadow"), glm::vec4(shadowInset), sliceScale, {1.f, 1.f, 1.f, color.a});
+    Draw2D::NineSlice(grown, shadow, glm::vec4(shadowInset), sliceScale, {1.f, 1.f, 1.f, color.a});
   }
   bool fit = image.preserveAspect && texture;
   switch (image.type) {

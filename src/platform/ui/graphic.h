@@ -37,7 +37,7 @@ class Graphic : public Component {
 enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Radial360 };
 
-// Sprites are baked at this many image pixels per canvas unit (see raster/sprites.h), which
+// Sprites are baked at this many image pixels per canvas unit (the game draws its own so), which
 // is the scale their 9-slice borders keep.
 inline constexpr float kSpritePixelsPerUnit = 2.f;
 

@@ -14,8 +14,8 @@ namespace {
 
 int16_t ToPcm16(float x) { return int16_t(std::lrintf(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
 
-// One slot per clip of the catalogue; the map itself never changes after it is built, so
-// lookups need no lock and each slot is filled exactly once.
+// One slot per clip registered when the first clip is asked for; the map itself never changes
+// after it is built, so lookups need no lock and each slot is filled exactly once.
 struct Slot {
   std::once_flag made;
   std::shared_ptr<const AudioClip> clip;
@@ -78,8 +78,8 @@ void AudioClips::Preload() {
   // runs into torn-down statics and quitting waits for one clip at most, not the whole set.
   // Music first: the first track plays as soon as the menu is up and takes longest to make.
   static std::jthread worker([](std::stop_token stop) {
-    for (const auto* names : {&synth::MusicClipNames(), &synth::ClipNames()})
-      for (const std::string& name : *names) {
+    for (const std::vector<std::string>& names : {synth::MusicClipNames(), synth::ClipNames()})
+      for (const std::string& name : names) {
         if (stop.stop_requested()) return;
         Get(name);
       }

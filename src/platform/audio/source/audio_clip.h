@@ -1,6 +1,6 @@
 #pragma once
 // AudioClip: a named, immutable sound in the mixer's format (16-bit stereo, 44100 Hz),
-// shared by every source that plays it. AudioClips: the game's clips by name.
+// shared by every source that plays it. AudioClips: the registered clips (synth.h) by name.
 //
 //   auto beep = sc::AudioClips::Get("countdown_beep");   // nullptr for an unknown name
 //   source->PlayOneShot(beep);

@@ -1,5 +1,5 @@
 #pragma once
-// Building blocks of the synthesiser (internal to the synth module): a seeded PRNG, cheap
+// Building blocks of the synthesiser, for the sound recipes: a seeded PRNG, cheap
 // oscillators (phase accumulators, a sine table, PolyBLEP saw), filters, envelopes and helpers
 // that finish a clip (DC, normalising, fades, periodic "circular" processing for loops).
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
-// Engine model shared by engine_loop and play_and_car (internal to the synth module): a train of
-// combustion pulses of a four-cylinder engine, each pulse a few damped exhaust resonances plus a
-// burst of combustion noise, with small per-cylinder and per-cycle variations.
+// An engine model for car sounds: a train of combustion pulses of a four-cylinder engine, each
+// pulse a few damped exhaust resonances plus a burst of combustion noise, with small per-cylinder
+// and per-cycle variations.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

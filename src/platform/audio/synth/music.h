@@ -1,11 +1,11 @@
 #pragma once
-// A tiny sequencer for the music tracks (internal to the synth module). A Song holds instruments
-// and timed notes on a 16th-step grid. Render() synthesises each distinct note or chord once
-// (cached by instrument, pitches and length) and mixes copies of it into stereo buses, wrapping
-// around the loop point. Bright voices (drums, leads, plucks) mix at 44100 Hz; dark ones (pads,
-// keys, bass, flute) are synthesised and mixed at 22050 Hz; the kick-driven ducker runs at
-// 22050 Hz and the ping-pong delay and reverb at 11025 Hz, all "circularly" (warmed up on the
-// end of the song) so the track loops with no seam; the buses are interpolated up and summed.
+// A tiny sequencer for music tracks. A Song holds instruments and timed notes on a 16th-step grid.
+// Render() synthesises each distinct note or chord once (cached by instrument, pitches and length)
+// and mixes copies of it into stereo buses, wrapping around the loop point. Bright voices (drums,
+// leads, plucks) mix at 44100 Hz; dark ones (pads, keys, bass, flute) are synthesised and mixed at
+// 22050 Hz; the kick-driven ducker runs at 22050 Hz and the ping-pong delay and reverb at 11025 Hz,
+// all "circularly" (warmed up on the end of the song) so the track loops with no seam; the buses
+// are interpolated up and summed.
 #include <cstdint>
 #include <string>
 #include <string_view>

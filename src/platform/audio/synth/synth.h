@@ -1,13 +1,13 @@
 #pragma once
-// Every sound of the game, synthesised in memory by code: deterministic (fixed seeds, no clock,
-// no random device), 44100 Hz float PCM in -1..1, peak at most 0.98, no DC.
+// Sounds synthesised in memory by code: deterministic (fixed seeds, no clock, no random device),
+// 44100 Hz float PCM in -1..1, peak at most 0.98, no DC. The game registers its clips by name,
+// each with the function that makes it; the mixer asks for them by name.
 //
+//   synth::ClipSet mine({{"beep", MakeBeep}});
 //   for (const std::string& name : sc::synth::ClipNames()) Play(sc::synth::Generate(name));
-//   const sc::synth::PcmClip* beep = sc::synth::FindClip(sc::synth::EffectClipName(5));
 //
 // Generate() builds one clip from scratch each call (a few ms for an effect, 30..55 ms for a
-// music track; about 160 ms for everything on one core). FindClip() keeps what it built: each clip is generated on its first request only, so
-// start-up pays for the clips it asks for; AllClips() generates (and keeps) everything.
+// music track). AudioClips (audio/source) keeps what it asked for.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -29,28 +29,9 @@ struct PcmClip {
   float LengthSeconds() const { return sampleRate > 0 ? float(Frames()) / float(sampleRate) : 0.0f; }
 };
 
-// The sound-effect table of the game; the index is the order of the table.
-enum class Effect {
-  Checkpoint = 0,            // bright chime
-  ButtonPress = 1,           // short soft click
-  MissionCompleteSlide = 2,  // whoosh
-  MissionComplete = 3,       // short fanfare
-  Blast = 4,                 // explosion
-  CountdownBeep = 5,         // the "3, 2, 1" beep
-  Go = 6,                    // higher, longer "go" beep
-  PlayButton = 7,            // punchy confirm
-  PlayAndCar = 8,            // confirm + engine rev
-  NextButton = 9,            // swipe/tick
-  Applause = 10,             // crowd clapping, ~3 s
-};
-inline constexpr int kEffectCount = 11;
-
-// Clip name of an effect index 0..kEffectCount-1 ("checkpoint", ...); empty when out of range.
-std::string_view EffectClipName(int index);
-inline std::string_view EffectClipName(Effect e) { return EffectClipName(int(e)); }
-
-// Car sounds: "engine_loop" (hum at about 64 Hz firing rate; shift its pitch by revs),
-// "tyre_skid", "boost" (loops) and "gear_change" (one-shot).
+// The clips the vehicle package plays for a car, registered by the game: "engine_loop" (hum at
+// about 64 Hz firing rate; shift its pitch by revs), "tyre_skid", "boost" (loops) and
+// "gear_change" (one-shot).
 inline constexpr std::string_view kEngineLoop = "engine_loop";
 inline constexpr std::string_view kTyreSkid = "tyre_skid";
 inline constexpr std::string_view kGearChange = "gear_change";
@@ -59,22 +40,36 @@ inline constexpr std::string_view kBoost = "boost";
 // `rpm`, play it at speed (rpm / 30) / kEngineLoopFiringHz (meant for about 0.5x .. 3x).
 inline constexpr float kEngineLoopFiringHz = 64.0f;
 
-// Music tracks, stereo loops of 30 s or more: "music_menu", "music_mission_1".."music_mission_3".
-const std::vector<std::string>& MusicClipNames();
+// A clip's name and the function that makes it; music tracks are marked so they can be made first.
+struct ClipRecipe {
+  std::string name;
+  PcmClip (*make)();
+  bool music = false;
+};
 
-// Every clip name: car sounds, then effects in table order, then music.
-const std::vector<std::string>& ClipNames();
+// Recipes registered for as long as the set lives. A name that is already registered is refused
+// with an error logged: the first stays. Register before the mixer's first AudioClips call, which
+// takes the names registered then. Thread-safe.
+class ClipSet {
+ public:
+  explicit ClipSet(std::vector<ClipRecipe> recipes);
+  ~ClipSet();
+  ClipSet(const ClipSet&) = delete;
+  ClipSet& operator=(const ClipSet&) = delete;
+
+ private:
+  std::vector<std::string> names_;  // the ones this set registered
+};
+
+// Every registered name: sets in the order they were made, each in its own order.
+std::vector<std::string> ClipNames();
+// The registered music tracks, in the same order.
+std::vector<std::string> MusicClipNames();
 bool HasClip(std::string_view name);
 
 // Builds the named clip from scratch. An unknown name logs an error and returns a clip with
-// that name and no samples.
+// that name and no samples. Thread-safe.
 PcmClip Generate(std::string_view name);
-
-// The kept clip of this name, generated on its first request, or nullptr for an unknown name.
-// Thread-safe; the clip stays valid (and unchanged) for the life of the program.
-const PcmClip* FindClip(std::string_view name);
-// The whole catalogue in ClipNames() order, every clip generated (once) and kept. Thread-safe.
-const std::vector<PcmClip>& AllClips();
 
 // Writes 16-bit PCM WAV (parent folders must exist); false (and an error logged) on failure.
 bool WriteWav(const PcmClip& clip, const std::filesystem::path& path);

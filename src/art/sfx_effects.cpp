@@ -1,14 +1,17 @@
 // The game's effect table: chimes, clicks, whooshes, fanfare, explosion, beeps, applause.
 #include <array>
 
+#include "art/generators.h"
+#include "art/sounds.h"
 #include "platform/audio/synth/dsp.h"
 #include "platform/audio/synth/engine.h"
-#include "platform/audio/synth/generators.h"
 
 namespace sc::synth::gen {
 namespace {
 
 using namespace sc::synth::dsp;
+using art::Effect;
+using art::EffectClipName;
 
 struct Partial {
   float ratio, gain, tau;  // frequency ratio, level, decay time constant (s)

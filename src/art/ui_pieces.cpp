@@ -5,8 +5,8 @@
 #include <numbers>
 #include <random>
 
+#include "art/sprite_art.h"
 #include "platform/raster/palette.h"
-#include "platform/raster/sprite_art.h"
 
 namespace sc::sprites::art {
 namespace {

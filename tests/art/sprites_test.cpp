@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "art/car_colours.h"
 #include "platform/raster/palette.h"
 
 namespace sc {

@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
+#include "art/sprite_art.h"
 #include "platform/raster/palette.h"
-#include "platform/raster/sprite_art.h"
 
 namespace sc::sprites::art {
 namespace {

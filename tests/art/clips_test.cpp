@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "art/sounds.h"
 #include "platform/audio/synth/synth.h"
 #include "platform/log/log.h"
 
@@ -64,11 +66,12 @@ float SeamRatio(const PcmClip& c) {
   return worst;
 }
 
-const PcmClip& Cached(const char* name) {
-  const PcmClip* c = FindClip(name);
-  EXPECT_NE(c, nullptr) << name;
-  static const PcmClip empty;
-  return c ? *c : empty;
+// Each clip made once for the whole binary: the music takes tens of ms a track.
+const PcmClip& Cached(const std::string& name) {
+  static std::map<std::string, PcmClip> made;
+  auto it = made.find(name);
+  if (it == made.end()) it = made.emplace(name, Generate(name)).first;
+  return it->second;
 }
 
 class ClipTest : public ::testing::TestWithParam<Expect> {};
@@ -138,38 +141,35 @@ TEST(Catalogue, NamesMatchTheTableInOrder) {
   const std::vector<std::string>& names = ClipNames();
   ASSERT_EQ(names.size(), std::size(kClips));
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], kClips[i].name);
-  ASSERT_EQ(AllClips().size(), names.size());
-  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(AllClips()[i].name, names[i]);
 }
 
 TEST(Catalogue, EffectIndicesFollowTheGameTable) {
   const char* expected[] = {"checkpoint", "button_press", "mission_complete_slide", "mission_complete",
                             "blast",      "countdown_beep", "go", "play_button", "play_and_car",
                             "next_button", "applause"};
-  ASSERT_EQ(std::size(expected), size_t(kEffectCount));
-  for (int i = 0; i < kEffectCount; ++i) EXPECT_EQ(EffectClipName(i), expected[i]) << i;
-  EXPECT_EQ(EffectClipName(Effect::Go), "go");
-  EXPECT_TRUE(EffectClipName(-1).empty());
-  EXPECT_TRUE(EffectClipName(kEffectCount).empty());
+  ASSERT_EQ(std::size(expected), size_t(art::kEffectCount));
+  for (int i = 0; i < art::kEffectCount; ++i) EXPECT_EQ(art::EffectClipName(i), expected[i]) << i;
+  EXPECT_EQ(art::EffectClipName(art::Effect::Go), "go");
+  EXPECT_TRUE(art::EffectClipName(-1).empty());
+  EXPECT_TRUE(art::EffectClipName(art::kEffectCount).empty());
 }
 
 TEST(Catalogue, MusicHasFourTracksOfThirtySecondsOrMore) {
-  const std::vector<std::string>& music = MusicClipNames();
-  ASSERT_GE(music.size(), 4u);
+  const std::vector<std::string> music = MusicClipNames();
+  ASSERT_EQ(music, (std::vector<std::string>{"music_menu", "music_mission_1", "music_mission_2", "music_mission_3"}));
   for (const std::string& m : music) {
-    const PcmClip* c = FindClip(m);
-    ASSERT_NE(c, nullptr) << m;
-    EXPECT_GE(c->LengthSeconds(), 30.0f) << m;
-    EXPECT_TRUE(c->loop) << m;
-    EXPECT_EQ(c->channels, 2) << m;
+    const PcmClip& c = Cached(m);
+    EXPECT_GE(c.LengthSeconds(), 30.0f) << m;
+    EXPECT_TRUE(c.loop) << m;
+    EXPECT_EQ(c.channels, 2) << m;
   }
 }
 
 TEST(Catalogue, MusicTracksDifferFromEachOther) {
-  const std::vector<std::string>& music = MusicClipNames();
+  const std::vector<std::string> music = MusicClipNames();
   for (size_t a = 0; a < music.size(); ++a)
     for (size_t b = a + 1; b < music.size(); ++b)
-      EXPECT_NE(FindClip(music[a])->Frames(), FindClip(music[b])->Frames()) << music[a] << " " << music[b];
+      EXPECT_NE(Cached(music[a]).Frames(), Cached(music[b]).Frames()) << music[a] << " " << music[b];
 }
 
 TEST(Catalogue, MusicScoresAreWellFormed) {
@@ -187,7 +187,6 @@ TEST(Catalogue, UnknownNameGivesAnEmptyClipAndAnError) {
   EXPECT_TRUE(c.samples.empty());
   EXPECT_EQ(c.LengthSeconds(), 0.0f);
   EXPECT_TRUE(Log::HistoryContains("no_such_clip"));
-  EXPECT_EQ(FindClip("no_such_clip"), nullptr);
 }
 
 TEST(SeamCheck, CatchesALoopCutAtTheWrongPlace) {

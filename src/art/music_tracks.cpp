@@ -12,8 +12,8 @@
 // 7 = seventh, '-' holds the previous note one more sixteenth, '.' = silence.
 #include <array>
 
+#include "art/generators.h"
 #include "platform/audio/synth/dsp.h"
-#include "platform/audio/synth/generators.h"
 #include "platform/audio/synth/music.h"
 
 namespace sc::synth::gen {

@@ -1,4 +1,4 @@
-#include "platform/camera/test_track.h"
+#include "scenes/test_track.h"
 
 #include "platform/camera/player_camera.h"
 #include "platform/physics/colliders.h"

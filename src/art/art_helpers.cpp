@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "platform/raster/sprite_art.h"
+#include "art/sprite_art.h"
 
 namespace sc::sprites::art {
 

@@ -1,8 +1,8 @@
 // Car sounds: engine hum, tyre skid and boost loops (built periodic, so their seams are exact),
 // and the gear-change clunk.
+#include "art/generators.h"
 #include "platform/audio/synth/dsp.h"
 #include "platform/audio/synth/engine.h"
-#include "platform/audio/synth/generators.h"
 
 namespace sc::synth::gen {
 namespace {

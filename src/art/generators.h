@@ -1,5 +1,5 @@
 #pragma once
-// One generator per clip (internal to the synth module); catalogue.cpp maps names to them.
+// One generator per clip of the game; sounds.cpp maps names to them.
 #include "platform/audio/synth/synth.h"
 
 namespace sc::synth::gen {

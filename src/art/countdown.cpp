@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "art/sprite_art.h"
 #include "platform/raster/font.h"
 #include "platform/raster/palette.h"
-#include "platform/raster/sprite_art.h"
 
 namespace sc::sprites::art {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// Drawing functions behind the sprite registry; each draws into a transparent canvas of the
-// size its registry entry gives.
+// Drawing functions behind the game's sprite table (art/sprites.cpp); each draws into a
+// transparent canvas of the size its table entry gives.
 #include "platform/raster/image.h"
 #include "platform/raster/shapes.h"
 
