@@ -34,7 +34,7 @@ struct Waiter : sc::Component {
 void BM_Frame5000Objects10000Routines(benchmark::State& state) {
   sc::Engine engine;
   for (int i = 0; i < 5000; ++i) {
-    sc::GameObject* g = sc::GameObject::Create("o" + std::to_string(i));
+    sc::GameObject* g = sc::GameObject::Create(std::string("o").append(std::to_string(i)));
     g->AddComponent<Spinner>();
     g->AddComponent<Waiter>();
   }

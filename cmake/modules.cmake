@@ -1,3 +1,10 @@
+# Platform libraries see only platform/: their include root is a build folder holding nothing but
+# a link to src/platform, so a platform file that includes game code fails to compile. The game
+# and the tests add src/ themselves.
+set(SC_PLATFORM_INCLUDE "${CMAKE_BINARY_DIR}/platform_include")
+file(MAKE_DIRECTORY "${SC_PLATFORM_INCLUDE}")
+file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/platform" "${SC_PLATFORM_INCLUDE}/platform" SYMBOLIC)
+
 # sc_module(NAME DIR LIBS...): static library sc_NAME from src/DIR/**/*.cpp, linked with LIBS.
 function(sc_module name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
@@ -6,7 +13,7 @@ function(sc_module name dir)
     return()
   endif()
   add_library(sc_${name} STATIC ${srcs})
-  target_include_directories(sc_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_include_directories(sc_${name} PUBLIC "${SC_PLATFORM_INCLUDE}")
   target_link_libraries(sc_${name} PUBLIC ${ARGN})
   target_compile_definitions(sc_${name} PUBLIC SC_CONTENT_DIR="${SC_CONTENT_DIR}")
 endfunction()

@@ -26,7 +26,7 @@ std::vector<std::string> OpsSince(size_t from) {
   std::vector<std::string> out;
   const auto& ops = LoadingManager::Instance->sceneLoading;
   for (size_t i = from; i < ops.size(); ++i)
-    out.push_back((ops[i]->isUnload() ? "-" : "+") + std::to_string(ops[i]->buildIndex()));
+    out.push_back(std::string(ops[i]->isUnload() ? "-" : "+").append(std::to_string(ops[i]->buildIndex())));
   return out;
 }
 

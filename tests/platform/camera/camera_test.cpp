@@ -111,9 +111,15 @@ TEST(PlayerCameraTest, CinematicShotsFrameTheCar) {
     glm::vec3 o = s.Cam() - s.CarDrawn();
     GameObject* car = s.car->gameObject();
     float ahead = glm::dot(o, car->forward()), side = glm::dot(o, car->right());
-    if (shots[shot].ahead) EXPECT_GT(ahead * shots[shot].ahead, 1.5f) << shot;
-    if (shots[shot].side) EXPECT_GT(side * shots[shot].side, 1.5f) << shot;
-    if (shots[shot].up) EXPECT_GT(o.y, 4.f) << shot;
+    if (shots[shot].ahead) {
+      EXPECT_GT(ahead * shots[shot].ahead, 1.5f) << shot;
+    }
+    if (shots[shot].side) {
+      EXPECT_GT(side * shots[shot].side, 1.5f) << shot;
+    }
+    if (shots[shot].up) {
+      EXPECT_GT(o.y, 4.f) << shot;
+    }
     EXPECT_LT(Angle(s.CamForward(), s.CarDrawn() - s.Cam()), 30.f) << shot;
     s.camera->NextShot();
   }

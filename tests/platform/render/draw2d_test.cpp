@@ -98,7 +98,9 @@ TEST_F(Draw2DTest, RadialFillSweepsClockwiseFromTheTop) {
     Draw2D::RadialFill({0, 0, 100, 60}, nullptr, {0, 0, 1, 1}, glm::vec4(1), c.amount);
     const DrawList2D& list = Draw2D::pending();
     ASSERT_EQ(list.batches.size(), 1u);
-    if (c.area > 0) EXPECT_NEAR(Area(list, list.batches[0]), c.area, 0.5f);
+    if (c.area > 0) {
+      EXPECT_NEAR(Area(list, list.batches[0]), c.area, 0.5f);
+    }
     auto inside = [&](glm::vec2 pt) {
       for (size_t i = 0; i < list.vertices.size(); i += 3) {
         glm::vec2 p0 = list.vertices[i].position, p1 = list.vertices[i + 1].position, p2 = list.vertices[i + 2].position;

@@ -77,7 +77,9 @@ TEST(Mesh, WedgeRisesAlongPlusZ) {
   auto m = Mesh::Wedge(size);
   // Height at the low end is 0 and at the high end size.y; the slope's normal leans back to -Z.
   for (const auto& p : m->positions) {
-    if (p.z < -size.z / 2 + 1e-4f) EXPECT_NEAR(p.y, 0.f, 1e-5f);
+    if (p.z < -size.z / 2 + 1e-4f) {
+      EXPECT_NEAR(p.y, 0.f, 1e-5f);
+    }
     EXPECT_LE(p.y, (p.z + size.z / 2) / size.z * size.y + 1e-4f) << "a point above the slope";
   }
   bool foundSlope = false;

@@ -9,7 +9,7 @@ namespace {
 
 TEST(SdlEvents, ListenersHearEventsInOrderUntilRemoved) {
   std::string heard;
-  int a = AddSdlEventListener([&](const SDL_Event& e) { heard += "a" + std::to_string(e.type); });
+  int a = AddSdlEventListener([&](const SDL_Event& e) { heard.append("a").append(std::to_string(e.type)); });
   int b = 0;
   // A listener may remove itself while the event is being handed out.
   b = AddSdlEventListener([&](const SDL_Event& e) {
@@ -22,7 +22,8 @@ TEST(SdlEvents, ListenersHearEventsInOrderUntilRemoved) {
   DispatchSdlEvent(event);
   RemoveSdlEventListener(a);
   DispatchSdlEvent(event);
-  EXPECT_EQ(heard, "a" + std::to_string(SDL_KEYDOWN) + "b" + "a" + std::to_string(SDL_KEYDOWN));
+  const std::string key = std::to_string(SDL_KEYDOWN);
+  EXPECT_EQ(heard, "a" + key + "b" + "a" + key);
 }
 
 }  // namespace

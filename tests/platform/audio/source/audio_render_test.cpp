@@ -6,6 +6,7 @@
 #include "testkit/testkit.h"
 
 #include <SDL.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace sc {
 namespace {
@@ -47,7 +49,8 @@ Window Measure(const std::vector<int16_t>& mix, size_t from, size_t to) {
 }
 
 TEST(AudioRender, EngineLoopAtThreePitchesThenATone) {
-  const fs::path raw = fs::path(::testing::TempDir()) / "stuntcar_engine_pitches.raw";
+  // Named per process: other runs of this test may share the temporary folder.
+  const fs::path raw = fs::path(::testing::TempDir()) / ("stuntcar_engine_pitches_" + std::to_string(::getpid()) + ".raw");
   fs::remove(raw);
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
@@ -97,6 +100,7 @@ TEST(AudioRender, EngineLoopAtThreePitchesThenATone) {
 
   std::vector<int16_t> mix(fs::file_size(raw) / sizeof(int16_t));
   std::ifstream(raw, std::ios::binary).read(reinterpret_cast<char*>(mix.data()), std::streamsize(mix.size() * sizeof(int16_t)));
+  fs::remove(raw);
   ASSERT_GE(mix.size() * sizeof(int16_t), marks.back());
   auto frameAt = [](uintmax_t byte) { return size_t(byte / kFrameBytes); };
   const size_t rate = AudioClip::kSampleRate;
