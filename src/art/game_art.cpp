@@ -5,6 +5,6 @@
 
 namespace sc::art {
 
-GameArt::GameArt() : sprites_(SpriteRecipes()), clips_(ClipRecipes()) {}
+GameArt::GameArt() : sprites_(sprites::Register(SpriteRecipes())), clips_(synth::Register(ClipRecipes())) {}
 
 }  // namespace sc::art

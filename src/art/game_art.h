@@ -1,8 +1,7 @@
 #pragma once
 // The game's pictures and sounds, registered with the platform for as long as this lives. Make
 // one before anything draws a sprite or asks for a clip, and keep it until the run is over.
-#include "platform/audio/synth/synth.h"
-#include "platform/raster/sprites.h"
+#include "platform/core/registration.h"
 
 namespace sc::art {
 
@@ -11,8 +10,8 @@ class GameArt {
   GameArt();
 
  private:
-  sprites::SpriteSet sprites_;
-  synth::ClipSet clips_;
+  Registration sprites_;
+  Registration clips_;
 };
 
 }  // namespace sc::art

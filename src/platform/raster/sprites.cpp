@@ -1,19 +1,28 @@
 #include "platform/raster/sprites.h"
 
+#include <list>
+#include <optional>
+
 #include "platform/log/log.h"
 
 namespace sc::sprites {
 namespace {
 
-// The live sets' entries; each set adds its own on construction and takes them out when destroyed.
-std::vector<SpriteSet::Entry*>& Registered() {
-  static std::vector<SpriteSet::Entry*> entries;
+struct Entry {
+  int set;  // the Register call that added it
+  Recipe recipe;
+  std::optional<Image> drawn;
+};
+
+// A list, so a kept picture stays where it is while other entries come and go.
+std::list<Entry>& Registered() {
+  static std::list<Entry> entries;
   return entries;
 }
 
-SpriteSet::Entry* Find(std::string_view name) {
-  for (SpriteSet::Entry* e : Registered())
-    if (e->recipe.name == name) return e;
+Entry* Find(std::string_view name) {
+  for (Entry& e : Registered())
+    if (e.recipe.name == name) return &e;
   return nullptr;
 }
 
@@ -26,30 +35,27 @@ Image Draw(const Recipe& recipe) {
 
 }  // namespace
 
-SpriteSet::SpriteSet(std::vector<Recipe> recipes) {
-  entries_.reserve(recipes.size());
-  for (Recipe& r : recipes) entries_.push_back({std::move(r), std::nullopt});
-  for (Entry& e : entries_) {
-    if (Find(e.recipe.name)) {
-      Log::Error("sprites: '{}' is registered already; the first one stays", e.recipe.name);
+Registration Register(std::vector<Recipe> recipes) {
+  static int lastSet = 0;
+  int set = ++lastSet;
+  for (Recipe& r : recipes) {
+    if (Find(r.name)) {
+      Log::Error("sprites: '{}' is registered already; the first one stays", r.name);
       continue;
     }
-    Registered().push_back(&e);
+    Registered().push_back({set, std::move(r), std::nullopt});
   }
-}
-
-SpriteSet::~SpriteSet() {
-  for (Entry& e : entries_) std::erase(Registered(), &e);
+  return Registration([set] { Registered().remove_if([set](const Entry& e) { return e.set == set; }); });
 }
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
-  for (const SpriteSet::Entry* e : Registered()) names.push_back(e->recipe.name);
+  for (const Entry& e : Registered()) names.push_back(e.recipe.name);
   return names;
 }
 
 Image Make(std::string_view name) {
-  const SpriteSet::Entry* e = Find(name);
+  const Entry* e = Find(name);
   if (!e) {
     Log::Error("sprites: no sprite named '{}'", name);
     return {};
@@ -59,7 +65,7 @@ Image Make(std::string_view name) {
 
 const Image& Get(std::string_view name) {
   static const Image kNone;
-  SpriteSet::Entry* e = Find(name);
+  Entry* e = Find(name);
   if (!e) {
     Log::Error("sprites: no sprite named '{}'", name);
     return kNone;
@@ -69,7 +75,7 @@ const Image& Get(std::string_view name) {
 }
 
 int SliceInset(std::string_view name) {
-  const SpriteSet::Entry* e = Find(name);
+  const Entry* e = Find(name);
   return e ? e->recipe.sliceInset : 0;
 }
 

@@ -3,14 +3,14 @@
 // everything else asks for pictures by name. The UI kit draws "panel", "panel_shadow" and
 // "button_pill" and the touch controls their icons, so the game registers those names too.
 //
-//   sprites::SpriteSet mine({{"dot", 16, 16, 0, [](Image& im) { Fill(im, Circle({8, 8}, 6), White); }}});
+//   Registration mine = sprites::Register({{"dot", 16, 16, 0, [](Image& im) { Fill(im, Circle({8, 8}, 6), White); }}});
 //   const Image& dot = sprites::Get("dot");   // drawn once, kept while `mine` lives
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/registration.h"
 #include "platform/raster/image.h"
 
 namespace sc::sprites {
@@ -24,29 +24,16 @@ struct Recipe {
   std::function<void(Image&)> draw;  // into a transparent canvas of width × height
 };
 
-// Recipes registered for as long as the set lives; its pictures are drawn on first use and kept
-// with it. A name that is already registered is refused with an error logged: the first stays.
-class SpriteSet {
- public:
-  explicit SpriteSet(std::vector<Recipe> recipes);
-  ~SpriteSet();
-  SpriteSet(const SpriteSet&) = delete;
-  SpriteSet& operator=(const SpriteSet&) = delete;
+// Registers the recipes for as long as the Registration lives; their pictures are drawn on first
+// use and kept until then. A name that is already registered is refused with an error logged:
+// the first stays. Main thread only.
+Registration Register(std::vector<Recipe> recipes);
 
-  struct Entry {
-    Recipe recipe;
-    std::optional<Image> drawn;
-  };
-
- private:
-  std::vector<Entry> entries_;
-};
-
-// Every registered name: sets in the order they were made, each in its own order.
+// Every registered name, in the order registered.
 std::vector<std::string> Names();
 // A freshly drawn sprite; empty, with an error logged, for an unknown name.
 Image Make(std::string_view name);
-// The sprite drawn on first use and kept while its set lives; empty, logged, for an unknown name.
+// The sprite drawn on first use and kept while it is registered; empty, logged, for an unknown name.
 const Image& Get(std::string_view name);
 // The recipe's 9-slice inset; 0 for an unknown name.
 int SliceInset(std::string_view name);

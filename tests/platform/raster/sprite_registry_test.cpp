@@ -11,9 +11,9 @@ namespace {
 void Dot(Image& im) { Fill(im, Circle({8, 8}, 6), Hex("#FF8A00")); }
 void Square(Image& im) { Fill(im, RoundRect({0, 0, 16, 16}, 0), Hex("#FFFFFF")); }
 
-TEST(SpriteSet, ServesItsRecipesWhileItLivesAndNoLonger) {
+TEST(SpriteRegistry, ServesItsRecipesWhileItLivesAndNoLonger) {
   {
-    sprites::SpriteSet set({{"dot", 16, 16, 0, Dot}, {"box", 16, 8, 5, Square}});
+    Registration set = sprites::Register({{"dot", 16, 16, 0, Dot}, {"box", 16, 8, 5, Square}});
     EXPECT_EQ(sprites::Names(), (std::vector<std::string>{"dot", "box"}));
     const Image& dot = sprites::Get("dot");
     EXPECT_EQ(dot.width, 16);
@@ -32,11 +32,11 @@ TEST(SpriteSet, ServesItsRecipesWhileItLivesAndNoLonger) {
   EXPECT_TRUE(Log::HistoryContains("no sprite named 'dot'"));
 }
 
-TEST(SpriteSet, ASecondSetCannotTakeANameAndLeavesTheFirstsAlone) {
-  sprites::SpriteSet first({{"dot", 16, 16, 0, Dot}});
+TEST(SpriteRegistry, ASecondSetCannotTakeANameAndLeavesTheFirstsAlone) {
+  Registration first = sprites::Register({{"dot", 16, 16, 0, Dot}});
   Log::ClearHistory();
   {
-    sprites::SpriteSet second({{"dot", 4, 4, 0, Square}, {"box", 16, 16, 0, Square}});
+    Registration second = sprites::Register({{"dot", 4, 4, 0, Square}, {"box", 16, 16, 0, Square}});
     EXPECT_TRUE(Log::HistoryContains("'dot' is registered already"));
     EXPECT_EQ(sprites::Names(), (std::vector<std::string>{"dot", "box"}));
     EXPECT_EQ(sprites::Get("dot").width, 16);

@@ -1,6 +1,7 @@
 // The registered clip recipes, by name.
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "platform/audio/synth/synth.h"
 #include "platform/log/log.h"
@@ -8,14 +9,15 @@
 namespace sc::synth {
 namespace {
 
-// Live sets' recipes in registration order; each set adds its own and takes them out when
-// destroyed. Guarded: the mixer makes clips on a worker thread.
+// The registered recipes in registration order, each with the Register call that added it.
+// Guarded: the mixer makes clips on a worker thread.
 struct Registry {
   std::mutex mutex;
-  std::vector<ClipRecipe> recipes;
+  std::vector<std::pair<int, ClipRecipe>> recipes;
+  int lastSet = 0;
 
   const ClipRecipe* Find(std::string_view name) const {
-    for (const ClipRecipe& r : recipes)
+    for (const auto& [set, r] : recipes)
       if (r.name == name) return &r;
     return nullptr;
   }
@@ -28,30 +30,29 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-ClipSet::ClipSet(std::vector<ClipRecipe> recipes) {
+Registration Register(std::vector<ClipRecipe> recipes) {
   Registry& reg = TheRegistry();
   std::lock_guard lock(reg.mutex);
+  int set = ++reg.lastSet;
   for (ClipRecipe& r : recipes) {
     if (reg.Find(r.name)) {
       Log::Error("synth: clip '{}' is registered already; the first one stays", r.name);
       continue;
     }
-    names_.push_back(r.name);
-    reg.recipes.push_back(std::move(r));
+    reg.recipes.emplace_back(set, std::move(r));
   }
-}
-
-ClipSet::~ClipSet() {
-  Registry& reg = TheRegistry();
-  std::lock_guard lock(reg.mutex);
-  std::erase_if(reg.recipes, [this](const ClipRecipe& r) { return std::ranges::find(names_, r.name) != names_.end(); });
+  return Registration([set] {
+    Registry& reg = TheRegistry();
+    std::lock_guard lock(reg.mutex);
+    std::erase_if(reg.recipes, [set](const auto& entry) { return entry.first == set; });
+  });
 }
 
 std::vector<std::string> ClipNames() {
   Registry& reg = TheRegistry();
   std::lock_guard lock(reg.mutex);
   std::vector<std::string> names;
-  for (const ClipRecipe& r : reg.recipes) names.push_back(r.name);
+  for (const auto& [set, r] : reg.recipes) names.push_back(r.name);
   return names;
 }
 
@@ -59,7 +60,7 @@ std::vector<std::string> MusicClipNames() {
   Registry& reg = TheRegistry();
   std::lock_guard lock(reg.mutex);
   std::vector<std::string> names;
-  for (const ClipRecipe& r : reg.recipes)
+  for (const auto& [set, r] : reg.recipes)
     if (r.music) names.push_back(r.name);
   return names;
 }

@@ -3,7 +3,7 @@
 // 44100 Hz float PCM in -1..1, peak at most 0.98, no DC. The game registers its clips by name,
 // each with the function that makes it; the mixer asks for them by name.
 //
-//   synth::ClipSet mine({{"beep", MakeBeep}});
+//   Registration mine = synth::Register({{"beep", MakeBeep}});
 //   for (const std::string& name : sc::synth::ClipNames()) Play(sc::synth::Generate(name));
 //
 // Generate() builds one clip from scratch each call (a few ms for an effect, 30..55 ms for a
@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/registration.h"
 
 namespace sc::synth {
 
@@ -47,21 +49,12 @@ struct ClipRecipe {
   bool music = false;
 };
 
-// Recipes registered for as long as the set lives. A name that is already registered is refused
-// with an error logged: the first stays. Register before the mixer's first AudioClips call, which
-// takes the names registered then. Thread-safe.
-class ClipSet {
- public:
-  explicit ClipSet(std::vector<ClipRecipe> recipes);
-  ~ClipSet();
-  ClipSet(const ClipSet&) = delete;
-  ClipSet& operator=(const ClipSet&) = delete;
+// Registers the recipes for as long as the Registration lives. A name that is already registered
+// is refused with an error logged: the first stays. Register before the mixer's first AudioClips
+// call, which takes the names registered then. Thread-safe.
+Registration Register(std::vector<ClipRecipe> recipes);
 
- private:
-  std::vector<std::string> names_;  // the ones this set registered
-};
-
-// Every registered name: sets in the order they were made, each in its own order.
+// Every registered name, in the order registered.
 std::vector<std::string> ClipNames();
 // The registered music tracks, in the same order.
 std::vector<std::string> MusicClipNames();

@@ -16,6 +16,6 @@ PcmClip EngineLoop() {
   return clip;
 }
 
-const ClipSet kEngineClip({{std::string(kEngineLoop), EngineLoop}});
+const sc::Registration kEngineClip = Register({{std::string(kEngineLoop), EngineLoop}});
 
 }  // namespace

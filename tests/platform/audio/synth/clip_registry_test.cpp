@@ -20,9 +20,9 @@ PcmClip Song() {
   return c;
 }
 
-TEST(ClipSet, RegistersWhileItLivesWithMusicListedApart) {
+TEST(ClipRegistry, RegistersWhileItLivesWithMusicListedApart) {
   {
-    ClipSet set({{"click", Click}, {"song", Song, true}});
+    Registration set = Register({{"click", Click}, {"song", Song, true}});
     EXPECT_EQ(ClipNames(), (std::vector<std::string>{"click", "song"}));
     EXPECT_EQ(MusicClipNames(), std::vector<std::string>{"song"});
     EXPECT_TRUE(HasClip("song"));
@@ -37,11 +37,11 @@ TEST(ClipSet, RegistersWhileItLivesWithMusicListedApart) {
   EXPECT_TRUE(Log::HistoryContains("no clip named 'click'"));
 }
 
-TEST(ClipSet, ASecondSetCannotTakeAName) {
-  ClipSet first({{"click", Click}});
+TEST(ClipRegistry, ASecondSetCannotTakeAName) {
+  Registration first = Register({{"click", Click}});
   Log::ClearHistory();
   {
-    ClipSet second({{"click", Song}, {"song", Song, true}});
+    Registration second = Register({{"click", Song}, {"song", Song, true}});
     EXPECT_TRUE(Log::HistoryContains("'click' is registered already"));
     EXPECT_EQ(Generate("click").channels, 1);
   }
