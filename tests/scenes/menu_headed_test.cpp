@@ -137,7 +137,9 @@ TEST_P(MenuHeaded, EveryPanelIsDrawn) {
     EXPECT_EQ(img.w, size.w);
     EXPECT_EQ(img.h, size.h);
     EXPECT_GT(img.Colours(), 100u) << "the showroom and the panel over it";
-    if (p != "quit") EXPECT_GT(img.Orange(), 2000) << "the primary button or the tiles";
+    if (p != "quit") {
+      EXPECT_GT(img.Orange(), 2000) << "the primary button or the tiles";
+    }
   }
   fs::remove_all(data);
 }
