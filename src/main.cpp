@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
         return std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 320 && h >= 240 ? std::string()
                                                                                                         : "expected WxH, at least 320x240";
       });
+  cli.add_option("--ad-network", opt.adNetwork, "Ad network profile (JSON); headless default: deterministic")
+      ->check(CLI::ExistingFile);
   cli.add_option("--log-level", logLevel, "info, error, exception or off")
       ->check(CLI::IsMember({"info", "error", "exception", "off"}));
   cli.add_option("--levels-dir", levelsDir, "Play the level files of this folder instead of the game's")

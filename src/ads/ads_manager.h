@@ -1,24 +1,76 @@
 #pragma once
-// The ad manager: banners, rectangle banners, interstitials and rewarded ads. Created on first
-// use on a long-lived host of its own.
+// The ad manager: the one owner of every ad the game shows (banner, rectangle banner,
+// interstitial, rewarded), created on first use on a long-lived host of its own. Each format
+// is requested on a delay of game time; loads and rewards come back from the ad SDK's thread
+// and are handed to the main thread before they touch anything. Every failure the SDK raises
+// is logged as an exception and ends only the operation it happened in.
+#include "platform/adsdk/ad_sdk.h"
 #include "platform/core/object.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
 namespace sc {
+
+enum class BannerPos { Top = 0, Bottom = 1 };
+enum class RectBannerPos { TopLeft = 0, BottomLeft = 1 };
 
 class AdsManager : public Component {
  public:
   // Created on demand, kept across every scene switch.
   static AdsManager* Instance();
 
-  bool RewardIsAvailable() const;
+  BannerPos BannerPosition = BannerPos::Top;
+  RectBannerPos RectBannerPosition = RectBannerPos::TopLeft;
+  std::string AdmobBannerID;
+  std::string RectBannerID;
+  std::string AdmobIntersID;
+  std::string myAdmobRewardedID;
+
+  std::unique_ptr<adsdk::BannerView> bannerView1;
+  std::unique_ptr<adsdk::BannerView> rectBannerView;
+  std::shared_ptr<adsdk::InterstitialAd> interstitial;
+  std::shared_ptr<adsdk::RewardedAd> rewardedAd;
+  static inline bool isInitialized = false;  // once per run
+  int rewardType = -1;                       // the reward the ad on screen pays; -1 none
+
+  void InitializeAds();
   void ShowBanner();
   void HideBanner();
   void ShowBannerRectangle();
   void HideAdmobBannerRectangle();
   void ShowAdmobInterstitial();
-  void ShowAdmobRewarded(int rewardType);
+  void HideAllAds();
+  void DestroyAdmobBannerTop();
+  void DestroyAdmobRectangle();
+  void DestroyInterstitial();
+  void OpenAdInspector();
+
+  bool RewardIsAvailable();
+  void ShowAdmobRewarded(int value);
+  // The reward callback given to the SDK with each show; callable from any thread, it hands
+  // the reward to the main thread (dropped if the manager is gone by then).
+  std::function<void(adsdk::Reward)> RewardCallback();
+
+  void Awake() override;
 
  private:
+  Routine RequestBanner(float time);
+  Routine RequestRectBanner(float time);
+  Routine RequestInterstitial(float time);
+  Routine RequestRewardBasedVideo(float time);
+  void OnInterstitialLoaded(std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> error);
+  void OnRewardedLoaded(std::shared_ptr<adsdk::RewardedAd> ad, std::optional<adsdk::AdError> error);
+  void OnUserEarnedReward(const adsdk::Reward& reward);
+  void GiveRewards();
+  // Runs f; a failure it raises is logged as an exception of the manager. False then.
+  template <class F> bool Guard(F&& f);
+  // A completion the SDK may call on its own thread, run on the main thread with this manager.
+  template <class... A> std::function<void(A...)> OnMainThread(void (AdsManager::*handler)(A...));
+
+  adsdk::CreativeRegistration creatives_;
   static inline Ref<AdsManager> instance_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/source/audio_source.h"
 #include "platform/ui/widgets.h"
+#include "scenes/ad_test_scene.h"
 #include "scenes/canvas_orders.h"
 #include "scenes/flow_scenes.h"
 #include "state/game_manager.h"
@@ -73,6 +74,7 @@ void BuildPersistentScene(SceneBuild& b) {
   root->AddComponent<LoadingManager>();
   root->AddComponent<InformationPanel>();
   root->AddComponent<TouchAudio>();
+  AddAdStartup(root, false);
   BuildSoundManager(root);
   GameObject* canvas = ui::MakeCanvas("CornerCanvas", kCornerCanvasOrder, root)->gameObject();
   BuildTopRightPanel(game, canvas);

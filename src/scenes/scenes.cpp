@@ -5,6 +5,7 @@
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/resources/resource_store.h"
+#include "scenes/ad_test_scene.h"
 #include "scenes/flow_scenes.h"
 #include "mission/mission_autopilot.h"
 #include "platform/vehicle/autopilot.h"
@@ -34,6 +35,7 @@ std::vector<std::filesystem::path> LevelFiles(const std::filesystem::path& dir) 
 
 const std::map<std::string, SceneBuilder>& DevScenes() {
   static const std::map<std::string, SceneBuilder> scenes = {
+      {"adtest", {"adtest", BuildAdTestScene}},
       {"gallery", {"gallery", BuildGalleryScene}},
       {"sample", {"sample", BuildSampleScene}},
       {"testtrack", {"testtrack", [](SceneBuild& b) {

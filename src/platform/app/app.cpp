@@ -1,6 +1,8 @@
 #include "platform/app/app.h"
 
+#include "platform/adsdk/ad_sdk.h"
 #include "platform/analytics/analytics.h"
+#include "platform/appservices/app_services.h"
 #include "platform/core/time.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
@@ -17,6 +19,7 @@
 #include "platform/device/device.h"
 #include "platform/prefs/data_dir_lock.h"
 #include "platform/prefs/prefs.h"
+#include "platform/resources/resource_store.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -137,6 +140,22 @@ int App::Init() {
     particles::InstallRenderer(*render_);
     ui::AddCanvasOverlay(*render_);
   }
+  adsdk::NetworkProfile profile = adsdk::NetworkProfile::Deterministic();
+  std::filesystem::path profileFile = options_.adNetwork;
+  if (profileFile.empty() && !options_.headless) profileFile = ResourceStore::ContentDir() / "ads" / "network.json";
+  if (!profileFile.empty()) {
+    std::string error;
+    auto loaded = adsdk::NetworkProfile::Load(profileFile, error);
+    if (!loaded && !options_.adNetwork.empty()) {
+      std::fprintf(stderr, "stuntcar: %s\n", error.c_str());
+      return 2;
+    }
+    if (loaded) profile = std::move(*loaded);
+    else Log::Error("{}; the ads run on the deterministic profile", error);
+  }
+  // After the event system: a full-screen ad's buttons are pressed through it.
+  engine_->AddSystem<adsdk::AdSdk>(std::move(profile), options_.dataDir);
+  engine_->AddSystem<appservices::AppServicesSdk>(options_.dataDir, ResourceStore::ContentDir() / "resources");
   AudioClips::Preload();  // clip lengths drive game logic, so headless runs need them too
 
   return 0;

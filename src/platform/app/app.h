@@ -21,6 +21,9 @@ struct AppOptions {
   std::filesystem::path screenshot;  // picture of the last frame
   glm::ivec2 windowSize{1280, 720};  // the window's pixels when it opens
   Log::Level logLevel = Log::Level::Info;
+  // The ad network's profile; empty: the deterministic one headless, content/ads/network.json
+  // in a window.
+  std::filesystem::path adNetwork;
 };
 
 class DataDirLock;

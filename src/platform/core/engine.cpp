@@ -274,12 +274,18 @@ void Engine::Frame(double unscaledDt) {
   ++c.frameCount;
   c.unscaledDeltaTime = static_cast<float>(unscaledDt);
   c.unscaledTime += unscaledDt;
-  double gameDt = std::min(unscaledDt, kMaxGameDelta) * c.timeScale;
+  double gameDt = suspended_ ? 0.0 : std::min(unscaledDt, kMaxGameDelta) * c.timeScale;
   c.deltaTime = static_cast<float>(gameDt);
   c.time += gameDt;
 
   for (auto& s : systems_) s->Input();
   mainThread_->Drain();
+  if (suspended_) {
+    for (auto& s : systems_) s->Render();
+    for (auto& s : systems_) s->EndOfFrame();
+    SweepDestroyed();
+    return;
+  }
   ProcessSceneOps();
   RunStarts();
 

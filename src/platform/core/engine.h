@@ -59,6 +59,13 @@ class Engine {
   // For workers that may outlive the engine: a post to a queue whose engine is gone is dropped.
   std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
 
+  // While suspended (a full-screen ad covers the game, as the OS does to a phone app) game time,
+  // physics, scene loading, components' callbacks, routines and delayed calls stand still;
+  // systems (input, UI events, render, audio) and the main-thread queue keep running. The time
+  // scale is left alone, so the game's own writes to it are neither fought nor lost.
+  void SetSuspended(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
+
   // Headless runs work through loads a fixed number of steps per frame so they stay
   // deterministic; windowed runs spend a time budget instead.
   void SetDeterministicLoading(bool deterministic) { deterministicLoading_ = deterministic; }
@@ -134,6 +141,7 @@ class Engine {
   Scene* defaultScene_ = nullptr;               // where objects go before any scene exists
   std::deque<SceneOp> sceneOps_;
   bool deterministicLoading_ = true;
+  bool suspended_ = false;
   int unloadBudget_ = 0;  // starting an unload costs no loading budget
 };
 

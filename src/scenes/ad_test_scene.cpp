@@ -1,0 +1,67 @@
+#include "scenes/ad_test_scene.h"
+
+#include "ads/ad_test_panel.h"
+#include "ads/ads_startup.h"
+#include "platform/render/components.h"
+#include "platform/ui/widgets.h"
+
+namespace sc {
+
+using ui::ButtonKind;
+using ui::Place;
+using ui::TextStyle;
+
+void AddAdStartup(GameObject* host, bool testAds) {
+  auto* init = host->AddComponent<InitializeAdsManager>();
+  // Bottom: a top banner would cover the mission's clock.
+  init->myBannerPosition = BannerPos::Bottom;
+  init->myRectBannerPosition = RectBannerPos::BottomLeft;
+  init->myAdmobBannerID = "house/stuntcar/banner";
+  init->myAdmobRectBannerID = "house/stuntcar/rectangle";
+  init->myAdmobIntersID = "house/stuntcar/interstitial";
+  init->myAdmobRewardedID = "house/stuntcar/rewarded";
+  init->TestAds = testAds;
+  host->AddComponent<GDPRScript>();
+  host->AddComponent<AppServicesInit>();
+}
+
+void BuildAdTestScene(SceneBuild& b) {
+  GameObject* cam = GameObject::Create("Camera");
+  cam->AddComponent<Camera>()->clearFlags = CameraClear::Sky;
+
+  GameObject* root = GameObject::Create("AdTest");
+  AddAdStartup(root, true);
+  GDPRScript* gdpr = root->GetComponent<GDPRScript>();
+  auto* demo = root->AddComponent<AdMediationTestDemo>();
+
+  GameObject* canvas = ui::MakeCanvas("AdTestCanvas", 0)->gameObject();
+  GameObject* window = ui::MakePanel(canvas, "Window");
+  Place(window, {0.5f, 0.5f}, {760, 560});
+  Place(ui::MakeText(window, "Title", "AD TEST", TextStyle::Title), {0.5f, 1.f}, {600, 60}, {0, -24});
+
+  auto button = [&](const char* name, const char* label, int row, int column, std::function<void()> action) {
+    ui::Button* btn = ui::MakeButton(window, name, label, column ? ButtonKind::Secondary : ButtonKind::Primary);
+    Place(btn, {0.5f, 1.f}, {320, 64}, {column ? 170.f : -170.f, -110.f - row * 84.f});
+    btn->onClick.AddListener(std::move(action));
+    return btn;
+  };
+  demo->bannerBtn = button("bannerBtn", "Banner", 0, 0, [demo] { demo->showBannerAd(); });
+  demo->rectBtn = button("rectBtn", "Rectangle", 0, 1, [demo] { demo->showRectAd(); });
+  demo->intersBtn = button("intersBtn", "Interstitial", 1, 0, [demo] { demo->showInters(); });
+  demo->rewardedBtn = button("rewardedBtn", "Rewarded", 1, 1, [demo] { demo->showRewarded(); });
+  demo->testSuiteBtn = button("testSuiteBtn", "Ad inspector", 2, 0, [demo] { demo->showAdInspector(); });
+  demo->resetGDPRBtn = button("resetGDPRBtn", "Reset consent", 2, 1, [gdpr] { gdpr->resetGDPRConsentMessage(); });
+
+  auto* diag = root->AddComponent<Exceptiion_Test>();
+  for (int i = 0; i < 3; ++i) {
+    static const char* names[] = {"First", "Second", "Third"};
+    ui::Text* t = ui::MakeText(window, names[i], names[i], TextStyle::Small);
+    Place(t, {0.5f, 0.f}, {160, 40}, {-250.f + i * 170.f, 110});
+    (i == 0 ? diag->First : i == 1 ? diag->Second : diag->Third) = t;
+  }
+  ui::Button* enter = ui::MakeButton(window, "Enter_Value", "Clear labels", ButtonKind::Secondary);
+  Place(enter, {0.5f, 0.f}, {320, 64}, {0, 30});
+  enter->onClick.AddListener([diag] { diag->Enter_Value(); });
+}
+
+}  // namespace sc
