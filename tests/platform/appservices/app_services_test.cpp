@@ -1,0 +1,48 @@
+#include "platform/appservices/app_services.h"
+
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+
+namespace sc::appservices {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AppServicesTest, CheckNamesWhatIsMissingAndRunsOffTheMainThread) {
+  fs::path dir = fs::temp_directory_path() / ("sc_appsvc_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "catalogue");
+  testkit::World world;
+  struct Case {
+    fs::path data, catalogue;
+    DependencyStatus expected;
+  } cases[] = {
+      {dir / "data", dir / "catalogue", DependencyStatus::UnavailableMissing},  // empty catalogue
+      {dir / "nowhere/data", dir / "catalogue", DependencyStatus::UnavailablePermission},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AppServicesSdk(c.data, c.catalogue).Check(), c.expected);
+
+  std::ofstream(dir / "catalogue" / "S_AllCars.json") << "{}";
+  auto* sdk = world.engine().AddSystem<AppServicesSdk>(dir / "data", dir / "catalogue");
+  std::promise<std::pair<DependencyStatus, bool>> result;
+  auto main = std::this_thread::get_id();
+  sdk->CheckAndFixDependenciesAsync([&](DependencyStatus s) {
+    if (s == DependencyStatus::Available) sdk->DefaultInstance();
+    result.set_value({s, std::this_thread::get_id() != main});
+  });
+  auto [status, offMain] = result.get_future().get();
+  EXPECT_EQ(status, DependencyStatus::Available);
+  EXPECT_TRUE(offMain);
+  EXPECT_TRUE(sdk->DefaultInstance().started());
+  EXPECT_EQ(StatusName(DependencyStatus::UnavailablePermission), "UnavailablePermission");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sc::appservices
