@@ -1,0 +1,192 @@
+#include "ads/ads_manager.h"
+
+#include "platform/adsdk/ad_sdk.h"
+#include "platform/audio/source/audio_system.h"
+#include "platform/core/scene.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/event_system.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace sc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AdsManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("sc_ads_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    PreferenceStore::Open(dir);
+    RegisterCatalogueKinds();
+    Log::ClearHistory();
+    AdsManager::isInitialized = false;
+  }
+  void TearDown() override {
+    PreferenceStore::Close();
+    fs::remove_all(dir);
+  }
+  AdsManager* Start(adsdk::NetworkProfile p = adsdk::NetworkProfile::Deterministic()) {
+    world.engine().AddSystem<AudioSystem>(false);
+    world.engine().AddSystem<ui::EventSystem>();
+    world.engine().AddSystem<adsdk::AdSdk>(std::move(p), dir);
+    GameObject::Create("Cash")->AddComponent<GameManager>();
+    AdsManager* ads = AdsManager::Instance();
+    ads->AdmobBannerID = "b";
+    ads->RectBannerID = "r";
+    ads->AdmobIntersID = "i";
+    ads->myAdmobRewardedID = "v";
+    return ads;
+  }
+  // Frames (with a little wall-clock time for the network's thread) until cond holds.
+  bool Until(const std::function<bool()>& cond) {
+    for (int i = 0; i < 5000; ++i) {
+      if (cond()) return true;
+      world.Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return cond();
+  }
+  static int Count(std::string_view line) {
+    int n = 0;
+    for (const auto& l : Log::History()) n += l.find(line) != std::string::npos;
+    return n;
+  }
+  static int Cash() { return PreferenceStore::GetInt("cash", 1000); }
+
+  fs::path dir;
+  testkit::World world;
+};
+
+TEST_F(AdsManagerTest, RequestsFollowGameTimeOncePerRun) {
+  AdsManager* ads = Start();
+  ads->InitializeAds();
+  ads->InitializeAds();
+  world.Seconds(0.95);
+  EXPECT_EQ(Count("RequestBanner"), 0);
+  Time::SetTimeScale(0);  // a paused mission holds the requests
+  world.Seconds(5);
+  EXPECT_EQ(Count("RequestBanner"), 0);
+  Time::SetTimeScale(1);
+  world.Seconds(0.1);
+  EXPECT_EQ(Count("RequestBanner"), 1);
+  EXPECT_EQ(Count("RequestRectBanner"), 0);
+  world.Seconds(5);
+  for (const char* name : {"RequestBanner", "RequestRectBanner", "RequestInterstitial", "RequestRewardBasedVideo"})
+    EXPECT_EQ(Count(name), 1) << name;  // the second InitializeAds did nothing
+  ASSERT_TRUE(Until([&] { return ads->interstitial && ads->rewardedAd; }));
+  EXPECT_EQ(Count("Interstitial ad loaded with response : { ResponseId: house-"), 1);
+  EXPECT_EQ(Count("Rewarded ad loaded with response : "), 1);
+  // Banners are made hidden; only a later ShowBanner shows them.
+  ASSERT_TRUE(ads->bannerView1 && ads->rectBannerView);
+  world.Seconds(0.5);
+  EXPECT_FALSE(ads->bannerView1->visible());
+  ads->ShowBanner();
+  EXPECT_TRUE(ads->bannerView1->visible());
+  ads->HideAllAds();
+  EXPECT_FALSE(ads->bannerView1->visible());
+  ads->DestroyAdmobBannerTop();
+  EXPECT_FALSE(ads->bannerView1);
+}
+
+TEST_F(AdsManagerTest, FailedLoadsAndRaisedFailuresAreLoggedAndTheGameGoesOn) {
+  adsdk::NetworkProfile p;
+  p.raiseOnInitialize = true;
+  p.banner.raise = {"create"};
+  p.rectangle.raise = {"show"};
+  p.rewarded.raise = {"load"};
+  AdsManager* ads = Start(p);
+  ads->InitializeAds();
+  world.Seconds(6.1);
+  // The network never came up, so its loads fail.
+  ASSERT_TRUE(Until([] {
+    return Count("interstitial ad failed to load an ad with error : Code: 1, Message: The network is not initialised.") == 1;
+  }));
+  EXPECT_EQ(Count("initialisation failed (network profile) (on AdsManager)"), 1);
+  EXPECT_EQ(Count("banner create failed (network profile) (on AdsManager)"), 1);
+  EXPECT_EQ(Count("rewarded load failed (network profile) (on AdsManager)"), 1);
+  EXPECT_FALSE(ads->bannerView1);
+  EXPECT_FALSE(ads->interstitial);
+  ads->ShowBannerRectangle();
+  EXPECT_EQ(Count("rectangle show failed (network profile) (on AdsManager)"), 1);
+  EXPECT_FALSE(ads->RewardIsAvailable());
+  // The failed interstitial is retried only by the next show attempt, five seconds on.
+  world.Seconds(10);
+  EXPECT_EQ(Count("RequestInterstitial"), 1);
+  ads->ShowAdmobInterstitial();
+  world.Seconds(5.1);
+  EXPECT_EQ(Count("RequestInterstitial"), 2);
+}
+
+// Rewards come from the network's thread; they may come late, twice, or while paused.
+TEST_F(AdsManagerTest, RewardCallbacksFromOtherThreadsGrantOnceAndOnlyWhatWasAsked) {
+  AdsManager* ads = Start();
+  auto fromThread = [&](adsdk::Reward r) { std::thread([cb = ads->RewardCallback(), r] { cb(r); }).join(); };
+
+  // Asked for cash, paid twice: one grant.
+  ads->ShowAdmobRewarded(1);  // nothing loaded: shows nothing, keeps the type
+  EXPECT_EQ(ads->rewardType, 1);
+  fromThread({"coins", 1});
+  fromThread({"coins", 1});
+  EXPECT_EQ(Cash(), 1000);  // nothing before the main thread takes it
+  world.Frames(1);
+  EXPECT_EQ(Cash(), 6000);
+  EXPECT_EQ(ads->rewardType, -1);
+  EXPECT_EQ(Count("Rewarded ad rewarded the user. Type: coins, amount: 1."), 2);
+  EXPECT_EQ(Count("GiveRewards"), 2);
+
+  // Paused, with a respawn or skip asked for and no mission any more: dropped, type cleared.
+  Time::SetTimeScale(0);
+  for (int type : {0, 2}) {
+    ads->ShowAdmobRewarded(type);
+    fromThread({"coins", 2.5});
+    world.Frames(1);
+    EXPECT_EQ(ads->rewardType, -1);
+  }
+  EXPECT_EQ(Count("amount: 2.5."), 2);
+  EXPECT_EQ(Cash(), 6000);
+
+  // A callback that arrives after the manager is gone is dropped without harm.
+  auto late = ads->RewardCallback();
+  ads->rewardType = 1;
+  Destroy(ads->gameObject());
+  world.Frames(1);
+  std::thread([late] { late({"coins", 1}); }).join();
+  world.Frames(1);
+  EXPECT_EQ(Cash(), 6000);
+}
+
+TEST_F(AdsManagerTest, ShownRewardedAdPaysTheTypeAskedLastAndReloadsAfterTen) {
+  AdsManager* ads = Start();
+  ads->InitializeAds();
+  world.Seconds(6.1);
+  ASSERT_TRUE(Until([&] { return ads->RewardIsAvailable(); }));
+  ads->ShowAdmobRewarded(2);  // overwritten before the reward comes
+  ads->rewardType = 1;
+  EXPECT_TRUE(world.engine().suspended());
+  ASSERT_TRUE(Until([] { return Count("GiveRewards") == 1; }));
+  EXPECT_EQ(Cash(), 6000);
+  ASSERT_TRUE(ui::EventSystem::current()->TapObject(adsdk::AdSdk::Current()->Overlay()->Find("AdRewarded/AdClose")));
+  world.Frames(2);
+  EXPECT_FALSE(world.engine().suspended());
+  int before = Count("RequestRewardBasedVideo");
+  world.Seconds(9.9);
+  EXPECT_EQ(Count("RequestRewardBasedVideo"), before);
+  world.Seconds(0.2);
+  EXPECT_EQ(Count("RequestRewardBasedVideo"), before + 1);
+  ASSERT_TRUE(Until([&] { return ads->RewardIsAvailable(); }));
+  EXPECT_EQ(Cash(), 6000);
+}
+
+}  // namespace
+}  // namespace sc
