@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 class AdsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("sc_ads_" + std::to_string(::getpid()));
+    dir = fs::temp_directory_path() / fmt::format("sc_ads_{}", ::getpid());
     fs::remove_all(dir);
     fs::create_directories(dir);
     PreferenceStore::Open(dir);
@@ -42,10 +42,10 @@ class AdsManagerTest : public ::testing::Test {
     world.engine().AddSystem<adsdk::AdSdk>(std::move(p), dir);
     GameObject::Create("Cash")->AddComponent<GameManager>();
     AdsManager* ads = AdsManager::Instance();
-    ads->AdmobBannerID = "b";
-    ads->RectBannerID = "r";
-    ads->AdmobIntersID = "i";
-    ads->myAdmobRewardedID = "v";
+    ads->AdmobBannerID = "unit/banner";
+    ads->RectBannerID = "unit/rectangle";
+    ads->AdmobIntersID = "unit/interstitial";
+    ads->myAdmobRewardedID = "unit/rewarded";
     return ads;
   }
   // Frames (with a little wall-clock time for the network's thread) until cond holds.
