@@ -1,0 +1,125 @@
+// Headed run of the real binary on a profile with full fill: the consent form, the banner while
+// driving, the rectangle on pause, the interstitial at the switch to the menu, and (a second
+// run) the ad inspector. The pictures stay in the working folder (ads_*.png) to look at.
+#include "testkit/xvfb.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace sc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Starts `argv` with `env` added to this process's environment, its output to /dev/null.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  std::vector<std::string> envStrings(env);
+  for (char** e = environ; *e; ++e) {
+    std::string_view name(*e, std::strcspn(*e, "=") + 1);  // with its '='
+    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& s) { return s.starts_with(name); });
+    if (!replaced) envStrings.emplace_back(*e);
+  }
+  std::vector<char*> args, envs;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& e : envStrings) envs.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  envs.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  bool ok = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envs.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return ok ? pid : -1;
+}
+
+// The exit status once the process ends within `limit`; otherwise it is killed and -1 returned.
+int WaitFor(pid_t pid, std::chrono::seconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct Picture {
+  int w = 0, h = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
+  explicit Picture(const fs::path& path) { data.reset(stbi_load(path.string().c_str(), &w, &h, nullptr, 3)); }
+  Rgb At(int x, int y) const {
+    const unsigned char* p = data.get() + (static_cast<size_t>(y) * w + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+  template <class F> void Each(int x0, int y0, int x1, int y1, F f) const {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) f(At(x, y));
+  }
+};
+
+int Orange(const Picture& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  img.Each(x0, y0, x1, y1, [&](Rgb c) { n += std::abs(c.r - 255) < 14 && std::abs(c.g - 138) < 14 && c.b < 14; });
+  return n;
+}
+
+TEST(AdsHeaded, ConsentBannersInterstitialAndInspectorAreDrawnOverTheGame) {
+  testkit::Xvfb x;
+  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
+  fs::path src = fs::path(SC_CONTENT_DIR).parent_path();
+  fs::path data = fs::temp_directory_path() / ("sc-ads-headed-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  std::vector<std::string> env = x.Environment();
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  std::string bin = SC_STUNTCAR_BIN, profile = (src / "tests/ads/headed.json").string();
+  pid_t game = Spawn({bin, "--data-dir", data.string(), "--mission", "1", "--levels-dir", (src / "tests/levels").string(),
+                      "--ad-network", profile, "--script", (src / "tests/ads/headed_ads.txt").string()},
+                     env);
+  ASSERT_GT(game, 0);
+  ASSERT_EQ(WaitFor(game, 240s), 0) << "stuntcar failed; its log is in " << data;
+  game = Spawn({bin, "--data-dir", data.string(), "--scene", "adtest", "--ad-network", profile, "--script",
+                (src / "tests/ads/headed_inspector.txt").string()},
+               env);
+  ASSERT_GT(game, 0);
+  ASSERT_EQ(WaitFor(game, 120s), 0) << "stuntcar failed; its log is in " << data;
+
+  // Each ad's call to action is the primary orange, where its format puts it.
+  Picture banner("ads_banner.png"), pause("ads_pause.png"), inters("ads_interstitial.png");
+  ASSERT_TRUE(banner.data && pause.data && inters.data);
+  EXPECT_GT(Orange(banner, 900, 640, 1280, 720), 4000);     // the bottom banner, right end
+  EXPECT_GT(Orange(pause, 0, 640, 300, 720), 3000);         // the rectangle, bottom left
+  EXPECT_GT(Orange(inters, 480, 540, 800, 640), 10000);     // the full-screen card
+  EXPECT_TRUE(fs::exists("ads_consent.png"));
+  EXPECT_TRUE(fs::exists("ads_inspector.png"));
+  fs::remove_all(data);
+}
+
+}  // namespace
+}  // namespace sc
