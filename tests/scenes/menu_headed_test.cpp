@@ -112,7 +112,9 @@ TEST_P(MenuHeaded, EveryPanelIsDrawn) {
   for (const auto& p : panels) fs::remove(shot(p));
 
   std::ofstream script(data / "menu.txt");
-  script << "wait-until visible Panel timeout 20\nwait-real 1\n";
+  // A first run in a window asks for the ad consent first.
+  script << "wait-until visible ConsentForm timeout 20\ntap ConsentForm/Window/ConsentAccept\n"
+         << "wait-until visible Panel timeout 20\nwait-real 1\n";
   if (size.everyPanel) script << "screenshot " << shot("root") << "\n";
   script << "tap LevelsButton\nwait-real 0.5\nscreenshot " << shot("levels") << "\n"
          << "tap Level1\nwait-real 0.5\nscreenshot " << shot("garage") << "\n";
