@@ -30,8 +30,10 @@ struct AdSdk::Worker {
   using Clock = std::chrono::steady_clock;
   std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable idle;
   std::multimap<Clock::time_point, std::function<void()>> jobs;
   bool stop = false;
+  bool running = false;
   std::thread thread{[this] { Run(); }};
 
   ~Worker() {
@@ -50,6 +52,12 @@ struct AdSdk::Worker {
     }
     wake.notify_all();
   }
+  // Until every job due by now has run (later ones are left to their time).
+  void WaitForDue() {
+    auto now = Clock::now();
+    std::unique_lock lock(mutex);
+    idle.wait(lock, [&] { return stop || (!running && (jobs.empty() || jobs.begin()->first > now)); });
+  }
   void Run() {
     std::unique_lock lock(mutex);
     while (!stop) {
@@ -64,6 +72,7 @@ struct AdSdk::Worker {
       }
       auto job = std::move(first->second);
       jobs.erase(first);
+      running = true;
       lock.unlock();
       try {
         job();
@@ -71,7 +80,10 @@ struct AdSdk::Worker {
         Log::Exception("AdSdk worker", e.what());
       }
       lock.lock();
+      running = false;
+      idle.notify_all();
     }
+    idle.notify_all();
   }
 };
 
@@ -285,6 +297,9 @@ void AdSdk::ClosePresentation() {
 }
 
 void AdSdk::Input() {
+  // The work already due is finished before the frame goes on, so what a run sees doesn't
+  // hang on how the threads were scheduled; its results are posted for this frame's drain.
+  worker_->WaitForDue();
   if (!presentation_) return;
   if (sc::Input::PressedThisFrame(inputs::Pause) || sc::Input::PressedThisFrame(inputs::Back)) presentation_->OnBack();
   else if (sc::Input::PressedThisFrame(inputs::Boost)) presentation_->OnAccept();

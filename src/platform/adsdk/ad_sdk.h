@@ -13,6 +13,8 @@
 // Threads: every call is made on the main thread. Loads finish on the network's worker thread
 // after the profile's latency, and their completions (and the reward callback) are called on
 // that worker, as a real network's are: a caller hands them over to its main thread itself.
+// At the start of each frame (Input) the SDK waits for the worker's jobs that are already due,
+// so a headless run, faster than real time, sees the same results whatever the scheduling.
 // Destroying the SDK stops and joins the worker; work still waiting is dropped.
 //
 // While a full-screen ad is up the SDK suspends the engine (see Engine::SetSuspended) and
