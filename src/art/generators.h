@@ -9,6 +9,7 @@ PcmClip EngineLoop();
 PcmClip TyreSkid();
 PcmClip GearChange();
 PcmClip Boost();
+PcmClip ObstacleHit();
 
 // Effects (sfx_effects.cpp), in the order of the effect table.
 PcmClip Checkpoint();

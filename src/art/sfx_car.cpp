@@ -1,6 +1,7 @@
 // Car sounds: engine hum, tyre skid and boost loops (built periodic, so their seams are exact),
-// and the gear-change clunk.
+// and the gear-change clunk; the thud of an obstacle hit.
 #include "art/generators.h"
+#include "art/sounds.h"
 #include "platform/audio/synth/dsp.h"
 #include "platform/audio/synth/engine.h"
 
@@ -143,6 +144,28 @@ PcmClip GearChange() {
   }
   for (float& v : s) v = SoftClip(1.2f * v);
   FinishOneShot(clip, 0.9f);
+  return clip;
+}
+
+// A hollow wooden thud: a low knock with a short woody ring and a scrape of noise.
+PcmClip ObstacleHit() {
+  size_t n = Frames(0.6f);
+  PcmClip clip = MakeClip(art::kObstacleHit, 1, n, false);
+  Rng rng(0x0B57);
+  std::vector<float>& s = clip.samples;
+  Svf knock, scrape;
+  knock.Set(900.0f, 0.8f);
+  scrape.Set(2200.0f, 1.1f);
+  Decay thud(0.09f, 1.0f), ring(0.16f, 0.4f), grit(0.05f, 0.5f), bend(0.06f);
+  SineOsc low, wood;
+  wood.SetHz(410.0f);
+  for (size_t i = 0; i < n; ++i) {
+    if ((i & 15) == 0) low.SetHz(70.0f + 50.0f * bend.Next());
+    float t = thud.Next();
+    float v = t * (low.Tick() + 0.3f * knock.Lp(rng.Bipolar())) + ring.Next() * wood.Tick() +
+              grit.Next() * scrape.Bp(rng.Bipolar());
+    s[i] = 0.8f * v;
+  }
   return clip;
 }
 

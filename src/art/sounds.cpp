@@ -10,13 +10,14 @@ namespace {
 
 using namespace synth::gen;
 
-// Car sounds, effects in table order, music.
-const std::array<synth::ClipRecipe, 19>& Recipes() {
-  static const std::array<synth::ClipRecipe, 19> recipes = {{
+// Car and prop sounds, effects in table order, music.
+const std::array<synth::ClipRecipe, 20>& Recipes() {
+  static const std::array<synth::ClipRecipe, 20> recipes = {{
       {std::string(synth::kEngineLoop), EngineLoop},
       {std::string(synth::kTyreSkid), TyreSkid},
       {std::string(synth::kGearChange), GearChange},
       {std::string(synth::kBoost), Boost},
+      {std::string(kObstacleHit), ObstacleHit},
       {"checkpoint", Checkpoint},
       {"button_press", ButtonPress},
       {"mission_complete_slide", MissionCompleteSlide},
@@ -35,8 +36,8 @@ const std::array<synth::ClipRecipe, 19>& Recipes() {
   }};
   return recipes;
 }
-constexpr size_t kFirstEffect = 4;
-static_assert(kFirstEffect + size_t(kEffectCount) + 4 == 19);
+constexpr size_t kFirstEffect = 5;
+static_assert(kFirstEffect + size_t(kEffectCount) + 4 == 20);
 
 }  // namespace
 

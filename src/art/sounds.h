@@ -7,6 +7,9 @@
 
 namespace sc::art {
 
+// The thud of an obstacle the car runs into (a level's crates).
+inline constexpr std::string_view kObstacleHit = "obstacle_hit";
+
 // The sound-effect table of the game; the index is the order of the table.
 enum class Effect {
   Checkpoint = 0,            // bright chime

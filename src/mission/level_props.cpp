@@ -4,10 +4,54 @@
 #include "menus/bottom_left_panel.h"
 #include "mission/gameplay.h"
 #include "platform/anim/animation_events.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/source/audio_source.h"
+#include "platform/core/time.h"
 #include "platform/particles/particle_system.h"
+#include "platform/render/components.h"
 #include "platform/vehicle/vehicle_controller.h"
 
+#include <memory>
+
 namespace sc {
+
+namespace {
+// `seconds` of real time, counted only while the game is not paused, with the slow motion kept
+// in force over them: a Resume sets the time scale to 1, and the next frame puts it back.
+WaitUntil SlowMotionFor(float seconds) {
+  auto left = std::make_shared<double>(seconds);
+  long from = Time::frameCount();
+  return WaitUntil{[left, from] {
+    if (Time::frameCount() == from || Time::timeScale() == 0.f) return false;
+    Time::SetTimeScale(CutScene::kSlowMotion);
+    *left -= Time::unscaledDeltaTime();
+    return *left <= 1e-6;
+  }};
+}
+}  // namespace
+
+void CutScene::Start() { cam = Camera::main(); }
+
+void CutScene::OnTriggerEnter(GameObject& other) {
+  if (other.tag == "Player") StartRoutine(PlayCutSceneRoutine());  // every entry starts one
+}
+
+Routine CutScene::PlayCutSceneRoutine() {
+  Gameplay::Instance->ShowFadeEffect();
+  CutSceneCamera->SetActive(true);
+  Time::SetTimeScale(kSlowMotion);
+  co_await SlowMotionFor(0.5f);
+
+  cam->SetEnabled(false);
+  co_await SlowMotionFor(2.f);
+
+  Gameplay::Instance->ShowFadeEffect();
+  co_await SlowMotionFor(0.5f);
+
+  Time::SetTimeScale(1.f);
+  cam->SetEnabled(true);
+  CutSceneCamera->SetActive(false);
+}
 
 void GameplayParticleSystems::PlayCarHitFire() {
   GameObject* car = Gameplay::Instance->playerCar->gameObject();
@@ -46,5 +90,20 @@ void GameplayAnimationEvents::OnPausePanelOpen() { ShowMoreGames(true); }
 void GameplayAnimationEvents::OnPausePanelClose() { ShowMoreGames(false); }
 void GameplayAnimationEvents::OnMissionCompletePanelOpen() { ShowMoreGames(true); }
 void GameplayAnimationEvents::OnFailPanelOpen() { ShowMoreGames(true); }
+
+void ObstacleSound::Awake() {
+  HitAudio = GetComponent<AudioSource>();
+  HitAudio->Stop();
+}
+
+void ObstacleSound::OnCollisionEnter(GameObject& other) {
+  if (other.tag == "Player" && !HitAudio->isPlaying()) HitAudio->Play();
+}
+
+void PropAnimator::Start() {
+  animator = GetComponent<Animator>();
+  animator->SetFloat("animationSpeed", animationSpeed);
+  animator->SetTrigger(animatorTrigger);
+}
 
 }  // namespace sc

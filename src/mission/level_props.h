@@ -1,11 +1,33 @@
 #pragma once
-// Effects of a mission: the fire on a wrecked car, the finish fireworks, and the operations the
-// panel animations call.
+// What dresses a mission: the slow-motion cut-scene volume, the fire on a wrecked car, the
+// panels' animation events, the hit sound of obstacles, the finish fireworks and the starter of
+// animated props.
 #include "platform/core/object.h"
+
+#include <string>
 
 namespace sc {
 
+class Animator;
+class AudioSource;
+class Camera;
 class ParticleSystem;
+
+// On a trigger volume of a level: the car entering it is filmed by CutSceneCamera in slow
+// motion for 3 s of real time. Its clock stands still while the game is paused, and it puts
+// the slow motion back after a Resume, so a pause begun during it stays a pause.
+class CutScene : public Component {
+ public:
+  static constexpr float kSlowMotion = 0.1f;
+  Camera* cam = nullptr;
+  GameObject* CutSceneCamera = nullptr;
+
+  void Start() override;
+  void OnTriggerEnter(GameObject& other) override;
+
+ private:
+  Routine PlayCutSceneRoutine();
+};
 
 class GameplayParticleSystems : public Component {
  public:
@@ -36,6 +58,23 @@ class GameplayAnimationEvents : public Component {
   void OnPausePanelClose();
   void OnMissionCompletePanelOpen();
   void OnFailPanelOpen();
+};
+
+// On an obstacle: one hit sound at a time when the car runs into it.
+class ObstacleSound : public Component {
+ public:
+  AudioSource* HitAudio = nullptr;
+  void Awake() override;
+  void OnCollisionEnter(GameObject& other) override;
+};
+
+// On an animated prop: starts its animation at its speed on the prop's first frame.
+class PropAnimator : public Component {
+ public:
+  Animator* animator = nullptr;
+  std::string animatorTrigger;
+  float animationSpeed = 1.f;
+  void Start() override;
 };
 
 }  // namespace sc

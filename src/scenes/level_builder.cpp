@@ -1,8 +1,16 @@
 #include "scenes/level_builder.h"
 
+#include "art/sounds.h"
 #include "mission/level.h"
+#include "mission/level_props.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/source/audio_clip.h"
+#include "platform/audio/source/audio_source.h"
 #include "platform/log/log.h"
+#include "platform/particles/particle_system.h"
+#include "platform/particles/presets.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
 #include "platform/resources/content_reader.h"
@@ -62,6 +70,25 @@ struct Volume {
   glm::vec3 size{0.f};
 };
 
+// A cut-scene volume, an obstacle, an animated prop or the fireworks.
+struct Prop {
+  std::string kind;
+  Pose pose;
+  glm::vec3 size{0.f};
+  glm::vec4 colour{1.f};
+  // cutscene: where its camera stands and what it films
+  Pose camera;
+  float fieldOfView = 50.f;
+  // obstacle
+  float mass = 0.f;
+  std::string sound;
+  // animated
+  std::string look;
+  std::shared_ptr<const AnimatorController> anim;
+  std::string trigger;
+  float animationSpeed = 1.f;
+};
+
 struct Theme {
   RenderSettings (*settings)();
   glm::vec4 asphalt, ramp, cylinder, plane;
@@ -75,6 +102,7 @@ struct LevelContent {
   Pose SpawnPoint, FinishPoint;
   std::vector<Piece> pieces;
   std::vector<Volume> volumes;
+  std::vector<Prop> props;
   std::vector<glm::vec3> autopilotPath;
   std::vector<float> autopilotSpeeds;
 };
@@ -92,11 +120,16 @@ const Theme kNight{&RenderSettings::Night, Hex(0x7c7872), Hex(0xffd21f), Hex(0x8
 const glm::vec4 kGateGlow = Hex(0x2ef2ff);
 const glm::vec4 kHurdleRed = Hex(0xe0201b);
 const glm::vec4 kSpikeSteel = Hex(0xd0d4dc);
+const glm::vec4 kCrateWood = Hex(0xb07a3c);
+const glm::vec4 kPropSteel = Hex(0x9aa3b2);
+const glm::vec4 kGateAmber = Hex(0xffa41b);
 
 const std::vector<std::string_view> kKinds = {"box", "ramp", "cylinder", "plane"};
 const std::vector<std::string_view> kTags = {"checkpoint", "Respawner", "Finish", "Hurdle"};
 const std::vector<std::string_view> kPatterns = {"", "stripes", "checker", "kerb", "grid"};
 const std::vector<std::string_view> kSides = {"left", "right", "front", "back"};
+const std::vector<std::string_view> kPropKinds = {"cutscene", "obstacle", "animated", "fireworks"};
+const std::vector<std::string_view> kLooks = {"platform", "hammer", "bar", "gate"};
 
 bool OneOf(std::string_view value, const std::vector<std::string_view>& names) {
   return std::find(names.begin(), names.end(), value) != names.end();
@@ -211,6 +244,67 @@ Volume ReadVolume(const ContentReader& r) {
   return v;
 }
 
+// Yaw and pitch (degrees) that turn +Z from `from` towards `to`.
+glm::quat LookAt(const ContentReader& r, glm::vec3 from, glm::vec3 to) {
+  glm::vec3 d = to - from;
+  if (glm::length(d) < 0.01f) r.Fail("lookAt", "must be away from the camera's position");
+  d = glm::normalize(d);
+  return Rotation(glm::degrees(std::atan2(d.x, d.z)), glm::degrees(std::asin(std::clamp(d.y, -1.f, 1.f))), 0.f);
+}
+
+Prop ReadProp(const ContentReader& r, const Theme& theme) {
+  if (!r.Json().is_object()) r.Fail("expected an object");
+  Prop p;
+  p.kind = r.String("kind");
+  if (!OneOf(p.kind, kPropKinds))
+    r.Fail("kind", fmt::format("unknown kind \"{}\" (known: {})", p.kind, Listed(kPropKinds)));
+  if (p.kind == "cutscene") {
+    OnlyKeys(r, {"kind", "position", "size", "rotation", "camera"});
+    p.pose = ReadPlacement(r);
+    p.size = ReadSize(r, false);
+    ContentReader cam = r.Child("camera");
+    OnlyKeys(cam, {"position", "lookAt", "fieldOfView"});
+    p.camera.position = V(cam.Vec3("position"));
+    p.camera.rotation = LookAt(cam, p.camera.position, V(cam.Vec3("lookAt")));
+    p.fieldOfView = cam.Float("fieldOfView", 50.f);
+    if (p.fieldOfView < 10.f || p.fieldOfView > 120.f) cam.Fail("fieldOfView", "must be 10 to 120 degrees");
+  } else if (p.kind == "obstacle") {
+    OnlyKeys(r, {"kind", "position", "size", "rotation", "mass", "sound", "colour"});
+    p.pose = ReadPlacement(r);
+    p.size = ReadSize(r, false);
+    p.mass = r.Float("mass", 40.f);
+    if (p.mass <= 0.f) r.Fail("mass", "must be above 0 kg");
+    p.sound = r.String("sound", std::string(art::kObstacleHit));
+    if (!synth::HasClip(p.sound)) r.Fail("sound", fmt::format("no sound named \"{}\"", p.sound));
+    p.colour = ReadColour(r, kCrateWood);
+  } else if (p.kind == "animated") {
+    OnlyKeys(r, {"kind", "look", "position", "size", "rotation", "anim", "trigger", "animationSpeed", "colour"});
+    p.look = r.String("look");
+    if (!OneOf(p.look, kLooks)) r.Fail("look", fmt::format("unknown look \"{}\" (known: {})", p.look, Listed(kLooks)));
+    p.pose = ReadPlacement(r);
+    p.size = ReadSize(r, false);
+    std::string anim = r.String("anim", "prop_" + p.look);
+    p.anim = AnimatorController::Load(anim);
+    if (!p.anim) r.Fail("anim", fmt::format("no animation \"{}\" that loads in content/anim/ (see the log)", anim));
+    // Advanced in the fixed step, a moving body carries and knocks the car; each frame, it
+    // would jump between steps.
+    if (p.anim->updateMode() != AnimatorUpdateMode::AnimatePhysics)
+      r.Fail("anim", fmt::format("\"{}\" must have \"updateMode\": \"animatePhysics\"", anim));
+    p.trigger = r.String("trigger", "start");
+    if (p.anim->TriggerIndex(p.trigger) < 0) {
+      std::vector<std::string_view> known(p.anim->triggers().begin(), p.anim->triggers().end());
+      r.Fail("trigger", fmt::format("\"{}\" is not a trigger of \"{}\" (known: {})", p.trigger, anim, Listed(known)));
+    }
+    p.animationSpeed = r.Float("animationSpeed", 1.f);
+    if (p.animationSpeed <= 0.f) r.Fail("animationSpeed", "must be above 0");
+    p.colour = ReadColour(r, p.look == "platform" ? theme.ramp : p.look == "gate" ? kGateAmber : kPropSteel);
+  } else {
+    OnlyKeys(r, {"kind", "position", "rotation"});
+    p.pose = ReadPlacement(r);
+  }
+  return p;
+}
+
 LevelContent ReadLevel(const std::filesystem::path& file) {
   std::error_code ec;
   std::uintmax_t bytes = std::filesystem::file_size(file, ec);
@@ -258,9 +352,11 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
     if (last && level.autopilotSpeeds[i] != 0.f) speeds[i].Fail("the car stops at the last point: must be 0");
   }
 
-  // Moving props are a later feature; the list is accepted now so levels can carry it.
-  if (r.Has("props") && !r.Array("props").empty())
-    Log::Info("{}: {} props not built (moving props are not supported yet)", file.string(), r.Array("props").size());
+  if (r.Has("props")) {
+    for (const auto& prop : r.Array("props")) level.props.push_back(ReadProp(prop, *level.theme));
+    if (std::count_if(level.props.begin(), level.props.end(), [](const Prop& p) { return p.kind == "fireworks"; }) > 1)
+      r.Fail("props", "a level has at most one \"fireworks\"");
+  }
   return level;
 }
 
@@ -420,6 +516,101 @@ void BuildVolume(const Volume& v, const std::string& name, GameObject* parent) {
   else if (v.tag == "Hurdle") DressHurdle(g, v.size, v.pose.rotation);
 }
 
+// A slow-motion volume with its camera, placed where the file says and hidden until it films.
+void BuildCutScene(const Prop& p, const std::string& name, GameObject* parent) {
+  GameObject* g = Place(parent, name, p.pose);
+  auto* trigger = g->AddComponent<BoxCollider>();
+  trigger->isTrigger = true;
+  trigger->size = p.size;
+  trigger->center = {0.f, p.size.y * 0.5f, 0.f};
+  auto* cutScene = g->AddComponent<CutScene>();
+  GameObject* cam = SC_MAKE(cutScene, CutSceneCamera, MakeObject, g);
+  cam->SetPosition(p.camera.position);
+  cam->SetRotation(p.camera.rotation);
+  auto* camera = cam->AddComponent<Camera>();
+  camera->fieldOfView = p.fieldOfView;
+  camera->depth = 1.f;  // over the main camera while both are on
+  cam->SetActive(false);
+}
+
+// A crate the car can hit and push: a dynamic body with its hit sound.
+void BuildObstacle(const Prop& p, const std::string& name, GameObject* parent) {
+  GameObject* g = Place(parent, name, p.pose);
+  Show(g, Mesh::Merge({BoxOnBase(p.size, glm::vec3(0.f))}), p.colour, "grid");
+  auto* c = g->AddComponent<BoxCollider>();
+  c->size = p.size;
+  c->center = {0.f, p.size.y * 0.5f, 0.f};
+  g->AddComponent<Rigidbody>()->mass = p.mass;
+  auto* audio = g->AddComponent<AudioSource>();
+  audio->clip = AudioClips::Get(p.sound);
+  audio->playOnAwake = false;
+  g->AddComponent<ObstacleSound>();
+}
+
+// One solid part of an animated prop: a box whose base sits at `base` in the prop's frame.
+void PropPart(GameObject* prop, const std::string& name, glm::vec3 size, glm::vec3 base, glm::vec4 colour,
+              const std::string& pattern) {
+  GameObject* g = GameObject::Create(name, prop);
+  g->localPosition = base;
+  Show(g, Mesh::Merge({BoxOnBase(size, glm::vec3(0.f))}), colour, pattern);
+  auto* c = g->AddComponent<BoxCollider>();
+  c->size = size;
+  c->center = {0.f, size.y * 0.5f, 0.f};
+}
+
+// A kinematic body moved by its animation in the fixed step, so that it carries the car and
+// knocks it. The prop's origin is what the animation moves and turns about:
+//   platform  a slab standing on its base
+//   hammer    hangs from its origin (the pivot): an arm size[1] long and a head size[0] x size[2]
+//   bar       a post size[1] high with a bar size[0] long across its top, turning about the post
+//   gate      a wall standing on its base
+void BuildAnimated(const Prop& p, const std::string& name, GameObject* parent) {
+  GameObject* g = Place(parent, name, p.pose);
+  auto* body = g->AddComponent<Rigidbody>();
+  body->SetKinematic(true);
+  body->kinematicMotion = true;
+  glm::vec3 s = p.size;
+  if (p.look == "platform") {
+    PropPart(g, "slab", s, glm::vec3(0.f), p.colour, "grid");
+  } else if (p.look == "hammer") {
+    float head = std::min(1.6f, s.y * 0.3f);
+    PropPart(g, "arm", {0.35f, s.y - head, 0.35f}, {0.f, -(s.y - head), 0.f}, kSpikeSteel, "");
+    PropPart(g, "head", {s.x, head, s.z}, {0.f, -s.y, 0.f}, p.colour, "stripes");
+  } else if (p.look == "bar") {
+    float bar = std::min(0.6f, s.y * 0.5f);
+    PropPart(g, "post", {0.5f, s.y - bar, 0.5f}, glm::vec3(0.f), kSpikeSteel, "");
+    PropPart(g, "bar", {s.x, bar, s.z}, {0.f, s.y - bar, 0.f}, p.colour, "stripes");
+  } else {
+    PropPart(g, "wall", s, glm::vec3(0.f), p.colour, "stripes");
+  }
+  // The animator binds its tracks now, with the parts in place.
+  g->AddComponent<Animator>(p.anim);
+  auto* starter = g->AddComponent<PropAnimator>();
+  starter->animatorTrigger = p.trigger;
+  starter->animationSpeed = p.animationSpeed;
+}
+
+// Three launchers across the prop's X, hidden until the finish shows them.
+void BuildFireworks(const Prop& p, GameObject* parent) {
+  GameObject* g = Place(parent, "Fireworks", p.pose);
+  auto* script = g->AddComponent<FireworksScript>();
+  GameObject* shows = SC_MAKE(script, fireworksObj, MakeObject, g);
+  for (int i = 0; i < 3; ++i) {
+    auto* rockets = MakeObjectWith<ParticleSystem>(shows, fmt::format("launcher_{}", i));
+    rockets->gameObject()->localPosition = {(i - 1) * 7.f, 0.f, 0.f};
+    particles::Fireworks(*rockets);
+    rockets->seed = 0xF1E0u + static_cast<uint32_t>(i);
+  }
+  shows->SetActive(false);
+}
+
+void BuildProp(const Prop& p, const std::string& name, GameObject* parent) {
+  if (p.kind == "cutscene") BuildCutScene(p, name, parent);
+  else if (p.kind == "obstacle") BuildObstacle(p, name, parent);
+  else if (p.kind == "animated") BuildAnimated(p, name, parent);
+  else BuildFireworks(p, parent);
+}
+
 // The world box around every piece.
 Bounds CourseBounds(const std::vector<Piece>& pieces) {
   Bounds all{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::lowest())};
@@ -467,8 +658,16 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
                    course.max.z - course.min.z + 2.f * kVoidMargin);
     glm::vec3 base(course.center().x, course.min.y - kVoidDrop - kVoidDepth, course.center().z);
     BuildVolume({"Respawner", {base, glm::quat(1.f, 0.f, 0.f, 0.f)}, size}, "void", volumes);
-    Log::Info("Level \"{}\" built from {}: {} pieces, {} volumes", level->name, file.string(), level->pieces.size(),
-              level->volumes.size());
+    Log::Info("Level \"{}\" built from {}: {} pieces, {} volumes, {} props", level->name, file.string(),
+              level->pieces.size(), level->volumes.size(), level->props.size());
+  });
+  b.Step([level] {
+    GameObject* props = GameObject::Create("Props");
+    std::map<std::string, int> counts;
+    for (const Prop& p : level->props) {
+      const std::string& kind = p.kind == "animated" ? p.look : p.kind;
+      BuildProp(p, fmt::format("{}_{}", kind, counts[kind]++), props);
+    }
   });
 }
 

@@ -103,9 +103,17 @@ void Animator::Enter(LayerRun& run, int state) {
 }
 
 void Animator::Update() {
+  if (updateMode != AnimatorUpdateMode::AnimatePhysics)
+    Step(updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
+
+void Animator::FixedUpdate() {
+  if (updateMode == AnimatorUpdateMode::AnimatePhysics) Step(Time::deltaTime());
+}
+
+void Animator::Step(float dt) {
   if (!controller_) return;
   const AnimatorController& c = *controller_;
-  float dt = updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
   if (c.speedParameter() >= 0) dt *= std::max(0.f, floats_[c.speedParameter()]);
 
   std::vector<char> taken(triggers_.size(), 0);

@@ -1,7 +1,7 @@
 #pragma once
 // Animator: runs an AnimatorController on its object and the objects below it.
 //
-// Each frame, in Update: every layer first takes the first transition whose trigger is set
+// Each frame, in Update (each fixed step in FixedUpdate for AnimatePhysics): every layer first takes the first transition whose trigger is set
 // (one trigger can move several layers in the same frame; the triggers taken are then
 // cleared), then its state's clip advances by the frame time × the speed parameter, firing
 // the events it passes and following exit-time transitions (time left over carries into the
@@ -34,7 +34,9 @@ class Animator : public Component {
   explicit Animator(std::shared_ptr<const AnimatorController> controller);
 
   // Normal follows game time (frozen at time scale 0); UnscaledTime follows real time, for UI
-  // that must move while the game is paused. Starts as the controller's "updateMode".
+  // that must move while the game is paused; AnimatePhysics advances in each fixed step
+  // instead of each frame, so a moving body's every physics step sees its own share of the
+  // motion. Starts as the controller's "updateMode".
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 
   // Unknown names are logged once per controller and ignored.
@@ -52,6 +54,7 @@ class Animator : public Component {
   void Awake() override;
   void OnEnable() override;
   void Update() override;
+  void FixedUpdate() override;
 
  private:
   struct Target {
@@ -71,6 +74,7 @@ class Animator : public Component {
     bool fresh = true;   // just entered: events at time 0 are still to fire
   };
 
+  void Step(float dt);
   void Bind();
   void Enter(LayerRun& run, int state);
   void Advance(int layer, float dt);

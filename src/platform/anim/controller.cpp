@@ -201,7 +201,9 @@ void AnimatorController::ReportUnknown(std::string_view kind, std::string_view n
 void AnimatorController::Read(const ContentReader& root) {
   std::string mode = root.String("updateMode", "normal");
   if (mode == "unscaledTime") updateMode_ = AnimatorUpdateMode::UnscaledTime;
-  else if (mode != "normal") root.Fail("updateMode", fmt::format("unknown mode '{}' (normal, unscaledTime)", mode));
+  else if (mode == "animatePhysics") updateMode_ = AnimatorUpdateMode::AnimatePhysics;
+  else if (mode != "normal")
+    root.Fail("updateMode", fmt::format("unknown mode '{}' (normal, unscaledTime, animatePhysics)", mode));
 
   if (root.Has("parameters")) {
     ContentReader params = root.Child("parameters");

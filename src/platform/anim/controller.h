@@ -3,7 +3,8 @@
 // once and shared by every Animator that uses it.
 //
 //   {
-//     "updateMode": "unscaledTime",            optional: "normal" (default) or "unscaledTime"
+//     "updateMode": "unscaledTime",            optional: "normal" (default), "unscaledTime" or
+//                                              "animatePhysics" (moving colliders)
 //     "parameters": {"animationSpeed": 1},     optional float parameters with their start values
 //     "speedParameter": "animationSpeed",      optional: this parameter multiplies playback speed
 //     "layers": [{                             each layer runs its own state machine
@@ -50,7 +51,7 @@
 
 namespace sc {
 
-enum class AnimatorUpdateMode { Normal, UnscaledTime };
+enum class AnimatorUpdateMode { Normal, UnscaledTime, AnimatePhysics };
 enum class AnimProperty { Active, AnchoredPosition, LocalPosition, LocalEulerAngles, LocalScale, Alpha, Color };
 enum class Ease { Linear, EaseOut, Back };
 

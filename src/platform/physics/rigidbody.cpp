@@ -179,7 +179,7 @@ void Rigidbody::PreStep() {
     glm::vec3 p = g->parent() ? g->position() : g->localPosition;
     glm::quat q = g->parent() ? g->rotation() : g->localRotation;
     if (p != writtenWorldPos_ || q != writtenWorldRot_) {
-      SetBodyPose(p, q, true);
+      SetBodyPose(p, q, !kinematicMotion);
       RecordWritten();
     }
     if (movePosition_ || moveRotation_) SetBodyPose(movePosition_.value_or(p), moveRotation_.value_or(q), false);

@@ -42,6 +42,10 @@ class Rigidbody : public Component {
   // the visuals) is placed each frame at the pose interpolated between the last two steps.
   bool interpolate = false;
   GameObject* interpolatedChild = nullptr;
+  // Kinematic bodies: when set, a move of the object by code between two steps (an animation
+  // playing in the fixed step) is a motion the next step makes, with the velocity that
+  // carries what rests on the body and knocks what it meets; otherwise it is a teleport.
+  bool kinematicMotion = false;
 
   Rigidbody();
   ~Rigidbody() override;

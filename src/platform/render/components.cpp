@@ -10,6 +10,18 @@ Camera* Camera::main() {
   return nullptr;
 }
 
+Camera* Camera::current() {
+  Camera* best = nullptr;
+  for (Camera* c : FindObjectsOfType<Camera>()) {
+    if (!c->enabled()) continue;
+    bool isMain = c->gameObject()->tag == "MainCamera";
+    if (!best || c->depth > best->depth ||
+        (c->depth == best->depth && isMain && best->gameObject()->tag != "MainCamera"))
+      best = c;
+  }
+  return best;
+}
+
 glm::mat4 Camera::ViewMatrix() const {
   glm::mat4 pose = glm::mat4_cast(gameObject()->rotation());
   pose[3] = glm::vec4(gameObject()->position(), 1.f);

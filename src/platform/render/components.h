@@ -1,5 +1,5 @@
 #pragma once
-// What the renderer draws: MeshRenderers seen through the main Camera, lit as RenderSettings say.
+// What the renderer draws: MeshRenderers seen through the current Camera, lit as RenderSettings say.
 // The world is left-handed like the transforms: a camera looks along its forward (+Z) with its
 // right (+X) to the right of the screen and its up (+Y) up.
 #include "platform/core/object.h"
@@ -34,10 +34,16 @@ class Camera : public Component {
   float farClipPlane = 1000.f;
   CameraClear clearFlags = CameraClear::Sky;
   glm::vec4 clearColor{0.f, 0.f, 0.f, 1.f};  // the background when clearFlags is SolidColor
+  // Of the enabled cameras, the renderer draws through the one with the highest depth, so a
+  // second camera (a cut-scene's) takes over the screen while it is enabled.
+  float depth = 0.f;
 
   // The first enabled Camera on an active object tagged "MainCamera"; nullptr when none.
   // Without one nothing 3D is drawn: the frame is black under the overlays.
   static Camera* main();
+  // The camera the renderer draws through: the enabled Camera on an active object with the
+  // highest depth; on a tie the main camera, then the first made. nullptr when none.
+  static Camera* current();
 
   glm::mat4 ViewMatrix() const;  // world to OpenGL eye space (looking down -Z)
   glm::mat4 ProjectionMatrix(float aspect) const;

@@ -319,7 +319,7 @@ void RenderSystem::DrawFrame() {
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
 
-  Camera* camera = Camera::main();
+  Camera* camera = Camera::current();
   const RenderSettings& settings = RenderSettings::Current();
   if (!camera) {
     glClearColor(0.f, 0.f, 0.f, 1.f);

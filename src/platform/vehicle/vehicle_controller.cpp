@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sc {
 namespace {
@@ -28,19 +29,51 @@ float MoveTowards(float from, float to, float step) {
   return from < to ? std::min(from + step, to) : std::max(from - step, to);
 }
 
-// Wheel rays that see neither the car itself nor trigger volumes.
+// Wheel rays that see neither the car itself nor trigger volumes. Each ray's hit is kept, in
+// cast order, for the friction step.
 struct WheelRaycaster : btVehicleRaycaster {
   btCollisionWorld* world = nullptr;
   const btCollisionObject* self = nullptr;
+  std::vector<const btCollisionObject*> hits;
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     SolidRay cb(from, to, kAllLayers, self);
     world->rayTest(from, to, cb);
+    hits.push_back(cb.hasHit() ? cb.m_collisionObject : nullptr);
     if (!cb.hasHit()) return nullptr;
     result.m_hitPointInWorld = cb.m_hitPointWorld;
     result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
     result.m_distFraction = cb.m_closestHitFraction;
     return const_cast<btCollisionObject*>(cb.m_collisionObject);
   }
+};
+
+// Bullet's raycast vehicle takes every ground as fixed. On a moving kinematic body (a platform)
+// the tyres grip relative to that body instead, so it carries the car rather than sliding
+// away under it.
+class CarriedVehicle : public btRaycastVehicle {
+ public:
+  CarriedVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, WheelRaycaster* raycaster)
+      : btRaycastVehicle(tuning, chassis, raycaster), raycaster_(raycaster) {}
+
+  void updateVehicle(btScalar step) override {
+    raycaster_->hits.clear();  // this update casts each wheel's ray once, in wheel order
+    btRaycastVehicle::updateVehicle(step);
+  }
+
+  void updateFriction(btScalar step) override {
+    for (int i = 0; i < getNumWheels() && i < static_cast<int>(raycaster_->hits.size()); ++i) {
+      btWheelInfo& w = getWheelInfo(i);
+      auto* ground = const_cast<btRigidBody*>(btRigidBody::upcast(raycaster_->hits[static_cast<size_t>(i)]));
+      if (!w.m_raycastInfo.m_isInContact || !ground || !ground->isKinematicObject()) continue;
+      w.m_raycastInfo.m_groundObject = ground;
+      if (!ground->getLinearVelocity().isZero() || !ground->getAngularVelocity().isZero())
+        getRigidBody()->activate();  // a parked car asleep on a platform must still go with it
+    }
+    btRaycastVehicle::updateFriction(step);
+  }
+
+ private:
+  WheelRaycaster* raycaster_;
 };
 
 }  // namespace
@@ -89,7 +122,7 @@ void VehicleController::BuildVehicle() {
   tuning.m_frictionSlip = t.tyres.frictionSlip;
   tuning.m_maxSuspensionForce = t.mass * -kGravity.y * 8.f;  // hard landings
   auto& v = bullet_->vehicle;
-  v = std::make_unique<btRaycastVehicle>(tuning, body_->btBody(), &bullet_->raycaster);
+  v = std::make_unique<CarriedVehicle>(tuning, body_->btBody(), &bullet_->raycaster);
   v->setCoordinateSystem(0, 1, 2);  // right X, up Y, forward Z
   for (const CarWheel& w : t.wheels) {
     glm::vec3 mount = w.position + kUp * t.suspension.restLength - t.centerOfMass;

@@ -31,6 +31,26 @@ TEST(Camera, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
   (void)untagged;
 }
 
+// The renderer draws through the highest enabled depth, the main camera winning a tie, so a
+// second camera shown over the main one takes the screen and gives it back when hidden.
+TEST(Camera, CurrentIsTheHighestEnabledDepthWithTheMainCameraWinningATie) {
+  testkit::World world;
+  EXPECT_EQ(Camera::current(), nullptr);
+  Camera* other = MakeCamera("Other", "Untagged");
+  EXPECT_EQ(Camera::current(), other) << "any enabled camera is better than none";
+  Camera* mainCam = MakeCamera("Main", "MainCamera");
+  EXPECT_EQ(Camera::current(), mainCam);
+  Camera* cut = MakeCamera("Cut", "Untagged");
+  cut->depth = 1.f;
+  EXPECT_EQ(Camera::current(), cut);
+  mainCam->SetEnabled(false);
+  EXPECT_EQ(Camera::current(), cut);
+  cut->gameObject()->SetActive(false);
+  EXPECT_EQ(Camera::current(), other);
+  mainCam->SetEnabled(true);
+  EXPECT_EQ(Camera::current(), mainCam);
+}
+
 class CameraProjection : public ::testing::Test {
  protected:
   testkit::World world;
