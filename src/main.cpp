@@ -4,6 +4,7 @@
 #include "flow/scene_indexes.h"
 #include "platform/app/app.h"
 #include "platform/core/scene.h"
+#include "platform/device/device.h"
 #include "mission/mission_autopilot.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   cli.add_option("--mission", mission, "Start straight into level N (counted from 0) instead of the menu")
       ->check(between(0, INT_MAX));
   cli.add_flag("--autopilot", sc::MissionAutopilot::enabled, "The level's autopilot drives the car (with --mission)");
+  std::string opener;
+  cli.add_option("--opener", opener, "Hand web addresses to this program instead of xdg-open (tests: true)");
   cli.add_option("--scene", scene, "Open a development scene instead of the game")
       ->check(CLI::IsMember(sc::DevSceneNames()));
 
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
   }
   sc::Log::ParseLevel(logLevel, opt.logLevel);
   if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &opt.windowSize.x, &opt.windowSize.y);
+  if (!opener.empty()) sc::Device::SetOpener(opener);
 
   // Static so it outlives the clip preloader, which may still be making a clip as main returns.
   static const sc::art::GameArt art;

@@ -2,6 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "mission/gameplay.h"
+#include "mission/in_game_panels.h"
 #include "mission/level_props.h"
 #include "mission/mission_autopilot.h"
 #include "mission/pause_key.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/touch_controls.h"
 #include "scenes/canvas_orders.h"
+#include "state/catalogue.h"
 
 namespace sc {
 namespace {
@@ -241,6 +243,69 @@ void BuildCheckMoreCarsPanel(Gameplay* gp, GameObject* canvas) {
   }, 230);
 }
 
+// The try-new-car prompt: the car just given, a button to try it and one to go on.
+GameObject* MakeTryNewCarPanel(GameObject* parent) {
+  GameObject* prompt = ModalPanel(parent, "TryNewCarPanel", "NEW CAR UNLOCKED!", {640, 500});
+  prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
+  auto* panel = prompt->AddComponent<TryNewCarPanel>();
+  GameObject* window = WindowOf(prompt);
+  window->Find("Title")->GetComponent<ui::Text>()->color = ui::theme::Reward;
+  const auto& cards = S_MyResources::Instance()->CarButtonSprite;
+  ui::Image* card = ui::MakeImage(window, "CarCard", cards.empty() ? "" : cards[0]);
+  Place(card, {0.5f, 0.5f}, {360, 200}, {0, 40});
+  card->preserveAspect = true;
+  TextAt(window, "Message", "It's yours. Take it for a spin?", TextStyle::Body, {0.5f, 0.5f}, {560, 40}, {0, -90});
+  ButtonAt(window, "TryCarButton", "Try it", ButtonKind::Primary, {0.5f, 0.f}, {-140, 36}, [panel] { panel->TryCar(); },
+           250);
+  ButtonAt(window, "DeclineButton", "Later", ButtonKind::Secondary, {0.5f, 0.f}, {140, 36},
+           [panel] { panel->Decline(); }, 250);
+  prompt->SetActive(true);
+  return prompt;
+}
+
+// The rating prompt: five star buttons, a hint pointing at them, submit, rate in the store, close.
+GameObject* MakeRateUsPanel(GameObject* parent) {
+  GameObject* prompt = ModalPanel(parent, "RateUsPanel", "ENJOYING STUNT CAR?", {700, 480});
+  prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
+  auto* panel = prompt->AddComponent<RateUsPanel>();
+  GameObject* window = WindowOf(prompt);
+  TextAt(window, "Message", "Tap the stars to rate the game", TextStyle::Body, {0.5f, 1.f}, {600, 40}, {0, -100});
+  for (int i = 0; i < 5; ++i) {
+    ui::Button* star = ButtonAt(window, "StarButton" + std::to_string(i + 1), "", ButtonKind::Secondary, {0.5f, 0.5f},
+                                {(i - 2) * 100.f, 20}, [panel, i] { panel->FillStars(i + 1); }, 88);
+    star->gameObject()->Find("Label")->SetActive(false);
+    RectOf(star)->sizeDelta = {88, 88};
+    star->GetComponent<ui::Image>()->color = glm::vec4(0.f);  // the star pictures are the button
+    Place(SC_MAKE_AT(panel, unfilledStars, i, ui::MakeImage, star->gameObject(), "star_empty",
+                     ui::theme::TextSecondary),
+          {0.5f, 0.5f}, {80, 80});
+    Place(SC_MAKE_AT(panel, filledStars, i, ui::MakeImage, star->gameObject(), "star", ui::theme::Success),
+          {0.5f, 0.5f}, {80, 80});
+  }
+  ui::Image* finger = SC_MAKE(panel, fingerAnimation, ui::MakeImage, window, "arrow_left", ui::theme::Primary);
+  Place(finger, {0.5f, 0.5f}, {56, 56}, {290, 20});
+  finger->raycastTarget = false;
+  ButtonAt(window, "RateButton", "Submit", ButtonKind::Primary, {0.5f, 0.f}, {-130, 36}, [panel] { panel->Rate(); },
+           230);
+  ButtonAt(window, "RateUsButton", "Rate in store", ButtonKind::Secondary, {0.5f, 0.f}, {130, 36},
+           [panel] { panel->RateUs(); }, 230);
+  ui::Button* close = ui::MakeIconButton(window, "CancelButton", "cross");
+  Place(close, {1.f, 1.f}, {64, 64}, {-20, -20});
+  close->onClick.AddListener([panel] { panel->Cancel(); });
+  prompt->SetActive(true);
+  return prompt;
+}
+
+// Where the prompts after a level appear, over the other panels.
+void BuildInGamePanels(Gameplay*, GameObject* canvas) {
+  GameObject* host = ui::MakeRect(canvas, "InGamePanels");
+  RectOf(host)->Stretch();
+  host->AddComponent<InGamePanels>();
+  auto res = S_MyResources::Instance();
+  RegisterTemplate({res->tryNewCarPanel, MakeTryNewCarPanel});
+  RegisterTemplate({res->rateUsPanel, MakeRateUsPanel});
+}
+
 // The black the animator fades in and out, over every panel.
 void BuildFadeEffect(Gameplay*, GameObject* canvas) {
   GameObject* fade = ui::MakeRect(canvas, "FadeEffect");
@@ -267,6 +332,7 @@ constexpr PanelBuilder kPanels[] = {
     BuildOneMoreChancePanel,
     BuildRewardsNotAvailablePanel,
     BuildCheckMoreCarsPanel,
+    BuildInGamePanels,
     BuildFadeEffect,
     BuildCountdown,
 };

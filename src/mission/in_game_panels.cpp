@@ -1,0 +1,107 @@
+#include "mission/in_game_panels.h"
+
+#include "flow/loading_manager.h"
+#include "mission/gameplay.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "state/addresses.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+
+namespace sc {
+
+namespace {
+constexpr int kRepeatAfter = 7;  // each offer comes again this many levels later
+constexpr int kOfferedCar = 1;
+
+// The back input (Esc, Backspace, a gamepad's B) as an edge between two Updates.
+bool BackPressed(bool& held) {
+  bool now = Input::Held(inputs::Back) || Input::Held(inputs::Pause);
+  bool pressed = now && !held;
+  held = now;
+  return pressed;
+}
+}  // namespace
+
+bool InGamePanels::ShowInGamePanel() {
+  int n = S_AllLevels::Instance()->PP_CurrentLevelNumber();
+  bool carOwned = S_AllCars::Instance()->IsCarBought(kOfferedCar);
+  if (!ShowInGamePrompts) {
+    if (n != TryNewCarIndex || carOwned) return false;
+    Create(S_MyResources::Instance()->tryNewCarPanel);
+    return true;
+  }
+  if ((n == TryNewCarIndex || n == TryNewCarIndex + kRepeatAfter) && !carOwned) {
+    Create(S_MyResources::Instance()->tryNewCarPanel);
+    return true;
+  }
+  if ((n == RateUsIndex || n == RateUsIndex + kRepeatAfter) && !GameManager::Instance->GameRated()) {
+    Create(S_MyResources::Instance()->rateUsPanel);
+    return true;
+  }
+  return false;
+}
+
+void InGamePanels::Create(const std::string& templateName) {
+  const Template* t = FindTemplate(templateName);
+  if (!t) Log::Error("in-game prompt: no template \"{}\"", templateName);
+  else Instantiate(*t, gameObject());
+}
+
+void TryNewCarPanel::Start() { S_AllCars::Instance()->BuyCar(kOfferedCar, false); }
+
+void TryNewCarPanel::Update() {
+  if (BackPressed(backHeld_)) Decline();
+}
+
+void TryNewCarPanel::TryCar() {
+  GameManager::Instance->TryNewCar = true;
+  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
+}
+
+void TryNewCarPanel::Decline() {
+  Gameplay::Instance->ShowMissionCompletePanel();
+  Destroy(gameObject());
+}
+
+void RateUsPanel::Awake() {
+  for (int i = 0; i < 5; ++i) {
+    filledStars[i]->SetActive(i < 4);
+    unfilledStars[i]->SetActive(i >= 4);
+  }
+}
+
+void RateUsPanel::Update() {
+  if (BackPressed(backHeld_)) Cancel();
+}
+
+void RateUsPanel::FillStars(int total) {
+  TotalStars = total;
+  for (int i = 0; i < 5; ++i) {
+    filledStars[i]->SetActive(i < total);
+    unfilledStars[i]->SetActive(i >= total);
+  }
+  fingerAnimation->SetActive(false);
+}
+
+void RateUsPanel::Rate() {
+  if (TotalStars >= 4) {
+    GameManager::Instance->GameRated(true);
+    Device::OpenURL(AddressSetting("StorePageAddress"));
+  }
+  Cancel();
+}
+
+void RateUsPanel::RateUs() {
+  GameManager::Instance->GameRated(true);
+  Device::OpenURL(AddressSetting("StorePageAddress"));
+  Cancel();
+}
+
+void RateUsPanel::Cancel() {
+  Gameplay::Instance->ShowMissionCompletePanel();
+  Destroy(gameObject());
+}
+
+}  // namespace sc
