@@ -63,11 +63,10 @@ class CarriedVehicle : public btRaycastVehicle {
   void updateFriction(btScalar step) override {
     for (int i = 0; i < getNumWheels() && i < static_cast<int>(raycaster_->hits.size()); ++i) {
       btWheelInfo& w = getWheelInfo(i);
-      auto* ground = const_cast<btRigidBody*>(btRigidBody::upcast(raycaster_->hits[static_cast<size_t>(i)]));
+      const btCollisionObject* hit = raycaster_->hits[static_cast<size_t>(i)];
+      auto* ground = hit ? const_cast<btRigidBody*>(btRigidBody::upcast(hit)) : nullptr;
       if (!w.m_raycastInfo.m_isInContact || !ground || !ground->isKinematicObject()) continue;
       w.m_raycastInfo.m_groundObject = ground;
-      if (!ground->getLinearVelocity().isZero() || !ground->getAngularVelocity().isZero())
-        getRigidBody()->activate();  // a parked car asleep on a platform must still go with it
     }
     btRaycastVehicle::updateFriction(step);
   }
@@ -174,6 +173,8 @@ void VehicleController::FixedUpdate() {
   float dt = Time::deltaTime();
   ReadControls(dt);
   if (throttle_ > 0.f || brake_ > 0.f || steerTarget_ != 0.f || boost_ > 0.f) body_->WakeUp();
+  // Asleep on a platform that starts to move: it has to go with it.
+  if (body_->IsSleeping() && GroundVelocity() != glm::vec3(0.f)) body_->WakeUp();
   SyncAction();
   for (auto& hook : stepHooks_) hook(*this, dt);
   int gearBefore = gear_;
@@ -278,7 +279,12 @@ void VehicleController::Drive(float dt) {
   }
 
   int grounded = GroundedWheelCount();
-  parked_ = throttle_ <= 0.f && brake_ <= 0.f && steerTarget_ == 0.f && speed < 0.4f && grounded == 4;
+  // Parked: no input and at rest, or standing on a moving platform, which then carries the car
+  // with the brakes on.
+  glm::vec3 ground = GroundVelocity();
+  bool onMoving = ground != glm::vec3(0.f);
+  bool still = glm::length(body_->velocity() - ground) < 0.4f || onMoving;
+  parked_ = throttle_ <= 0.f && brake_ <= 0.f && steerTarget_ == 0.f && still && grounded == 4;
   float rolling = 0.012f * t.mass * -kGravity.y / 4.f;
   for (int i = 0; i < 4; ++i) {
     const CarWheel& w = t.wheels[i];
@@ -286,7 +292,7 @@ void VehicleController::Drive(float dt) {
     float brakeN = braking * t.brakes.brakeForce / 4.f;
     bool handbraking = handbrake_ && w.handbrake;
     if (handbraking) brakeN = std::max(brakeN, t.brakes.handbrakeForce / static_cast<float>(handbraked));
-    if (parked_) brakeN = std::max(brakeN, t.brakes.brakeForce / 4.f * 0.3f);
+    if (parked_) brakeN = std::max(brakeN, t.brakes.brakeForce / 4.f * (onMoving ? 1.f : 0.3f));
     if (engine == 0.f) brakeN = std::max(brakeN, rolling);
     if (brakeN > rolling || handbraking) engine = 0.f;  // Bullet brakes only an undriven wheel
     if (engine != 0.f) brakeN = 0.f;
@@ -350,6 +356,26 @@ void VehicleController::Assist(float dt) {
     float yaw = std::atan2(f.x, f.z);
     body_->Teleport(gameObject()->position() + kUp * 1.f, glm::angleAxis(yaw, kUp));
   }
+}
+
+glm::vec3 VehicleController::GroundVelocity() const {
+  const btRaycastVehicle& v = *bullet_->vehicle;
+  const auto& hits = bullet_->raycaster.hits;
+  glm::vec3 sum(0.f);
+  int n = 0;
+  for (int i = 0; i < v.getNumWheels() && i < static_cast<int>(hits.size()); ++i) {
+    const btWheelInfo& w = v.getWheelInfo(i);
+    if (!w.m_raycastInfo.m_isInContact) continue;
+    ++n;
+    // The hits are from the last step: what was removed from the world since is not read.
+    auto* hit = const_cast<btCollisionObject*>(hits[static_cast<size_t>(i)]);
+    const auto& inWorld = bullet_->raycaster.world->getCollisionObjectArray();
+    if (!hit || inWorld.findLinearSearch(hit) == inWorld.size()) continue;
+    const btRigidBody* ground = btRigidBody::upcast(hit);
+    if (ground && ground->isKinematicObject())
+      sum += ToGlm(ground->getVelocityInLocalPoint(w.m_raycastInfo.m_contactPointWS - ground->getCenterOfMassPosition()));
+  }
+  return n ? sum / static_cast<float>(n) : glm::vec3(0.f);
 }
 
 int VehicleController::GroundedWheelCount() const {

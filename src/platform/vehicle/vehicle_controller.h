@@ -77,6 +77,8 @@ class VehicleController : public Component {
   bool frozen() const;
   bool AllTyresGrounded() const;
   int GroundedWheelCount() const;
+  // The mean velocity, under the grounded wheels, of what they stand on (0 on static ground).
+  glm::vec3 GroundVelocity() const;
 
   float speedKmh() const;  // along the car's forward; negative when reversing
   float rpm() const { return rpm_; }

@@ -1,0 +1,244 @@
+// The props of a level, in a whole mission of the real game on tests/levels-props (one of each
+// prop): the cut-scene volume, a pushable crate, a rotating bar, a moving platform, the finish
+// fireworks. The headed test writes a screenshot of each into the working folder.
+#include "flow/loading_manager.h"
+#include "mission/gameplay.h"
+#include "mission/level_props.h"
+#include "mission/mission_car.h"
+#include "platform/audio/source/audio_clip.h"
+#include "platform/audio/source/audio_source.h"
+#include "platform/audio/source/audio_system.h"
+#include "platform/core/time.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/components.h"
+#include "platform/render/render_system.h"
+#include "platform/resources/resource_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "scenes/scenes.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "testkit/testkit.h"
+#include "testkit/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace sc {
+namespace {
+
+class PropsTest : public ::testing::Test {
+ protected:
+  // Returns false (the test skips) when a headed run can't open its window.
+  bool Start(bool headed = false) {
+    dir = std::filesystem::temp_directory_path() / ("sc_props_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    PreferenceStore::Open(dir);
+    ui::Canvas::SetWindowSize({1280, 720});
+    PhysicsSystem::Get();
+    if (headed) {
+      xvfb = std::make_unique<testkit::Xvfb>();
+      if (!xvfb->ok()) return false;
+      xvfb->Apply();
+      try {
+        renderer = world.engine().AddSystem<RenderSystem>();
+      } catch (const std::exception&) {
+        return false;
+      }
+    }
+    world.engine().AddSystem<AudioSystem>(false);
+    world.engine().AddSystem<ui::EventSystem>();
+    AudioClips::Preload();
+    LoadingDetails::firstTime = true;
+    int first = RegisterScenes(ResourceStore::ContentDir() / ".." / "tests" / "levels-props");
+    S_AllLevels::Instance()->PP_CurrentLevelNumber(0);
+    GameManager::startWithMission = true;
+    EXPECT_TRUE(SceneLoader::LoadSceneNow(first));
+    EXPECT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 2000));
+    gp = Gameplay::Instance.get();
+    car = gp->playerCar.get();
+    return true;
+  }
+
+  void TearDown() override {
+    GameManager::startWithMission = false;
+    PreferenceStore::Close();
+    std::filesystem::remove_all(dir);
+  }
+
+  static GameObject* Prop(const std::string& name) { return SceneLoader::GetSceneByBuildIndex(5)->Find("Props/" + name); }
+  Rigidbody* Body() const { return car->GetComponent<Rigidbody>(); }
+  glm::vec3 CarAt() const { return car->gameObject()->position(); }
+  // The car at rest at `at`, facing +Z.
+  void Put(glm::vec3 at) { PlaceCar(*car, at, glm::quat(1.f, 0.f, 0.f, 0.f)); }
+  void Shot(const char* file) {
+    if (renderer) {
+      world.Frames(1);
+      EXPECT_TRUE(renderer->Screenshot(file)) << file;
+    }
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<testkit::Xvfb> xvfb;
+  testkit::World world;
+  RenderSystem* renderer = nullptr;
+  Gameplay* gp = nullptr;
+  VehicleController* car = nullptr;
+};
+
+// The cut-scene: at once a fade, its camera on screen and a tenth of the speed; the main camera
+// off after 0.5 s, the second fade at 2.5 s, everything back at 3 s of real time, over which
+// 0.3 s of game time has passed.
+TEST_F(PropsTest, TheCutSceneFilmsTheCarInSlowMotionForThreeRealSeconds) {
+  Start();
+  GameObject* volume = Prop("cutscene_0");
+  auto* cutCamera = volume->Find("CutSceneCamera")->GetComponent<Camera>();
+  Camera* mainCamera = gp->mainCamera;
+  Put({0.f, 0.f, 11.f});
+  Body()->SetVelocity({0.f, 0.f, 8.f});
+  ASSERT_TRUE(world.Until([] { return Time::timeScale() == CutScene::kSlowMotion; }, 120));
+  double real = Time::unscaledTime(), game = Time::time();
+  EXPECT_EQ(Camera::current(), cutCamera);
+  EXPECT_TRUE(mainCamera->enabled());
+  EXPECT_TRUE(SceneLoader::GetSceneByBuildIndex(3)->Find("GameplayCanvas/FadeEffect")->activeSelf());
+
+  world.Seconds(0.45);
+  EXPECT_TRUE(mainCamera->enabled());
+  world.Seconds(0.1);
+  EXPECT_FALSE(mainCamera->enabled());
+  EXPECT_EQ(Camera::current(), cutCamera);
+  EXPECT_FLOAT_EQ(Time::timeScale(), CutScene::kSlowMotion);
+  world.Seconds(2.4);
+  EXPECT_TRUE(cutCamera->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(Time::timeScale(), CutScene::kSlowMotion);
+  world.Until([] { return Time::timeScale() == 1.f; }, 120);
+  EXPECT_NEAR(Time::unscaledTime() - real, 3.0, 0.04);
+  EXPECT_NEAR(Time::time() - game, 0.3, 0.01);
+  EXPECT_TRUE(mainCamera->enabled());
+  EXPECT_FALSE(cutCamera->gameObject()->activeSelf());
+  EXPECT_EQ(Camera::current(), mainCamera);
+}
+
+// A pause begun during the cut-scene stays a pause for as long as the pause panel is open: the
+// cut-scene's clock stands still with the game and goes on, in slow motion, after Resume.
+TEST_F(PropsTest, APauseDuringTheCutSceneStaysPausedAndTheCutSceneGoesOnAfter) {
+  Start();
+  GameObject* cutCamera = Prop("cutscene_0")->Find("CutSceneCamera");
+  Put({0.f, 0.f, 14.f});
+  ASSERT_TRUE(world.Until([] { return Time::timeScale() == CutScene::kSlowMotion; }, 120));
+  world.Seconds(1.0);
+  gp->Pause();
+  world.Seconds(5.0);
+  EXPECT_EQ(Time::timeScale(), 0.f);
+  EXPECT_TRUE(SceneLoader::GetSceneByBuildIndex(3)->Find("GameplayCanvas/PausePanel")->activeSelf());
+  EXPECT_TRUE(cutCamera->activeSelf());
+
+  gp->Resume();
+  world.Frames(2);
+  EXPECT_FLOAT_EQ(Time::timeScale(), CutScene::kSlowMotion) << "the slow motion comes back for the rest";
+  world.Seconds(1.9);
+  EXPECT_TRUE(cutCamera->activeSelf());
+  world.Seconds(0.2);
+  EXPECT_FALSE(cutCamera->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 1.f);
+}
+
+// The crate is a body the car pushes, and it sounds when the car runs into it.
+TEST_F(PropsTest, TheCarPushesTheCrateAndItSounds) {
+  Start();
+  GameObject* crate = Prop("obstacle_0");
+  auto* hit = crate->GetComponent<AudioSource>();
+  glm::vec3 from = crate->position();
+  EXPECT_FALSE(hit->isPlaying());
+  Put({0.f, 0.f, 27.f});
+  Body()->SetVelocity({0.f, 0.f, 10.f});
+  EXPECT_TRUE(world.Until([&] { return hit->isPlaying(); }, 120));
+  world.Seconds(1.0);
+  EXPECT_GT(glm::distance(crate->position(), from), 1.f);
+}
+
+// The platform's motion carries a car standing on it; the bar's sweep knocks a car in its way.
+TEST_F(PropsTest, TheMovingPlatformCarriesTheCarAndTheBarKnocksIt) {
+  Start();
+  GameObject* platform = Prop("platform_0");
+  Put(platform->position() + glm::vec3(0.f, 1.1f, 0.f));
+  world.Seconds(0.5);
+  glm::vec3 offset = CarAt() - platform->position();
+  float travel = 0.f, drift = 0.f;
+  glm::vec3 last = platform->position();
+  for (int i = 0; i < 6 * 60; ++i) {
+    world.Frames(1);
+    travel += glm::distance(platform->position(), last);
+    last = platform->position();
+    drift = std::max(drift, glm::distance(CarAt() - platform->position(), offset));
+  }
+  EXPECT_GT(travel, 8.f) << "the platform moved";
+  EXPECT_LT(drift, 1.f) << "the car went with it";
+
+  GameObject* bar = Prop("bar_0");
+  glm::vec3 in = bar->position() + glm::vec3(3.f, 0.f, 0.f);
+  Put(in);
+  bool knocked = world.Until([&] { return glm::distance(CarAt(), in) > 1.5f; }, 5 * 60);
+  EXPECT_TRUE(knocked) << "the bar swept the car away";
+}
+
+// The finish shows the level's fireworks.
+TEST_F(PropsTest, TheFinishShowsTheFireworks) {
+  Start();
+  auto* fireworks = Prop("Fireworks")->GetComponent<FireworksScript>();
+  EXPECT_EQ(FireworksScript::instance.get(), fireworks);
+  EXPECT_FALSE(fireworks->fireworksObj->activeSelf());
+  Put({0.f, 0.f, 166.f});
+  Body()->SetVelocity({0.f, 0.f, 6.f});
+  ASSERT_TRUE(world.Until([&] { return gp->missionCompleted; }, 120));
+  EXPECT_TRUE(fireworks->fireworksObj->activeSelf());
+}
+
+// What a player sees of each prop, under a display of the test's own.
+TEST_F(PropsTest, HeadedScreenshotsOfEachProp) {
+  if (!Start(true)) GTEST_SKIP() << "no X server or OpenGL window";
+  Put({0.f, 0.f, 12.f});
+  Body()->SetVelocity({0.f, 0.f, 8.f});
+  ASSERT_TRUE(world.Until([] { return Time::timeScale() == CutScene::kSlowMotion; }, 120));
+  world.Seconds(1.2);
+  Shot("props_cutscene.png");
+  world.Seconds(2.0);
+
+  Put({1.5f, 0.f, 28.f});
+  Body()->SetVelocity({0.f, 0.f, 9.f});
+  world.Seconds(0.9);
+  Shot("props_obstacle.png");
+
+  Put({3.f, 0.f, 48.f});
+  world.Seconds(1.5);
+  Shot("props_bar.png");
+
+  Put({0.f, 0.f, 66.f});
+  world.Seconds(1.0);
+  Shot("props_hammer.png");
+
+  Put(Prop("platform_0")->position() + glm::vec3(0.f, 1.1f, 0.f));
+  world.Seconds(2.0);
+  Shot("props_platform.png");
+
+  Put({0.f, 0.f, 125.f});
+  world.Seconds(1.0);
+  Shot("props_gate.png");
+
+  Put({0.f, 0.f, 166.f});
+  Body()->SetVelocity({0.f, 0.f, 6.f});
+  ASSERT_TRUE(world.Until([&] { return gp->missionCompleted; }, 120));
+  world.Seconds(3.5);
+  Shot("props_fireworks.png");
+}
+
+}  // namespace
+}  // namespace sc
