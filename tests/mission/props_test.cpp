@@ -9,6 +9,7 @@
 #include "platform/audio/source/audio_source.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/core/time.h"
+#include "platform/particles/particle_renderer.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/prefs.h"
@@ -50,6 +51,7 @@ class PropsTest : public ::testing::Test {
       xvfb->Apply();
       try {
         renderer = world.engine().AddSystem<RenderSystem>();
+        particles::InstallRenderer(*renderer);
       } catch (const std::exception&) {
         return false;
       }
@@ -236,7 +238,11 @@ TEST_F(PropsTest, HeadedScreenshotsOfEachProp) {
   Put({0.f, 0.f, 166.f});
   Body()->SetVelocity({0.f, 0.f, 6.f});
   ASSERT_TRUE(world.Until([&] { return gp->missionCompleted; }, 120));
-  world.Seconds(3.5);
+  // The finish camera frames the car; a camera of the test's own looks at the sky above the line.
+  GameObject* view = GameObject::Create("FireworksView");
+  view->SetPosition({0.f, 10.f, 118.f});
+  view->AddComponent<Camera>()->depth = 5.f;
+  world.Seconds(2.7);  // the finish sequence restarts them 1 s in
   Shot("props_fireworks.png");
 }
 
