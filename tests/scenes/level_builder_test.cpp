@@ -1,6 +1,9 @@
 #include "scenes/level_builder.h"
 
 #include "mission/level.h"
+#include "mission/level_props.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/source/audio_source.h"
 #include "platform/log/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics.h"
@@ -42,7 +45,12 @@ json SmallLevel() {
       {"tag": "checkpoint", "position": [20, -2, 50], "size": [11, 5, 2], "rotation": [90, 0, 0]}
     ],
     "autopilot": {"path": [[0, 0, -4], [0, 0, 20], [0, 0, 40]], "speeds": [60, 40, 0]},
-    "props": []
+    "props": [
+      {"kind": "cutscene", "position": [0, 0, 10], "size": [10, 5, 2], "camera": {"position": [8, 4, 14], "lookAt": [0, 1, 10]}},
+      {"kind": "obstacle", "position": [2, 0, 3], "size": [1, 1, 1]},
+      {"kind": "animated", "look": "platform", "position": [30, -3, 20], "size": [8, 1, 8], "animationSpeed": 2},
+      {"kind": "fireworks", "position": [30, -2, 55]}
+    ]
   })");
 }
 
@@ -233,6 +241,41 @@ TEST_F(LevelBuilderTest, TheLevelObjectCarriesTheFileValues) {
   EXPECT_EQ(level->autopilotSpeeds, (std::vector<float>{60, 40, 0}));
 }
 
+// The props: the cut-scene's camera placed and hidden, the crate a body with its quiet hit
+// sound, the platform a kinematic body moved in the fixed step at its speed, the fireworks hidden.
+TEST_F(LevelBuilderTest, PropsAreBuiltWhereAndAsTheFileSays) {
+  PhysicsSystem::Get();
+  Scene* s = Build(Write(SmallLevel().dump()));
+  ASSERT_TRUE(s);
+  GameObject* cut = s->Find("Props/cutscene_0");
+  ASSERT_TRUE(cut && cut->GetComponent<CutScene>() && cut->GetComponent<BoxCollider>()->isTrigger);
+  GameObject* cam = cut->GetComponent<CutScene>()->CutSceneCamera;
+  EXPECT_EQ(cam->name, "CutSceneCamera");
+  EXPECT_FALSE(cam->activeSelf());
+  ExpectNear(cam->position(), {8, 4, 14}, "cut-scene camera");
+  ExpectNear(cam->forward(), glm::normalize(glm::vec3(-8, -3, -4)), "it looks at its target");
+
+  GameObject* crate = s->Find("Props/obstacle_0");
+  ASSERT_TRUE(crate && crate->GetComponent<ObstacleSound>());
+  EXPECT_FALSE(crate->GetComponent<Rigidbody>()->isKinematic());
+  EXPECT_FALSE(crate->GetComponent<AudioSource>()->isPlaying());
+
+  GameObject* platform = s->Find("Props/platform_0");
+  ASSERT_TRUE(platform);
+  EXPECT_TRUE(platform->GetComponent<Rigidbody>()->isKinematic());
+  auto* animator = platform->GetComponent<Animator>();
+  world.Frames(61);  // the first frame starts it, then a second
+  EXPECT_FLOAT_EQ(animator->GetFloat("animationSpeed"), 2.f);
+  EXPECT_EQ(animator->currentState(), "Moving");
+  EXPECT_NEAR(animator->stateTime(), 2.f, 0.05f) << "a second at twice the speed";
+  EXPECT_GT(platform->position().z, 20.5f) << "it has moved off its place";
+
+  GameObject* fireworks = s->Find("Props/Fireworks");
+  ASSERT_TRUE(fireworks);
+  EXPECT_EQ(FireworksScript::instance.get(), fireworks->GetComponent<FireworksScript>());
+  EXPECT_FALSE(fireworks->GetComponent<FireworksScript>()->fireworksObj->activeSelf());
+}
+
 TEST_F(LevelBuilderTest, ALongCourseLoadsOverSeveralFrames) {
   json level = SmallLevel();
   for (int i = 0; i < 200; ++i)
@@ -308,6 +351,23 @@ TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
        "field 'volumes': at most 10000 entries, found 10001"},
       {[](json& j) { j["pieces"] = json(std::vector<json>(100001, j["pieces"][0])); },
        "field 'pieces': at most 100000 entries, found 100001"},
+      {[](json& j) { j["props"][0]["kind"] = "ramp"; }, "field 'props[0].kind': unknown kind \"ramp\""},
+      {[](json& j) { j["props"][0].erase("camera"); }, "field 'props[0].camera': missing"},
+      {[](json& j) { j["props"][0]["camera"]["lookAt"] = {8, 4, 14}; },
+       "field 'props[0].camera.lookAt': must be away from the camera's position"},
+      {[](json& j) { j["props"][0]["camera"]["fov"] = 40; }, "field 'props[0].camera.fov': unknown field"},
+      {[](json& j) { j["props"][1]["mass"] = 0; }, "field 'props[1].mass': must be above 0 kg"},
+      {[](json& j) { j["props"][1]["sound"] = "boing"; }, "field 'props[1].sound': no sound named \"boing\""},
+      {[](json& j) { j["props"][1]["trigger"] = "start"; }, "field 'props[1].trigger': unknown field"},
+      {[](json& j) { j["props"][2]["look"] = "seesaw"; }, "field 'props[2].look': unknown look \"seesaw\""},
+      {[](json& j) { j["props"][2]["anim"] = "prop_nothing"; }, "field 'props[2].anim': no animation \"prop_nothing\""},
+      {[](json& j) { j["props"][2]["anim"] = "star_pop"; },
+       "field 'props[2].anim': \"star_pop\" must have \"updateMode\": \"animatePhysics\""},
+      {[](json& j) { j["props"][2]["trigger"] = "go"; },
+       "field 'props[2].trigger': \"go\" is not a trigger of \"prop_platform\" (known: \"start\")"},
+      {[](json& j) { j["props"][2]["animationSpeed"] = 0; }, "field 'props[2].animationSpeed': must be above 0"},
+      {[](json& j) { j["props"][2]["size"] = {8, 0, 8}; }, "field 'props[2].size': every side must be above 0"},
+      {[](json& j) { j["props"].push_back(j["props"][3]); }, "field 'props': a level has at most one \"fireworks\""},
   };
   for (const auto& c : cases) {
     json j = SmallLevel();
