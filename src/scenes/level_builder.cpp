@@ -38,6 +38,7 @@ constexpr size_t kPiecesPerStep = 10;
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 constexpr size_t kMaxPieces = 100000;
 constexpr size_t kMaxVolumes = 10000;
+constexpr size_t kMaxProps = 1000;
 constexpr size_t kMaxPathPoints = 10000;
 constexpr float kMaxSide = 2000.f;         // metres, any side of a piece or volume
 constexpr float kMaxDistance = 50000.f;    // metres from the origin, any coordinate
@@ -264,16 +265,18 @@ Prop ReadProp(const ContentReader& r, const Theme& theme) {
     p.size = ReadSize(r, false);
     ContentReader cam = r.Child("camera");
     OnlyKeys(cam, {"position", "lookAt", "fieldOfView"});
-    p.camera.position = V(cam.Vec3("position"));
-    p.camera.rotation = LookAt(cam, p.camera.position, V(cam.Vec3("lookAt")));
+    p.camera.position = ReadPosition(cam);
+    glm::vec3 target = V(cam.Vec3("lookAt"));
+    if (!Within(target, kMaxDistance)) cam.Fail("lookAt", fmt::format("must lie within {} m of the origin", kMaxDistance));
+    p.camera.rotation = LookAt(cam, p.camera.position, target);
     p.fieldOfView = cam.Float("fieldOfView", 50.f);
-    if (p.fieldOfView < 10.f || p.fieldOfView > 120.f) cam.Fail("fieldOfView", "must be 10 to 120 degrees");
+    if (!(p.fieldOfView >= 10.f && p.fieldOfView <= 120.f)) cam.Fail("fieldOfView", "must be 10 to 120 degrees");
   } else if (p.kind == "obstacle") {
     OnlyKeys(r, {"kind", "position", "size", "rotation", "mass", "sound", "colour"});
     p.pose = ReadPlacement(r);
     p.size = ReadSize(r, false);
     p.mass = r.Float("mass", 40.f);
-    if (p.mass <= 0.f) r.Fail("mass", "must be above 0 kg");
+    if (!(p.mass > 0.f && p.mass <= 100000.f)) r.Fail("mass", "must be above 0 kg and at most 100,000");
     p.sound = r.String("sound", std::string(art::kObstacleHit));
     if (!synth::HasClip(p.sound)) r.Fail("sound", fmt::format("no sound named \"{}\"", p.sound));
     p.colour = ReadColour(r, kCrateWood);
@@ -296,7 +299,7 @@ Prop ReadProp(const ContentReader& r, const Theme& theme) {
       r.Fail("trigger", fmt::format("\"{}\" is not a trigger of \"{}\" (known: {})", p.trigger, anim, Listed(known)));
     }
     p.animationSpeed = r.Float("animationSpeed", 1.f);
-    if (p.animationSpeed <= 0.f) r.Fail("animationSpeed", "must be above 0");
+    if (!(p.animationSpeed > 0.f && p.animationSpeed <= 100.f)) r.Fail("animationSpeed", "must be above 0 and at most 100");
     p.colour = ReadColour(r, p.look == "platform" ? theme.ramp : p.look == "gate" ? kGateAmber : kPropSteel);
   } else {
     OnlyKeys(r, {"kind", "position", "rotation"});
@@ -353,7 +356,7 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   }
 
   if (r.Has("props")) {
-    for (const auto& prop : r.Array("props")) level.props.push_back(ReadProp(prop, *level.theme));
+    for (const auto& prop : ReadList(r, "props", kMaxProps)) level.props.push_back(ReadProp(prop, *level.theme));
     if (std::count_if(level.props.begin(), level.props.end(), [](const Prop& p) { return p.kind == "fireworks"; }) > 1)
       r.Fail("props", "a level has at most one \"fireworks\"");
   }
