@@ -96,7 +96,7 @@ void ObstacleSound::Awake() {
   HitAudio->Stop();
 }
 
-void ObstacleSound::OnCollisionEnter(GameObject& other) {
+void ObstacleSound::OnCollisionEnter(GameObject& other, const ContactInfo&) {
   if (other.tag == "Player" && !HitAudio->isPlaying()) HitAudio->Play();
 }
 

@@ -65,7 +65,7 @@ class ObstacleSound : public Component {
  public:
   AudioSource* HitAudio = nullptr;
   void Awake() override;
-  void OnCollisionEnter(GameObject& other) override;
+  void OnCollisionEnter(GameObject& other, const ContactInfo& contact) override;
 };
 
 // On an animated prop: starts its animation at its speed on the prop's first frame.

@@ -97,20 +97,20 @@ TEST(ObstacleSound, OneHitSoundAtATime) {
   GameObject* car = GameObject::Create("car");
   car->tag = "Player";
   GameObject* other = GameObject::Create("other");
-  sound->OnCollisionEnter(*other);
+  sound->OnCollisionEnter(*other, {});
   EXPECT_FALSE(audio->isPlaying()) << "only the player's car sounds it";
 
-  sound->OnCollisionEnter(*car);
+  sound->OnCollisionEnter(*car, {});
   ASSERT_TRUE(audio->isPlaying());
   float length = audio->clip->length();
   world.Seconds(length * 0.5);
   float midway = audio->time();
-  sound->OnCollisionEnter(*car);
+  sound->OnCollisionEnter(*car, {});
   world.Frames(1);
   EXPECT_GT(audio->time(), midway) << "a hit while it sounds doesn't restart it";
   world.Seconds(length * 0.6);
   EXPECT_FALSE(audio->isPlaying());
-  sound->OnCollisionEnter(*car);
+  sound->OnCollisionEnter(*car, {});
   EXPECT_TRUE(audio->isPlaying()) << "the next hit after the end plays again";
   EXPECT_LT(audio->time(), 0.05f);
 }
