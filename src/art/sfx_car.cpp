@@ -164,8 +164,9 @@ PcmClip ObstacleHit() {
     float t = thud.Next();
     float v = t * (low.Tick() + 0.3f * knock.Lp(rng.Bipolar())) + ring.Next() * wood.Tick() +
               grit.Next() * scrape.Bp(rng.Bipolar());
-    s[i] = 0.8f * v;
+    s[i] = v;
   }
+  FinishOneShot(clip, 0.85f);
   return clip;
 }
 

@@ -27,26 +27,25 @@ bool BackPressed(bool& held) {
 bool InGamePanels::ShowInGamePanel() {
   int n = S_AllLevels::Instance()->PP_CurrentLevelNumber();
   bool carOwned = S_AllCars::Instance()->IsCarBought(kOfferedCar);
-  if (!ShowInGamePrompts) {
-    if (n != TryNewCarIndex || carOwned) return false;
-    Create(S_MyResources::Instance()->tryNewCarPanel);
-    return true;
-  }
-  if ((n == TryNewCarIndex || n == TryNewCarIndex + kRepeatAfter) && !carOwned) {
-    Create(S_MyResources::Instance()->tryNewCarPanel);
-    return true;
-  }
-  if ((n == RateUsIndex || n == RateUsIndex + kRepeatAfter) && !GameManager::Instance->GameRated()) {
-    Create(S_MyResources::Instance()->rateUsPanel);
-    return true;
-  }
+  auto res = S_MyResources::Instance();
+  if (!res) return false;  // logged where it failed to load; the complete panel comes instead
+  if (!ShowInGamePrompts) return n == TryNewCarIndex && !carOwned && Create(res->tryNewCarPanel);
+  if ((n == TryNewCarIndex || n == TryNewCarIndex + kRepeatAfter) && !carOwned) return Create(res->tryNewCarPanel);
+  if ((n == RateUsIndex || n == RateUsIndex + kRepeatAfter) && !GameManager::Instance->GameRated())
+    return Create(res->rateUsPanel);
   return false;
 }
 
-void InGamePanels::Create(const std::string& templateName) {
+// False (logged) when no template has the name: the caller then opens the complete panel, so
+// the player is never left without a way on.
+bool InGamePanels::Create(const std::string& templateName) {
   const Template* t = FindTemplate(templateName);
-  if (!t) Log::Error("in-game prompt: no template \"{}\"", templateName);
-  else Instantiate(*t, gameObject());
+  if (!t) {
+    Log::Error("in-game prompt: no template \"{}\"", templateName);
+    return false;
+  }
+  Instantiate(*t, gameObject());
+  return true;
 }
 
 void TryNewCarPanel::Start() { S_AllCars::Instance()->BuyCar(kOfferedCar, false); }

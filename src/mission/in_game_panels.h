@@ -18,7 +18,7 @@ class InGamePanels : public Component {
   bool ShowInGamePanel();
 
  private:
-  void Create(const std::string& templateName);
+  bool Create(const std::string& templateName);
 };
 
 // Car 1 is the player's as soon as the prompt appears, whatever the answer.

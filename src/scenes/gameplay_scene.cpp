@@ -250,8 +250,8 @@ GameObject* MakeTryNewCarPanel(GameObject* parent) {
   auto* panel = prompt->AddComponent<TryNewCarPanel>();
   GameObject* window = WindowOf(prompt);
   window->Find("Title")->GetComponent<ui::Text>()->color = ui::theme::Reward;
-  const auto& cards = S_MyResources::Instance()->CarButtonSprite;
-  ui::Image* card = ui::MakeImage(window, "CarCard", cards.empty() ? "" : cards[0]);
+  auto res = S_MyResources::Instance();
+  ui::Image* card = ui::MakeImage(window, "CarCard", res && !res->CarButtonSprite.empty() ? res->CarButtonSprite[0] : "");
   Place(card, {0.5f, 0.5f}, {360, 200}, {0, 40});
   card->preserveAspect = true;
   TextAt(window, "Message", "It's yours. Take it for a spin?", TextStyle::Body, {0.5f, 0.5f}, {560, 40}, {0, -90});
@@ -301,9 +301,11 @@ void BuildInGamePanels(Gameplay*, GameObject* canvas) {
   GameObject* host = ui::MakeRect(canvas, "InGamePanels");
   RectOf(host)->Stretch();
   host->AddComponent<InGamePanels>();
-  auto res = S_MyResources::Instance();
-  RegisterTemplate({res->tryNewCarPanel, MakeTryNewCarPanel});
-  RegisterTemplate({res->rateUsPanel, MakeRateUsPanel});
+  // Without the catalogue (logged) the mission doesn't start, so no prompt can be asked for.
+  if (auto res = S_MyResources::Instance()) {
+    RegisterTemplate({res->tryNewCarPanel, MakeTryNewCarPanel});
+    RegisterTemplate({res->rateUsPanel, MakeRateUsPanel});
+  }
 }
 
 // The black the animator fades in and out, over every panel.

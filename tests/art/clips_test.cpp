@@ -28,6 +28,7 @@ const Expect kClips[] = {
     {"tyre_skid", 0.8f, 2.5f, 1, true},
     {"gear_change", 0.15f, 0.8f, 1, false},
     {"boost", 0.8f, 2.5f, 1, true},
+    {"obstacle_hit", 0.3f, 1.0f, 1, false},
     {"checkpoint", 0.3f, 1.5f, 1, false},
     {"button_press", 0.02f, 0.15f, 1, false},
     {"mission_complete_slide", 0.3f, 1.5f, 2, false},
