@@ -204,6 +204,31 @@ TEST_F(PropsTest, TheFinishShowsTheFireworks) {
   EXPECT_TRUE(fireworks->fireworksObj->activeSelf());
 }
 
+// A wreck burns for 2 s of game time with the fire on the car; the fire then stops where the car
+// was and stays there when the car is moved on.
+TEST_F(PropsTest, TheFireBurnsOnTheCarForTwoSecondsThenStaysBehind) {
+  Start();
+  GameplayParticleSystems* systems = GameplayParticleSystems::Instance.get();
+  GameObject* fire = systems->Fire->gameObject();
+  Put({0.f, 0.f, 9.f});  // rolling back, clear of the cut-scene ahead
+  world.Seconds(0.5);
+  systems->PlayCarHitFire();
+  EXPECT_EQ(fire->parent(), car->gameObject());
+  EXPECT_TRUE(systems->Fire->isPlaying());
+  Body()->SetVelocity({0.f, 0.f, -4.f});
+  world.Seconds(1.9);
+  EXPECT_EQ(fire->parent(), car->gameObject()) << "it rides with the car";
+  EXPECT_LT(glm::distance(fire->position(), CarAt()), 0.01f);
+  world.Seconds(0.2);
+  EXPECT_EQ(fire->parent(), nullptr);
+  EXPECT_FALSE(systems->FireRoutine);
+  glm::vec3 left = fire->position();
+  EXPECT_LT(left.z, 5.f) << "where the car had got to";
+  Put({0.f, 0.f, 60.f});
+  world.Seconds(0.5);
+  EXPECT_LT(glm::distance(fire->position(), left), 0.01f);
+}
+
 // What a player sees of each prop, under a display of the test's own.
 TEST_F(PropsTest, HeadedScreenshotsOfEachProp) {
   if (!Start(true)) GTEST_SKIP() << "no X server or OpenGL window";
