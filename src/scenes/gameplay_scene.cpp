@@ -14,6 +14,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/touch_controls.h"
 #include "scenes/canvas_orders.h"
+#include "scenes/gameplay_overlays.h"
 #include "state/catalogue.h"
 
 namespace sc {
@@ -97,12 +98,15 @@ void BuildDrivingPanel(Gameplay* gp, GameObject* canvas) {
 }
 
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* window = WindowOf(ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420}));
+  GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
+  GameObject* window = WindowOf(panel);
   ButtonAt(window, "ResumeButton", "Resume", ButtonKind::Primary, {0.5f, 0.5f}, {0, 40}, [gp] { gp->Resume(); }, 300);
   ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -40}, [gp] { gp->Restart(); },
            300);
   ButtonAt(window, "MenuButton", "Main Menu", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -120},
            [gp] { gp->MainMenu(); }, 300);
+  BuildMissionStorePanel(panel);
+  BuildMissionSettingsPanel(panel);
 }
 
 // The three stars over their empty slots, hidden until the reveal.
@@ -365,6 +369,7 @@ void BuildGameplayScene(SceneBuild& b) {
     if (MissionAutopilot::enabled) root->AddComponent<MissionAutopilot>();
     GameObject* canvas = ui::MakeCanvas("GameplayCanvas", kGameplayCanvasOrder)->gameObject();
     for (PanelBuilder build : kPanels) build(gp, canvas);
+    BuildMissionMoreGamesPanel();
     canvas->AddComponent<GameplayAnimationEvents>();
     gp->animator = canvas->AddComponent<Animator>(AnimatorController::Load("gameplay_panels"));
     BuildParticleSystems();

@@ -2,6 +2,7 @@
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
+#include "menus/more_games_panel.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/source/audio_source.h"
 #include "platform/ui/widgets.h"
@@ -57,7 +58,9 @@ void BuildBottomLeftPanel(GameManager* game, GameObject* canvas) {
   store->onClick.AddListener([game] { game->OpenStore(); });
   ui::Button* more = SC_MAKE(blp, MoreGamesButton, ui::MakeIconButton, corner, "trophy");
   Place(more, {0.f, 0.f}, {72, 72}, {112, 45});
-  // TODO(menus): the more-games panel opens from here.
+  more->onClick.AddListener([] {
+    if (MoreGamesPanel::Instance) MoreGamesPanel::Instance->OpenPanel();
+  });
   GameObject* shine = SC_MAKE(blp, AnimatedObject, ui::MakeRect, corner);
   Place(shine, {0.f, 0.f}, {72, 72}, {24, 45});
   store->gameObject()->SetActive(false);

@@ -6,6 +6,9 @@
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
 #include "menus/main_menu.h"
+#include "menus/privacy_policy.h"
+#include "menus/settings_panel.h"
+#include "menus/store_panel.h"
 #include "mission/gameplay.h"
 #include "platform/core/scene.h"
 #include "platform/prefs/prefs.h"
@@ -66,10 +69,18 @@ void GameManager::AfterLoading() {
 
 void GameManager::ShowTopRightPanel(bool yes) { TopRightPanel->SetActive(yes); }
 
-// The store, settings and privacy panels come with the menus.
 void GameManager::CashButtonClick() { OpenStore(); }
-void GameManager::OpenStore() {}                 // TODO(menus): StorePanel.Instance->OpenPanel() when present
-void GameManager::SettingsButtonClick() {}       // TODO(menus): SettingsPanel, only in the main menu
-void GameManager::PrivacyPolicyButtonClick() {}  // TODO(menus): PrivacyPolicy, only in the main menu
+
+void GameManager::OpenStore() {
+  if (StorePanel* store = StorePanel::Instance()) store->OpenPanel();
+}
+
+void GameManager::SettingsButtonClick() {
+  if (ActiveSceneIndex() == BuildIndex(SceneIndexes::Main_Menu)) SettingsPanel::Instance->OpenPanel();
+}
+
+void GameManager::PrivacyPolicyButtonClick() {
+  if (ActiveSceneIndex() == BuildIndex(SceneIndexes::Main_Menu)) PrivacyPolicy::Instance()->OpenPanel();
+}
 
 }  // namespace sc

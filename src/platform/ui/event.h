@@ -1,7 +1,10 @@
 #pragma once
 // A list of actions a control runs when something happens to it (a click, a new value).
-// Actions are added at run time; each runs once per notice, in the order added. An action
-// that throws is logged and the others still run.
+// Scene listeners are the bindings a scene builder makes (AddSceneListener); they belong to the
+// scene and stay for the control's life. Run-time listeners are what code subscribes while the
+// game runs (AddListener); RemoveAllListeners takes only those away. Each action runs once per
+// notice, in the order added, whichever kind it is. An action that throws is logged and the
+// others still run.
 #include "platform/log/log.h"
 
 #include <exception>
@@ -13,15 +16,18 @@ namespace sc::ui {
 template <class... Args>
 class Event {
  public:
-  void AddListener(std::function<void(Args...)> action) { actions_.push_back(std::move(action)); }
-  void RemoveAllListeners() { actions_.clear(); }
+  void AddSceneListener(std::function<void(Args...)> action) { actions_.push_back({std::move(action), true}); }
+  void AddListener(std::function<void(Args...)> action) { actions_.push_back({std::move(action), false}); }
+  void RemoveAllListeners() {
+    std::erase_if(actions_, [](const Entry& e) { return !e.scene; });
+  }
   size_t listenerCount() const { return actions_.size(); }
 
   void Invoke(Args... args) const {
     auto actions = actions_;  // an action may add or remove actions
     for (const auto& a : actions) {
       try {
-        a(args...);
+        a.action(args...);
       } catch (const std::exception& ex) {
         Log::Exception("ui event", ex.what());
       }
@@ -29,7 +35,11 @@ class Event {
   }
 
  private:
-  std::vector<std::function<void(Args...)>> actions_;
+  struct Entry {
+    std::function<void(Args...)> action;
+    bool scene;
+  };
+  std::vector<Entry> actions_;
 };
 
 }  // namespace sc::ui

@@ -211,5 +211,21 @@ TEST_F(ScrollTest, TheWheelScrollsTheViewUnderThePointer) {
   EXPECT_NEAR(scroll->content->rect().x, -2 * scroll->scrollSensitivity, 1e-3f);
 }
 
+TEST(EventTest, RemovingListenersKeepsTheScenesBindingsAndTheOrder) {
+  Event<int> e;
+  std::vector<std::string> ran;
+  e.AddSceneListener([&](int v) { ran.push_back("scene" + std::to_string(v)); });
+  e.AddListener([&](int v) { ran.push_back("code" + std::to_string(v)); });
+  e.AddSceneListener([&](int v) { ran.push_back("scene2-" + std::to_string(v)); });
+  e.Invoke(1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"scene1", "code1", "scene2-1"}));
+
+  ran.clear();
+  e.RemoveAllListeners();
+  e.Invoke(2);
+  EXPECT_EQ(ran, (std::vector<std::string>{"scene2", "scene2-2"}));
+  EXPECT_EQ(e.listenerCount(), 2u);
+}
+
 }  // namespace
 }  // namespace sc::ui

@@ -1,0 +1,40 @@
+#include "menus/privacy_policy.h"
+
+#include "flow/back_stack.h"
+#include "menus/bottom_left_panel.h"
+#include "menus/main_menu.h"
+#include "platform/device/device.h"
+#include "platform/prefs/prefs.h"
+#include "state/addresses.h"
+#include "state/game_manager.h"
+
+namespace sc {
+
+PrivacyPolicy* PrivacyPolicy::Instance() {
+  if (!cached_) cached_ = FindObjectOfType<PrivacyPolicy>();
+  return cached_.get();
+}
+
+bool PrivacyPolicy::PrivacyAccepted() const { return PreferenceStore::GetInt("privacyPolicy", 0) != 0; }
+void PrivacyPolicy::PrivacyAccepted(bool accepted) { PreferenceStore::SetInt("privacyPolicy", accepted ? 1 : 0); }
+
+void PrivacyPolicy::OpenPanel() {
+  MainMenu::Instance->BackButton->SetActive(true);
+  BackStack::Instance->Push(Panel);
+}
+
+void PrivacyPolicy::Accept() {
+  if (PrivacyAccepted()) {  // opened again from the privacy button
+    BackStack::Instance->Pop();
+    return;
+  }
+  PrivacyAccepted(true);
+  Panel->SetActive(false);
+  MainMenu::Instance->Panel->SetActive(true);
+  GameManager::Instance->ShowTopRightPanel(true);
+  BottomLeftPanel::Instance->ShowBottomLeftPanel(true);
+}
+
+void PrivacyPolicy::ReadMore() { Device::OpenURL(AddressSetting("PrivacyPolicyAddress")); }
+
+}  // namespace sc

@@ -1,0 +1,72 @@
+#include "menus/store_panel.h"
+
+#include "flow/back_stack.h"
+#include "menus/main_menu.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "state/catalogue.h"
+#include "state/number_format.h"
+
+namespace sc {
+
+void CarBuyButton::Init() {
+  image->sprite = S_MyResources::Instance()->CarButtonSprite.at(id - 1);
+  PriceCashText->SetText(FormatN0(S_AllCars::Instance()->CarPrices.at(id)));
+}
+
+void CarBuyButton::BuyWithCash() {
+  if (!S_AllCars::Instance()->BuyCar(id, true)) return;  // "Not Enough Money" is on show
+  gameObject()->SetActive(false);
+  if (StorePanel* store = StorePanel::Instance()) store->UpdateStore();
+  // TODO(menus): GaragePanel::Instance->UpdatePanel() when a garage exists.
+}
+
+StorePanel* StorePanel::Instance() {
+  if (!cached_) cached_ = FindObjectOfType<StorePanel>();
+  return cached_.get();
+}
+
+void StorePanel::Start() {
+  for (CarBuyButton* card : CarBuyButtons) card->Init();
+  // Outside the menu nobody else brings the store up to date, and an owned car's card would
+  // sell the car a second time.
+  UpdateStore();
+}
+
+void StorePanel::UpdateStore() {
+  auto cars = S_AllCars::Instance();
+  for (size_t i = 0; i < CarBuyButtons.size(); ++i)
+    if (cars->IsCarBought(static_cast<int>(i) + 1)) CarBuyButtons[i]->gameObject()->SetActive(false);
+  AlignCarButtons();
+}
+
+void StorePanel::AlignCarButtons() {
+  if (slots_.empty())
+    for (ui::RectTransform* r : CarButtonRectTransforms)
+      slots_.push_back({r->anchorMin, r->anchorMax, r->anchoredPosition, r->sizeDelta});
+  size_t s = 0;
+  for (size_t i = 0; i < CarBuyButtons.size(); ++i) {
+    if (!CarBuyButtons[i]->gameObject()->activeSelf()) continue;
+    ui::RectTransform* r = CarButtonRectTransforms[i];
+    const Slot& slot = slots_[s++];
+    r->anchorMin = slot.anchorMin;
+    r->anchorMax = slot.anchorMax;
+    r->anchoredPosition = slot.anchoredPosition;
+    r->sizeDelta = slot.sizeDelta;
+  }
+}
+
+void StorePanel::OpenPanel() {
+  if (MainMenu* menu = MainMenu::Instance.get()) {
+    menu->BackButton->SetActive(true);
+    BackStack::Instance->Push(Panel);
+  } else {
+    Panel->SetActive(true);
+  }
+}
+
+void StorePanel::OpenCarsPanel() { CarsPanel->SetActive(true); }
+void StorePanel::ClickCarsToggle() { CarsToggle->SetIsOn(true); }
+
+}  // namespace sc

@@ -1,0 +1,60 @@
+#include "scenes/gameplay_overlays.h"
+
+#include "platform/ui/widgets.h"
+#include "scenes/canvas_orders.h"
+#include "scenes/menu_panels.h"
+#include "state/game_manager.h"
+
+#include <functional>
+#include <vector>
+
+namespace sc {
+namespace {
+
+using ui::Place;
+
+// Sits on the pause panel: resuming closes what was opened from it.
+class ClosesWithPause : public Component {
+ public:
+  std::vector<GameObject*> overlays;
+  void OnDisable() override {
+    for (GameObject* o : overlays) o->SetActive(false);
+  }
+};
+
+void OpenFromPause(GameObject* pausePanel, GameObject* overlay, const char* name, const char* icon, glm::vec2 corner,
+                   std::function<void()> open) {
+  ui::Button* b = ui::MakeIconButton(pausePanel->Find("Window"), name, icon);
+  Place(b, corner, glm::vec2(ui::theme::kIconButtonSize), {corner.x > 0.5f ? -20.f : 20.f, -20.f});
+  b->onClick.AddSceneListener(std::move(open));
+  auto* closes = pausePanel->GetComponent<ClosesWithPause>();
+  if (!closes) closes = pausePanel->AddComponent<ClosesWithPause>();
+  closes->overlays.push_back(overlay);
+}
+
+void CloseButton(GameObject* panel, const char* name) {
+  ui::Button* b = ui::MakeIconButton(panel->Find("Window"), name, "cross");
+  Place(b, {1.f, 1.f}, glm::vec2(ui::theme::kIconButtonSize), {-20.f, -20.f});
+  b->onClick.AddSceneListener([panel] { panel->SetActive(false); });
+}
+
+}  // namespace
+
+void BuildMissionStorePanel(GameObject* pausePanel) {
+  GameObject* panel = BuildStorePanel(ui::MakeCanvas("StoreCanvas", kStoreCanvasOrder)->gameObject());
+  CloseButton(panel, "StoreCloseButton");
+  OpenFromPause(pausePanel, panel, "PauseStoreButton", "cart", {0.f, 1.f}, [] { GameManager::Instance->OpenStore(); });
+}
+
+void BuildMissionSettingsPanel(GameObject* pausePanel) {
+  GameObject* panel = BuildSettingsPanel(ui::MakeCanvas("SettingsCanvas", kSettingsCanvasOrder)->gameObject());
+  CloseButton(panel, "SettingsCloseButton");
+  // The mission has no main menu, so the panel is shown directly rather than through OpenPanel.
+  OpenFromPause(pausePanel, panel, "PauseSettingsButton", "gear", {1.f, 1.f}, [panel] { panel->SetActive(true); });
+}
+
+void BuildMissionMoreGamesPanel() {
+  BuildMoreGamesPanel(ui::MakeCanvas("MoreGamesCanvas", kMoreGamesCanvasOrder)->gameObject());
+}
+
+}  // namespace sc

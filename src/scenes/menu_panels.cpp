@@ -1,0 +1,236 @@
+#include "scenes/menu_panels.h"
+
+#include "menus/more_games_panel.h"
+#include "menus/privacy_policy.h"
+#include "menus/settings_panel.h"
+#include "menus/store_panel.h"
+#include "menus/ui_animation.h"
+#include "platform/anim/animator.h"
+#include "platform/ui/widgets.h"
+#include "state/catalogue.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace sc {
+namespace {
+
+using ui::ButtonKind;
+using ui::Place;
+using ui::RectOf;
+using ui::TextStyle;
+
+// Where the store's cards sit in its scrolling card list.
+constexpr glm::vec2 kCardSize{320.f, 420.f};
+constexpr float kCardStep = 350.f;
+constexpr float kCardMargin = 20.f;
+
+GameObject* Holder(GameObject* parent, const char* name) {
+  GameObject* g = ui::MakeRect(parent, name);
+  RectOf(g)->Stretch();
+  return g;
+}
+
+// A full-screen panel, hidden: a dim backdrop and a centred window with its title. It slides
+// and fades in each time it is shown, once the loading screen is gone.
+GameObject* FullScreenPanel(GameObject* holder, const char* name, const char* title, glm::vec2 size) {
+  GameObject* panel = ui::MakeRect(holder, name);
+  RectOf(panel)->Stretch();
+  panel->AddComponent<ui::CanvasGroup>();
+  ui::MakeBackdrop(panel, "Backdrop");
+  GameObject* window = ui::MakePanel(panel, "Window");
+  Place(window, {0.5f, 0.5f}, size);
+  Place(ui::MakeText(window, "Title", title, TextStyle::Title), {0.5f, 1.f}, {size.x - 200.f, 60.f}, {0.f, -28.f});
+  // The animator first, so that it has taken its default pose when the trigger comes.
+  auto* animator = panel->AddComponent<Animator>(AnimatorController::Load("menu_panel"));
+  auto* animated = panel->AddComponent<AnimatedObject>();
+  animated->playOnEnable = true;
+  animated->animator = animator;
+  animated->trigger = "Open";
+  panel->SetActive(false);
+  return panel;
+}
+
+ui::Button* ButtonAt(GameObject* parent, const char* name, const char* label, ButtonKind kind, glm::vec2 anchor,
+                     glm::vec2 position, std::function<void()> action) {
+  ui::Button* b = ui::MakeButton(parent, name, label, kind);
+  Place(b, anchor, {280.f, ui::theme::kButtonHeight}, position);
+  b->onClick.AddSceneListener(std::move(action));
+  return b;
+}
+
+ui::Text* Paragraph(GameObject* window, const char* text, float width, glm::vec2 position) {
+  ui::Text* t = ui::MakeText(window, "Message", text, TextStyle::Body);
+  Place(t, {0.5f, 0.5f}, {width, 110.f}, position);
+  t->wrap = true;
+  return t;
+}
+
+// The store's one tab: a pill with a cart that turns green while its list is selected.
+ui::Toggle* CarsTab(GameObject* parent, const char* name) {
+  GameObject* g = ui::MakeRect(parent, name);
+  auto* pill = g->AddComponent<ui::Image>();
+  pill->sprite = "button_pill";
+  pill->type = ui::ImageType::Sliced;
+  pill->color = ui::theme::Secondary;
+  auto* tab = g->AddComponent<ui::Toggle>();
+  tab->SetTargetGraphic(pill);
+  ui::Image* icon = ui::MakeImage(g, "Icon", "cart");
+  icon->raycastTarget = false;
+  icon->preserveAspect = true;
+  Place(icon, {0.f, 0.5f}, glm::vec2(ui::theme::kIconSize), {22.f, 0.f});
+  auto* tint = icon->gameObject()->AddComponent<ColorChanger>();
+  ui::Text* label = ui::MakeText(g, "Label", "Cars", TextStyle::Button);
+  Place(label, {1.f, 0.5f}, {110.f, 50.f}, {-24.f, 0.f});
+  tab->onValueChanged.AddSceneListener([tint](bool on) { on ? tint->ChangeColor() : tint->SetDefaultColor(); });
+  return tab;
+}
+
+CarBuyButton* MakeCard(GameObject* list, int id, const std::string& carName, int slot) {
+  GameObject* g = ui::MakeRect(list, "CarCard" + std::to_string(id));
+  Place(g, {0.f, 0.5f}, kCardSize, {kCardMargin + kCardStep * static_cast<float>(slot), 0.f});
+  auto* back = g->AddComponent<ui::Image>();
+  back->sprite = "panel";
+  back->type = ui::ImageType::Sliced;
+  back->color = ui::theme::Rgba(palette::Secondary);
+  auto* button = g->AddComponent<ui::Button>();
+  button->colors.pressedColor = {0.8f, 0.8f, 0.8f, 1.f};
+
+  auto* card = g->AddComponent<CarBuyButton>();
+  card->id = id;
+  SC_MAKE(card, image, ui::MakeImage, g);
+  card->image->preserveAspect = true;
+  card->image->raycastTarget = false;
+  Place(card->image, {0.5f, 1.f}, {296.f, 185.f}, {0.f, -14.f});
+  Place(ui::MakeText(g, "CarName", carName, TextStyle::Heading), {0.5f, 1.f}, {296.f, 48.f}, {0.f, -210.f});
+
+  ui::Image* coin = ui::MakeImage(g, "Coin", "coin");
+  coin->raycastTarget = false;
+  Place(coin, {0.5f, 0.f}, {40.f, 40.f}, {-90.f, 112.f});
+  SC_MAKE(card, PriceCashText, ui::MakeText, g, "", TextStyle::Number);
+  card->PriceCashText->color = ui::theme::Reward;
+  card->PriceCashText->hAlign = ui::HAlign::Left;
+  Place(card->PriceCashText, {0.5f, 0.f}, {170.f, 48.f}, {25.f, 108.f});
+
+  ui::Image* pill = ui::MakeImage(g, "BuyPill", "button_pill", ui::theme::Primary);
+  pill->type = ui::ImageType::Sliced;
+  pill->raycastTarget = false;
+  Place(pill, {0.5f, 0.f}, {240.f, ui::theme::kButtonHeight}, {0.f, 24.f});
+  ui::Text* buy = ui::MakeText(pill->gameObject(), "Label", "BUY", TextStyle::Button);
+  RectOf(buy)->Stretch();
+
+  button->onClick.AddSceneListener([card] { card->BuyWithCash(); });
+  return card;
+}
+
+}  // namespace
+
+GameObject* BuildStorePanel(GameObject* parent) {
+  GameObject* holder = Holder(parent, "Store");
+  auto* store = holder->AddComponent<StorePanel>();
+  GameObject* panel = FullScreenPanel(holder, "StorePanel", "CAR STORE", {1140.f, 620.f});
+  store->Panel = panel;
+  GameObject* window = panel->Find("Window");
+
+  SC_MAKE(store, CarsToggle, CarsTab, window);
+  Place(store->CarsToggle, {0.f, 1.f}, {200.f, ui::theme::kTouchTarget}, {32.f, -26.f});
+  store->CarsToggle->onValueChanged.AddSceneListener([store](bool on) {
+    if (on) store->OpenCarsPanel();
+  });
+  ui::ScrollRect* list = ui::MakeScrollView(window, "CarsPanel");
+  Place(list, {0.5f, 0.f}, {1076.f, 460.f}, {0.f, 32.f});
+  store->CarsPanel = list->gameObject();
+
+  auto cars = S_AllCars::Instance();
+  int buyable = static_cast<int>(cars->vehicle_cars.size()) - 1;  // car 0 is everyone's
+  GameObject* content = list->content->gameObject();
+  for (int i = 0; i < buyable; ++i) {
+    CarBuyButton* card = MakeCard(content, i + 1, cars->carDescriptions[i + 1].CarName, i);
+    store->CarBuyButtons.push_back(card);
+    store->CarButtonRectTransforms.push_back(RectOf(card));
+  }
+  list->content->sizeDelta.x = std::max(RectOf(list)->sizeDelta.x, 2.f * kCardMargin - (kCardStep - kCardSize.x) +
+                                                                        kCardStep * static_cast<float>(buyable));
+  // The one list is selected from the start (its cart drawn green, as the tab's tint does).
+  store->CarsToggle->SetIsOnWithoutNotify(true);
+  store->CarsToggle->gameObject()->Find("Icon")->GetComponent<ui::Image>()->color = {0.f, 1.f, 0.f, 1.f};
+  return panel;
+}
+
+GameObject* BuildSettingsPanel(GameObject* parent) {
+  GameObject* holder = Holder(parent, "Settings");
+  auto* settings = holder->AddComponent<SettingsPanel>();
+  GameObject* panel = FullScreenPanel(holder, "SettingsPanel", "SETTINGS", {820.f, 560.f});
+  settings->Panel = panel;
+  GameObject* window = panel->Find("Window");
+
+  auto label = [&](const char* name, const char* text, TextStyle style, float y) {
+    ui::Text* t = ui::MakeText(window, name, text, style);
+    t->hAlign = ui::HAlign::Left;
+    Place(t, {0.f, 1.f}, {240.f, ui::theme::kTouchTarget}, {56.f, y});
+  };
+  label("MusicLabel", "Music", TextStyle::Body, -120.f);
+  SC_MAKE(settings, MusicSlider, ui::MakeSlider, window);
+  Place(settings->MusicSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -120.f});
+  label("SFXLabel", "Sound effects", TextStyle::Body, -200.f);
+  SC_MAKE(settings, SFXSlider, ui::MakeSlider, window);
+  Place(settings->SFXSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -200.f});
+  label("SteeringLabel", "Steering", TextStyle::Heading, -296.f);
+
+  // One exclusive group: turning a toggle on sets its mode; turning one off sets nothing, so
+  // the toggles InitControls turns off never overwrite the stored mode.
+  GameObject* row = ui::MakeRect(window, "SteeringGroup");
+  Place(row, {0.5f, 0.f}, {708.f, ui::theme::kTouchTarget}, {0.f, 96.f});
+  auto* group = row->AddComponent<ui::ToggleGroup>();
+  auto toggle = [&](ui::Toggle* t, glm::vec2 anchor, void (SettingsPanel::*set)()) {
+    Place(t, anchor, {220.f, ui::theme::kTouchTarget});
+    t->SetGroup(group);
+    t->onValueChanged.AddSceneListener([settings, set](bool on) {
+      if (on) (settings->*set)();
+    });
+  };
+  toggle(SC_MAKE(settings, ButtonToggle, ui::MakeToggle, row, "Buttons"), {0.f, 0.5f}, &SettingsPanel::SetButtonControls);
+  toggle(SC_MAKE(settings, TiltToggle, ui::MakeToggle, row, "Tilt"), {0.5f, 0.5f}, &SettingsPanel::SetTiltControls);
+  toggle(SC_MAKE(settings, SteeringToggle, ui::MakeToggle, row, "Wheel"), {1.f, 0.5f},
+         &SettingsPanel::SetSteeringWheelControls);
+  return panel;
+}
+
+GameObject* BuildPrivacyPanel(GameObject* parent) {
+  GameObject* holder = Holder(parent, "Privacy");
+  auto* privacy = holder->AddComponent<PrivacyPolicy>();
+  GameObject* panel = FullScreenPanel(holder, "PrivacyPanel", "PRIVACY POLICY", {780.f, 500.f});
+  privacy->Panel = panel;
+  GameObject* window = panel->Find("Window");
+  ui::Image* shield = ui::MakeImage(window, "Shield", "shield", ui::theme::Primary);
+  shield->preserveAspect = true;
+  Place(shield, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
+  Paragraph(window,
+            "Stunt Car keeps your progress, cash and settings on this device. Please read our privacy policy and "
+            "accept it to play.",
+            660.f, {0.f, -20.f});
+  ButtonAt(window, "ReadMoreButton", "Read more", ButtonKind::Secondary, {0.5f, 0.f}, {-160.f, 40.f},
+           [privacy] { privacy->ReadMore(); });
+  ButtonAt(window, "PrivacyAcceptButton", "Accept", ButtonKind::Primary, {0.5f, 0.f}, {160.f, 40.f},
+           [privacy] { privacy->Accept(); });
+  return panel;
+}
+
+GameObject* BuildMoreGamesPanel(GameObject* parent) {
+  GameObject* holder = Holder(parent, "MoreGames");
+  auto* more = holder->AddComponent<MoreGamesPanel>();
+  GameObject* panel = FullScreenPanel(holder, "MoreGamesPanel", "MORE GAMES", {720.f, 460.f});
+  more->Panel = panel;
+  GameObject* window = panel->Find("Window");
+  ui::Image* trophy = ui::MakeImage(window, "Trophy", "trophy", ui::theme::Reward);
+  trophy->preserveAspect = true;
+  Place(trophy, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
+  Paragraph(window, "Like Stunt Car? Find more of our games on our page.", 600.f, {0.f, -14.f});
+  ButtonAt(window, "MoreGamesCloseButton", "Close", ButtonKind::Secondary, {0.5f, 0.f}, {-160.f, 40.f},
+           [more] { more->Close(); });
+  ButtonAt(window, "MoreGamesGoButton", "Let's go", ButtonKind::Primary, {0.5f, 0.f}, {160.f, 40.f},
+           [more] { more->OpenLink(); });
+  return panel;
+}
+
+}  // namespace sc
