@@ -1,0 +1,112 @@
+#pragma once
+// The game's start-up on a fresh engine and save dir, with the store, settings, privacy and
+// more-games panels and a back stack added to the menu scene (2) under its canvas, and a
+// stand-in mission scene (3). SetUp runs until the menu is up. Restart() ends the run and
+// starts again on the same save, as a player quitting and coming back.
+#include "audio/sound_manager.h"
+#include "flow/back_stack.h"
+#include "flow/loading_manager.h"
+#include "menus/main_menu.h"
+#include "platform/audio/source/audio_system.h"
+#include "platform/automation/script.h"
+#include "platform/core/scene.h"
+#include "platform/device/device.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/widgets.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/menu_panels.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sc {
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("sc_menus_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Device::SetOpener("true");  // addresses are handed over, never opened
+    Start();
+  }
+
+  void TearDown() override {
+    world.reset();
+    PreferenceStore::Close();
+    std::filesystem::remove_all(dir);
+    Device::SetOpener("xdg-open");
+  }
+
+  // `beforeStart` may write the save before anything of the game reads it.
+  void Start(const std::function<void()>& beforeStart = {}) {
+    PreferenceStore::Open(dir);
+    Log::ClearHistory();
+    RegisterCatalogueKinds();
+    if (beforeStart) beforeStart();
+    ui::Canvas::SetWindowSize({1280, 720});
+    world.emplace();
+    world->engine().AddSystem<AudioSystem>(false);
+    events = world->engine().AddSystem<ui::EventSystem>();
+    LoadingDetails::firstTime = true;
+    GameManager::startWithMission = false;
+    SceneLoader::Register(0, {"Loading", BuildLoadingScene});
+    SceneLoader::Register(1, {"Persistent", BuildPersistentScene});
+    SceneLoader::Register(2, {"MainMenu", [](SceneBuild& b) {
+                                BuildMainMenuScene(b);
+                                GameObject* canvas = b.scene.Find("MenuCanvas");
+                                auto* menu = b.scene.Find("MainMenu")->GetComponent<MainMenu>();
+                                b.scene.Find("MainMenu")->AddComponent<BackStack>();
+                                for (auto build : {BuildStorePanel, BuildSettingsPanel, BuildPrivacyPanel, BuildMoreGamesPanel})
+                                  build(canvas);
+                                menu->BackButton = ui::MakeRect(canvas, "BackButton");
+                                menu->BackImage = ui::MakeRect(menu->BackButton, "BackImage");
+                                menu->QuitImage = ui::MakeRect(menu->BackButton, "QuitImage");
+                                menu->QuitPanel = ui::MakeRect(canvas, "QuitPanel");
+                                menu->QuitPanel->SetActive(false);
+                                menu->BackButton->SetActive(false);
+                              }});
+    SceneLoader::Register(3, {"StandIn", [](SceneBuild&) { GameObject::Create("StandIn"); }});
+    SceneLoader::Register(4, {"InformationPanel", BuildInformationScene});
+    ASSERT_TRUE(SceneLoader::LoadSceneNow(0));
+    ASSERT_TRUE(world->Until([] { return MainMenu::Instance && !Switching(); }, 2000));
+    // What the menu's ordinary entry does for these panels.
+    BackStack::Instance->DefaultPanelAndReset(MainMenu::Instance->Panel);
+  }
+
+  // freshSave: as a new install, instead of the same player coming back.
+  void Restart(bool freshSave = false, const std::function<void()>& beforeStart = {}) {
+    world.reset();
+    PreferenceStore::Close();
+    if (freshSave) std::filesystem::remove_all(dir);
+    Start(beforeStart);
+  }
+
+  static bool Switching() { return LoadingManager::Instance->switching() || SceneLoader::GetSceneByBuildIndex(0); }
+
+  // As a script names it: any object by name, then a path below it.
+  static GameObject* Obj(const std::string& path) { return ScriptRunner::FindObject(path); }
+  void Tap(const std::string& path) {
+    GameObject* g = Obj(path);
+    ASSERT_TRUE(g) << path;
+    std::string why;
+    ASSERT_TRUE(events->TapObject(g, &why)) << path << ": " << why;
+    world->Frames(1);
+  }
+
+  std::filesystem::path dir;
+  std::optional<testkit::World> world;
+  ui::EventSystem* events = nullptr;
+};
+
+}  // namespace sc

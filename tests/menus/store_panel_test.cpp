@@ -1,0 +1,89 @@
+// The car store in the menu: cards, packing into the first slots, buying and its refusal.
+#include "menu_fixture.h"
+
+#include "menus/store_panel.h"
+#include "platform/ui/graphic.h"
+
+namespace sc {
+namespace {
+
+class CarStoreTest : public MenuTest {
+ protected:
+  StorePanel* store() { return StorePanel::Instance(); }
+  // The slot each card sits in (by its captured x), or -1 when hidden.
+  std::vector<int> Slots() {
+    std::vector<int> out;
+    for (size_t i = 0; i < store()->CarBuyButtons.size(); ++i) {
+      ui::RectTransform* r = store()->CarButtonRectTransforms[i];
+      out.push_back(store()->CarBuyButtons[i]->gameObject()->activeSelf() ? static_cast<int>((r->anchoredPosition.x - 20.f) / 350.f + 0.5f) : -1);
+    }
+    return out;
+  }
+  void Own(int car) { PreferenceStore::SetInt(S_AllCars::Instance()->CarOwnershipKeys[car], 1); }
+};
+
+TEST_F(CarStoreTest, AFreshInstallShowsEveryCardWithItsPictureAndPrice) {
+  ASSERT_TRUE(store());
+  ASSERT_EQ(store()->CarBuyButtons.size(), 3u);
+  const char* prices[] = {"3,000", "6,000", "10,000"};
+  for (int id = 1; id <= 3; ++id) {
+    auto* card = Obj("CarCard" + std::to_string(id))->GetComponent<CarBuyButton>();
+    EXPECT_EQ(card->id, id);
+    EXPECT_EQ(card->image->sprite, "car_card_" + std::to_string(id));
+    EXPECT_EQ(card->PriceCashText->text(), prices[id - 1]);
+  }
+  store()->UpdateStore();
+  EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(CarStoreTest, OwnedCardsHideAndTheOthersPackIntoTheFirstSlots) {
+  struct Case {
+    std::vector<int> owned;
+    std::vector<int> slots;
+  };
+  for (const Case& c : std::vector<Case>{{{1}, {-1, 0, 1}}, {{2}, {0, -1, 1}}, {{1, 2}, {-1, -1, 0}}, {{1, 3}, {-1, 0, -1}},
+                                         {{1, 2, 3}, {-1, -1, -1}}}) {
+    Restart(true, [&] {
+      for (int car : c.owned) Own(car);
+    });
+    store()->UpdateStore();
+    store()->UpdateStore();  // a second call changes nothing
+    EXPECT_EQ(Slots(), c.slots) << "owned " << c.owned.size() << " first " << c.owned[0];
+  }
+}
+
+TEST_F(CarStoreTest, BuyingFromACardPaysHidesItAndPacksTheRest) {
+  GameManager::Instance->Cash(7000);
+  store()->UpdateStore();
+  store()->OpenPanel();
+  world->Seconds(0.5);
+  Tap("CarCard2");
+  EXPECT_EQ(GameManager::Instance->Cash(), 1000);
+  EXPECT_EQ(GameManager::Instance->cashButtonText->text(), "1,000");
+  EXPECT_TRUE(S_AllCars::Instance()->IsCarBought(2));
+  EXPECT_EQ(S_AllCars::Instance()->PP_CurrentCar(), 2);
+  EXPECT_EQ(Slots(), (std::vector<int>{0, -1, 1}));
+
+  // Too little cash now: the message comes up and nothing else changes.
+  Tap("CarCard3");
+  ASSERT_TRUE(world->Until([] { return SceneLoader::GetSceneByBuildIndex(4) && Obj("infoParagraph"); }, 600));
+  world->Frames(2);
+  EXPECT_EQ(Obj("infoParagraph")->GetComponent<ui::Text>()->text(), "Not Enough Money");
+  EXPECT_EQ(GameManager::Instance->Cash(), 1000);
+  EXPECT_FALSE(S_AllCars::Instance()->IsCarBought(3));
+  EXPECT_EQ(S_AllCars::Instance()->PP_CurrentCar(), 2);
+  EXPECT_EQ(Slots(), (std::vector<int>{0, -1, 1}));
+}
+
+TEST_F(CarStoreTest, TheCashButtonOpensTheStoreThroughTheBackStack) {
+  Tap("CashButton");
+  EXPECT_EQ(BackStack::Instance->CurrentPanel(), Obj("StorePanel"));
+  EXPECT_TRUE(Obj("StorePanel")->activeInHierarchy());
+  EXPECT_TRUE(MainMenu::Instance->BackButton->activeSelf());
+  BackStack::Instance->Pop();
+  EXPECT_FALSE(Obj("StorePanel")->activeInHierarchy());
+  EXPECT_TRUE(MainMenu::Instance->Panel->activeSelf());
+}
+
+}  // namespace
+}  // namespace sc
