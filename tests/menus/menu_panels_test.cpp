@@ -1,0 +1,139 @@
+// The privacy consent, the more-games panel and the settings in the menu.
+#include "menu_fixture.h"
+
+#include "menus/bottom_left_panel.h"
+#include "menus/privacy_policy.h"
+#include "menus/settings_panel.h"
+#include "platform/vehicle/vehicle_package.h"
+
+namespace sc {
+namespace {
+
+using PrivacyTest = MenuTest;
+
+TEST_F(PrivacyTest, TheFirstAcceptanceIsStoredAndBringsTheMenuUp) {
+  PrivacyPolicy* privacy = PrivacyPolicy::Instance();
+  ASSERT_TRUE(privacy);
+  EXPECT_FALSE(privacy->PrivacyAccepted());
+  // What the menu's first-run entry shows.
+  MainMenu::Instance->Panel->SetActive(false);
+  GameManager::Instance->ShowTopRightPanel(false);
+  BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+  privacy->Panel->SetActive(true);
+  world->Seconds(0.5);
+
+  Tap("ReadMoreButton");
+  EXPECT_TRUE(Log::HistoryContains("device: opening https://"));
+  EXPECT_TRUE(privacy->Panel->activeSelf());  // reading on leaves the panel up
+
+  Tap("PrivacyAcceptButton");
+  EXPECT_EQ(PreferenceStore::GetInt("privacyPolicy", -1), 1);
+  EXPECT_TRUE(privacy->PrivacyAccepted());
+  EXPECT_FALSE(privacy->Panel->activeSelf());
+  EXPECT_TRUE(MainMenu::Instance->Panel->activeSelf());
+  EXPECT_TRUE(GameManager::Instance->TopRightPanel->activeSelf());
+  EXPECT_TRUE(BottomLeftPanel::Instance->StoreButton->activeSelf());
+  EXPECT_TRUE(BottomLeftPanel::Instance->MoreGamesButton->activeSelf());
+
+  Restart();
+  EXPECT_TRUE(PrivacyPolicy::Instance()->PrivacyAccepted());
+}
+
+TEST_F(PrivacyTest, AcceptingAgainFromThePrivacyButtonGoesBack) {
+  PreferenceStore::SetInt("privacyPolicy", 1);
+  GameManager::Instance->ShowTopRightPanel(true);
+  Tap("PrivacyButton");
+  EXPECT_EQ(BackStack::Instance->CurrentPanel(), Obj("PrivacyPanel"));
+  EXPECT_TRUE(MainMenu::Instance->BackButton->activeSelf());
+  world->Seconds(0.5);
+  Tap("PrivacyAcceptButton");
+  EXPECT_EQ(BackStack::Instance->CurrentPanel(), MainMenu::Instance->Panel);
+  EXPECT_FALSE(Obj("PrivacyPanel")->activeSelf());
+  EXPECT_EQ(PreferenceStore::GetInt("privacyPolicy", -1), 1);
+}
+
+TEST_F(PrivacyTest, TheMoreGamesPageOpensAndThePanelGoesBack) {
+  BottomLeftPanel::Instance->ShowBottomLeftPanel(true);
+  Tap("MoreGamesButton");
+  EXPECT_EQ(BackStack::Instance->CurrentPanel(), Obj("MoreGamesPanel"));
+  world->Seconds(0.5);
+  Tap("MoreGamesGoButton");
+  EXPECT_TRUE(Log::HistoryContains("device: opening https://stuntcar.example.org/games"));
+  EXPECT_FALSE(Obj("MoreGamesPanel")->activeSelf());
+  EXPECT_EQ(BackStack::Instance->CurrentPanel(), MainMenu::Instance->Panel);
+
+  Tap("MoreGamesButton");
+  world->Seconds(0.5);
+  Tap("MoreGamesCloseButton");
+  EXPECT_FALSE(Obj("MoreGamesPanel")->activeSelf());
+  EXPECT_TRUE(MainMenu::Instance->Panel->activeSelf());
+}
+
+class SettingsTest : public MenuTest {
+ protected:
+  SettingsPanel* settings() { return SettingsPanel::Instance.get(); }
+  std::vector<bool> Toggles() {
+    return {settings()->ButtonToggle->isOn(), settings()->TiltToggle->isOn(), settings()->SteeringToggle->isOn()};
+  }
+  void Open() {
+    GameManager::Instance->ShowTopRightPanel(true);
+    Tap("SettingsButton");
+    world->Seconds(0.5);
+  }
+};
+
+TEST_F(SettingsTest, AFreshInstallShowsFullVolumesAndButtonSteering) {
+  settings()->Init();
+  Open();
+  EXPECT_EQ(BackStack::Instance->CurrentPanel(), Obj("SettingsPanel"));
+  EXPECT_FLOAT_EQ(settings()->MusicSlider->value(), 1.f);
+  EXPECT_FLOAT_EQ(settings()->SFXSlider->value(), 1.f);
+  EXPECT_EQ(Toggles(), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Button);
+}
+
+TEST_F(SettingsTest, ChangesReachTheirOwnersAndSurviveARestart) {
+  settings()->Init();
+  Open();
+  Tap("MusicSlider");  // the middle of the track
+  Tap("SFXSlider");
+  EXPECT_NEAR(SoundManager::Instance->MusicVolume(), 0.5f, 1e-3f);
+  EXPECT_NEAR(PreferenceStore::GetFloat("SFXVolume", -1.f), 0.5f, 1e-3f);
+  Tap("TiltToggle");
+  EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Tilt);
+  Tap("TiltToggle");  // the one on can't be turned off, and nothing is set
+  EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Tilt);
+
+  Restart();
+  settings()->Init();
+  EXPECT_NEAR(settings()->MusicSlider->value(), 0.5f, 1e-3f);
+  EXPECT_NEAR(settings()->SFXSlider->value(), 0.5f, 1e-3f);
+  // Setting the toggles turns Buttons off; that must not overwrite the stored mode.
+  EXPECT_EQ(Toggles(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Tilt);
+
+  VehiclePackage::SetSteeringMode(VehiclePackage::SteeringWheel);
+  settings()->Init();
+  EXPECT_EQ(Toggles(), (std::vector<bool>{false, false, true}));
+  VehiclePackage::SetSteeringMode(VehiclePackage::Joystick);  // not offered: the toggles stay
+  settings()->Init();
+  EXPECT_EQ(Toggles(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Joystick);
+}
+
+TEST_F(SettingsTest, DisablingDropsTheRunTimeSubscriptionsOnly) {
+  settings()->Init();
+  settings()->SetEnabled(false);
+  settings()->MusicSlider->SetValue(0.2f);
+  EXPECT_FLOAT_EQ(SoundManager::Instance->MusicVolume(), 1.f);
+  settings()->SteeringToggle->SetIsOn(true);  // the scene's binding stays
+  EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::SteeringWheel);
+
+  settings()->SetEnabled(true);
+  settings()->Init();  // subscribes again
+  settings()->MusicSlider->SetValue(0.3f);
+  EXPECT_FLOAT_EQ(SoundManager::Instance->MusicVolume(), 0.3f);
+}
+
+}  // namespace
+}  // namespace sc
