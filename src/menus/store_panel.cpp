@@ -11,7 +11,8 @@
 namespace sc {
 
 void CarBuyButton::Init() {
-  image->sprite = S_MyResources::Instance()->CarButtonSprite.at(id - 1);
+  // Without the shared resources (damaged, and logged so) the card goes without its picture.
+  if (auto resources = S_MyResources::Instance()) image->sprite = resources->CarButtonSprite.at(id - 1);
   PriceCashText->SetText(FormatN0(S_AllCars::Instance()->CarPrices.at(id)));
 }
 

@@ -141,8 +141,9 @@ GameObject* BuildStorePanel(GameObject* parent) {
   Place(list, {0.5f, 0.f}, {1076.f, 460.f}, {0.f, 32.f});
   store->CarsPanel = list->gameObject();
 
+  // Car 0 is everyone's. A damaged catalogue (logged with its file and field) leaves no cards.
   auto cars = S_AllCars::Instance();
-  int buyable = static_cast<int>(cars->vehicle_cars.size()) - 1;  // car 0 is everyone's
+  int buyable = cars ? static_cast<int>(cars->vehicle_cars.size()) - 1 : 0;
   GameObject* content = list->content->gameObject();
   for (int i = 0; i < buyable; ++i) {
     CarBuyButton* card = MakeCard(content, i + 1, cars->carDescriptions[i + 1].CarName, i);
