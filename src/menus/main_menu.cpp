@@ -5,6 +5,9 @@
 #include "menus/bottom_left_panel.h"
 #include "menus/garage_panel.h"
 #include "menus/levels_panel.h"
+#include "menus/privacy_policy.h"
+#include "menus/settings_panel.h"
+#include "menus/store_panel.h"
 #include "platform/device/device.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
@@ -57,19 +60,21 @@ void MainMenu::InitMainMenu() {
 void MainMenu::OrdinaryEntry() {
   BackStack::Instance->DefaultPanelAndReset(Panel);
   InitAllPanels();
-  // The root starts hidden in the scene, so nothing of the menu shows before this choice.
-  // TODO(menus): PrivacyPolicy::Instance->PrivacyAccepted(); when not accepted, hide Panel, show
-  // PrivacyPolicy::Instance->Panel, hide the top-right panel and ShowBottomLeftPanel(false).
-  Panel->SetActive(true);
-  GameManager::Instance->ShowTopRightPanel(true);
-  BottomLeftPanel::Instance->ShowBottomLeftPanel(true);
+  // The root starts hidden in the scene, so nothing of the menu shows before this choice. An
+  // unanswered consent comes up alone, not through the back stack; accepting it brings the rest.
+  PrivacyPolicy* privacy = PrivacyPolicy::Instance();
+  const bool accepted = privacy->PrivacyAccepted();
+  Panel->SetActive(accepted);
+  if (!accepted) privacy->Panel->SetActive(true);
+  GameManager::Instance->ShowTopRightPanel(accepted);
+  BottomLeftPanel::Instance->ShowBottomLeftPanel(accepted);
 }
 
 void MainMenu::InitAllPanels() {
   GaragePanel::Instance->Init();
-  // TODO(menus): SettingsPanel::Instance->Init();
+  SettingsPanel::Instance->Init();
   LevelsPanel::Instance->Init();
-  // TODO(menus): StorePanel::Instance->UpdateStore();
+  StorePanel::Instance()->UpdateStore();
 }
 
 Routine MainMenu::ShowCrossButton() {
@@ -87,7 +92,14 @@ void MainMenu::TryNewCar() {
   LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
 }
 
-void MainMenu::GoBack() { BackStack::Instance->Pop(); }
+void MainMenu::GoBack() {
+  // Back must not walk past an unanswered consent to the menu behind it: it offers to quit.
+  if (!PrivacyPolicy::Instance()->PrivacyAccepted()) {
+    QuitPanel->SetActive(true);
+    return;
+  }
+  BackStack::Instance->Pop();
+}
 
 void MainMenu::QuitTheGame() { Device::Quit(); }
 
@@ -96,7 +108,6 @@ void MainMenu::CloseTryNewCarPanel() {
   if (particles) particles->SetActive(false);  // a bare menu (tests) has none
   ParticlesAudio->SetActive(false);
   quitbtn->SetActive(true);
-  Panel->SetActive(true);
   OrdinaryEntry();
 }
 

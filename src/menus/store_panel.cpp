@@ -1,6 +1,7 @@
 #include "menus/store_panel.h"
 
 #include "flow/back_stack.h"
+#include "menus/garage_panel.h"
 #include "menus/main_menu.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -20,7 +21,7 @@ void CarBuyButton::BuyWithCash() {
   if (!S_AllCars::Instance()->BuyCar(id, true)) return;  // "Not Enough Money" is on show
   gameObject()->SetActive(false);
   if (StorePanel* store = StorePanel::Instance()) store->UpdateStore();
-  // TODO(menus): GaragePanel::Instance->UpdatePanel() when a garage exists.
+  if (GaragePanel* garage = GaragePanel::Instance.get()) garage->UpdatePanel();
 }
 
 StorePanel* StorePanel::Instance() {

@@ -11,6 +11,7 @@
 #include "platform/render/components.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/vehicle_package.h"
+#include "scenes/menu_panels.h"
 #include "state/catalogue.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -220,10 +221,7 @@ void BuildMainMenuScene(SceneBuild& b) {
 
   BuildLevels(levels, canvas);
   BuildGarage(garage, canvas);
-  // TODO(menus): BuildStorePanel(canvas);
-  // TODO(menus): BuildSettingsPanel(canvas);
-  // TODO(menus): BuildPrivacyPanel(canvas);
-  // TODO(menus): BuildMoreGamesPanel(canvas);
+  for (auto build : {BuildStorePanel, BuildSettingsPanel, BuildPrivacyPanel, BuildMoreGamesPanel}) build(canvas);
 
   // Top left: the back button, with its back and quit pictures.
   SC_MAKE(menu, quitbtn, ui::MakeRect, canvas);

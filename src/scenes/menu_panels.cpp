@@ -20,10 +20,15 @@ using ui::Place;
 using ui::RectOf;
 using ui::TextStyle;
 
-// Where the store's cards sit in its scrolling card list.
-constexpr glm::vec2 kCardSize{320.f, 420.f};
-constexpr float kCardStep = 350.f;
+// Where the store's cards sit in its scrolling card list: three in view, the rest a scroll away.
+constexpr glm::vec2 kCardSize{250.f, 380.f};
+constexpr float kCardStep = 270.f;
 constexpr float kCardMargin = 20.f;
+
+// Windows hang under the top row of buttons (back, cash, settings, privacy). The tallest
+// (560) then clears the bottom-left corner buttons on a 720-unit-high canvas, and the widest
+// (880) clears them sideways on the 1280-unit-wide one.
+constexpr float kWindowTop = -112.f;
 
 GameObject* Holder(GameObject* parent, const char* name) {
   GameObject* g = ui::MakeRect(parent, name);
@@ -39,7 +44,7 @@ GameObject* FullScreenPanel(GameObject* holder, const char* name, const char* ti
   panel->AddComponent<ui::CanvasGroup>();
   ui::MakeBackdrop(panel, "Backdrop");
   GameObject* window = ui::MakePanel(panel, "Window");
-  Place(window, {0.5f, 0.5f}, size);
+  Place(window, {0.5f, 1.f}, size, {0.f, kWindowTop});
   Place(ui::MakeText(window, "Title", title, TextStyle::Title), {0.5f, 1.f}, {size.x - 200.f, 60.f}, {0.f, -28.f});
   // The animator first, so that it has taken its default pose when the trigger comes.
   auto* animator = panel->AddComponent<Animator>(AnimatorController::Load("menu_panel"));
@@ -101,21 +106,21 @@ CarBuyButton* MakeCard(GameObject* list, int id, const std::string& carName, int
   SC_MAKE(card, image, ui::MakeImage, g);
   card->image->preserveAspect = true;
   card->image->raycastTarget = false;
-  Place(card->image, {0.5f, 1.f}, {296.f, 185.f}, {0.f, -14.f});
-  Place(ui::MakeText(g, "CarName", carName, TextStyle::Heading), {0.5f, 1.f}, {296.f, 48.f}, {0.f, -210.f});
+  Place(card->image, {0.5f, 1.f}, {226.f, 141.f}, {0.f, -12.f});
+  Place(ui::MakeText(g, "CarName", carName, TextStyle::Heading), {0.5f, 1.f}, {226.f, 48.f}, {0.f, -163.f});
 
   ui::Image* coin = ui::MakeImage(g, "Coin", "coin");
   coin->raycastTarget = false;
-  Place(coin, {0.5f, 0.f}, {40.f, 40.f}, {-90.f, 112.f});
+  Place(coin, {0.5f, 0.f}, {40.f, 40.f}, {-80.f, 112.f});
   SC_MAKE(card, PriceCashText, ui::MakeText, g, "", TextStyle::Number);
   card->PriceCashText->color = ui::theme::Reward;
   card->PriceCashText->hAlign = ui::HAlign::Left;
-  Place(card->PriceCashText, {0.5f, 0.f}, {170.f, 48.f}, {25.f, 108.f});
+  Place(card->PriceCashText, {0.5f, 0.f}, {150.f, 48.f}, {25.f, 108.f});
 
   ui::Image* pill = ui::MakeImage(g, "BuyPill", "button_pill", ui::theme::Primary);
   pill->type = ui::ImageType::Sliced;
   pill->raycastTarget = false;
-  Place(pill, {0.5f, 0.f}, {240.f, ui::theme::kButtonHeight}, {0.f, 24.f});
+  Place(pill, {0.5f, 0.f}, {200.f, ui::theme::kButtonHeight}, {0.f, 24.f});
   ui::Text* buy = ui::MakeText(pill->gameObject(), "Label", "BUY", TextStyle::Button);
   RectOf(buy)->Stretch();
 
@@ -128,7 +133,7 @@ CarBuyButton* MakeCard(GameObject* list, int id, const std::string& carName, int
 GameObject* BuildStorePanel(GameObject* parent) {
   GameObject* holder = Holder(parent, "Store");
   auto* store = holder->AddComponent<StorePanel>();
-  GameObject* panel = FullScreenPanel(holder, "StorePanel", "CAR STORE", {1140.f, 620.f});
+  GameObject* panel = FullScreenPanel(holder, "StorePanel", "CAR STORE", {880.f, 560.f});
   store->Panel = panel;
   GameObject* window = panel->Find("Window");
 
@@ -138,7 +143,7 @@ GameObject* BuildStorePanel(GameObject* parent) {
     if (on) store->OpenCarsPanel();
   });
   ui::ScrollRect* list = ui::MakeScrollView(window, "CarsPanel");
-  Place(list, {0.5f, 0.f}, {1076.f, 460.f}, {0.f, 32.f});
+  Place(list, {0.5f, 0.f}, {816.f, 400.f}, {0.f, 24.f});
   store->CarsPanel = list->gameObject();
 
   // Car 0 is everyone's. A damaged catalogue (logged with its file and field) leaves no cards.

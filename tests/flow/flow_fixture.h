@@ -47,6 +47,7 @@ class FlowTest : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("sc_flow_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
+    PreferenceStore::SetInt("privacyPolicy", 1);  // the menu comes up, not the first-run consent
     Log::ClearHistory();
     RegisterCatalogueKinds();
     ui::Canvas::SetWindowSize({1280, 720});

@@ -37,11 +37,13 @@ TEST_F(PopupTest, NotEnoughMoneyCoversTheMenuAndClosesCleanly) {
   auto cars = S_AllCars::Instance();
   GameManager::Instance->Cash(cars->CarPrices[3] - 1);
   const Scene& menu = *SceneLoader::GetSceneByBuildIndex(2);
+  ASSERT_TRUE(events->TapObject(cashButton()));  // the store
+  world.Seconds(0.5);
   const auto menuBefore = Snapshot(menu);
   const auto persistentBefore = Snapshot(*SceneLoader::GetSceneByBuildIndex(1));
-  ASSERT_TRUE(events->TapObject(cashButton()));
 
-  EXPECT_FALSE(cars->BuyCar(3, true));
+  ASSERT_TRUE(events->TapObject(menu.Find("MenuCanvas/Store/StorePanel/Window/CarsPanel/Content/CarCard3")));
+  EXPECT_FALSE(cars->IsCarBought(3));
   ASSERT_TRUE(world.Until([] { return Loaded(4); }, 30));
   world.Frames(1);
   EXPECT_EQ(PopupText("infoHeading"), "");

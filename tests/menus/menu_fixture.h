@@ -1,8 +1,8 @@
 #pragma once
-// The game's start-up on a fresh engine and save dir, with the store, settings, privacy and
-// more-games panels and a back stack added to the menu scene (2) under its canvas, and a
-// stand-in mission scene (3). SetUp runs until the menu is up. Restart() ends the run and
-// starts again on the same save, as a player quitting and coming back.
+// The game's start-up on a fresh engine and save dir, with the real menu scene (2) and a
+// stand-in mission scene (3). The player has accepted the privacy consent unless `consented`
+// is cleared before SetUp. SetUp runs until the menu is up. Restart() ends the run and starts
+// again on the same save, as a player quitting and coming back.
 #include "audio/sound_manager.h"
 #include "flow/back_stack.h"
 #include "flow/loading_manager.h"
@@ -16,7 +16,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/widgets.h"
 #include "scenes/flow_scenes.h"
-#include "scenes/menu_panels.h"
+#include "scenes/main_menu_scene.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
 #include "testkit/testkit.h"
@@ -53,6 +53,7 @@ class MenuTest : public ::testing::Test {
     PreferenceStore::Open(dir);
     Log::ClearHistory();
     RegisterCatalogueKinds();
+    if (consented) PreferenceStore::SetInt("privacyPolicy", 1);
     if (beforeStart) beforeStart();
     ui::Canvas::SetWindowSize({1280, 720});
     world.emplace();
@@ -62,26 +63,11 @@ class MenuTest : public ::testing::Test {
     GameManager::startWithMission = false;
     SceneLoader::Register(0, {"Loading", BuildLoadingScene});
     SceneLoader::Register(1, {"Persistent", BuildPersistentScene});
-    SceneLoader::Register(2, {"MainMenu", [](SceneBuild& b) {
-                                BuildMainMenuScene(b);
-                                GameObject* canvas = b.scene.Find("MenuCanvas");
-                                auto* menu = b.scene.Find("MainMenu")->GetComponent<MainMenu>();
-                                b.scene.Find("MainMenu")->AddComponent<BackStack>();
-                                for (auto build : {BuildStorePanel, BuildSettingsPanel, BuildPrivacyPanel, BuildMoreGamesPanel})
-                                  build(canvas);
-                                menu->BackButton = ui::MakeRect(canvas, "BackButton");
-                                menu->BackImage = ui::MakeRect(menu->BackButton, "BackImage");
-                                menu->QuitImage = ui::MakeRect(menu->BackButton, "QuitImage");
-                                menu->QuitPanel = ui::MakeRect(canvas, "QuitPanel");
-                                menu->QuitPanel->SetActive(false);
-                                menu->BackButton->SetActive(false);
-                              }});
+    SceneLoader::Register(2, {"MainMenu", BuildMainMenuScene});
     SceneLoader::Register(3, {"StandIn", [](SceneBuild&) { GameObject::Create("StandIn"); }});
     SceneLoader::Register(4, {"InformationPanel", BuildInformationScene});
     ASSERT_TRUE(SceneLoader::LoadSceneNow(0));
     ASSERT_TRUE(world->Until([] { return MainMenu::Instance && !Switching(); }, 2000));
-    // What the menu's ordinary entry does for these panels.
-    BackStack::Instance->DefaultPanelAndReset(MainMenu::Instance->Panel);
   }
 
   // freshSave: as a new install, instead of the same player coming back.
@@ -104,6 +90,7 @@ class MenuTest : public ::testing::Test {
     world->Frames(1);
   }
 
+  bool consented = true;  // false: a player who has never answered the privacy consent
   std::filesystem::path dir;
   std::optional<testkit::World> world;
   ui::EventSystem* events = nullptr;

@@ -4,6 +4,7 @@
 #include "menus/bottom_left_panel.h"
 #include "menus/privacy_policy.h"
 #include "menus/settings_panel.h"
+#include "platform/input/input.h"
 #include "platform/vehicle/vehicle_package.h"
 
 namespace sc {
@@ -11,16 +12,38 @@ namespace {
 
 using PrivacyTest = MenuTest;
 
-TEST_F(PrivacyTest, TheFirstAcceptanceIsStoredAndBringsTheMenuUp) {
+class FirstRunTest : public MenuTest {
+ protected:
+  FirstRunTest() { consented = false; }
+  void Press(std::string_view input) {
+    Input::SetHeld("test", input, true);
+    world->Frames(1);
+    Input::SetHeld("test", input, false);
+    world->Frames(1);
+  }
+};
+
+TEST_F(FirstRunTest, TheConsentComesAloneAndOnceAcceptedNeverAgain) {
   PrivacyPolicy* privacy = PrivacyPolicy::Instance();
   ASSERT_TRUE(privacy);
   EXPECT_FALSE(privacy->PrivacyAccepted());
-  // What the menu's first-run entry shows.
-  MainMenu::Instance->Panel->SetActive(false);
-  GameManager::Instance->ShowTopRightPanel(false);
-  BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
-  privacy->Panel->SetActive(true);
+  auto menuShown = [] {
+    return std::vector<bool>{MainMenu::Instance->Panel->activeSelf(), GameManager::Instance->TopRightPanel->activeSelf(),
+                             BottomLeftPanel::Instance->StoreButton->activeSelf(),
+                             BottomLeftPanel::Instance->MoreGamesButton->activeSelf()};
+  };
+  EXPECT_TRUE(privacy->Panel->activeInHierarchy());
+  EXPECT_EQ(menuShown(), (std::vector<bool>{false, false, false, false}));
   world->Seconds(0.5);
+
+  // Back offers to quit; it never uncovers the menu behind an unanswered consent.
+  Press(inputs::Back);
+  EXPECT_TRUE(MainMenu::Instance->QuitPanel->activeSelf());
+  EXPECT_FALSE(MainMenu::Instance->Panel->activeSelf());
+  Press(inputs::Back);
+  EXPECT_FALSE(MainMenu::Instance->QuitPanel->activeSelf());
+  EXPECT_TRUE(privacy->Panel->activeSelf());
+  EXPECT_EQ(PreferenceStore::GetInt("privacyPolicy", -1), -1);
 
   Tap("ReadMoreButton");
   EXPECT_TRUE(Log::HistoryContains("device: opening https://"));
@@ -28,20 +51,16 @@ TEST_F(PrivacyTest, TheFirstAcceptanceIsStoredAndBringsTheMenuUp) {
 
   Tap("PrivacyAcceptButton");
   EXPECT_EQ(PreferenceStore::GetInt("privacyPolicy", -1), 1);
-  EXPECT_TRUE(privacy->PrivacyAccepted());
   EXPECT_FALSE(privacy->Panel->activeSelf());
-  EXPECT_TRUE(MainMenu::Instance->Panel->activeSelf());
-  EXPECT_TRUE(GameManager::Instance->TopRightPanel->activeSelf());
-  EXPECT_TRUE(BottomLeftPanel::Instance->StoreButton->activeSelf());
-  EXPECT_TRUE(BottomLeftPanel::Instance->MoreGamesButton->activeSelf());
+  EXPECT_EQ(menuShown(), (std::vector<bool>{true, true, true, true}));
 
   Restart();
-  EXPECT_TRUE(PrivacyPolicy::Instance()->PrivacyAccepted());
+  EXPECT_FALSE(PrivacyPolicy::Instance()->Panel->activeSelf());
+  EXPECT_EQ(menuShown(), (std::vector<bool>{true, true, true, true}));
 }
 
 TEST_F(PrivacyTest, AcceptingAgainFromThePrivacyButtonGoesBack) {
   PreferenceStore::SetInt("privacyPolicy", 1);
-  GameManager::Instance->ShowTopRightPanel(true);
   Tap("PrivacyButton");
   EXPECT_EQ(BackStack::Instance->CurrentPanel(), Obj("PrivacyPanel"));
   EXPECT_TRUE(MainMenu::Instance->BackButton->activeSelf());
@@ -53,7 +72,6 @@ TEST_F(PrivacyTest, AcceptingAgainFromThePrivacyButtonGoesBack) {
 }
 
 TEST_F(PrivacyTest, TheMoreGamesPageOpensAndThePanelGoesBack) {
-  BottomLeftPanel::Instance->ShowBottomLeftPanel(true);
   Tap("MoreGamesButton");
   EXPECT_EQ(BackStack::Instance->CurrentPanel(), Obj("MoreGamesPanel"));
   world->Seconds(0.5);
@@ -76,14 +94,12 @@ class SettingsTest : public MenuTest {
     return {settings()->ButtonToggle->isOn(), settings()->TiltToggle->isOn(), settings()->SteeringToggle->isOn()};
   }
   void Open() {
-    GameManager::Instance->ShowTopRightPanel(true);
     Tap("SettingsButton");
     world->Seconds(0.5);
   }
 };
 
 TEST_F(SettingsTest, AFreshInstallShowsFullVolumesAndButtonSteering) {
-  settings()->Init();
   Open();
   EXPECT_EQ(BackStack::Instance->CurrentPanel(), Obj("SettingsPanel"));
   EXPECT_FLOAT_EQ(settings()->MusicSlider->value(), 1.f);
@@ -93,7 +109,6 @@ TEST_F(SettingsTest, AFreshInstallShowsFullVolumesAndButtonSteering) {
 }
 
 TEST_F(SettingsTest, ChangesReachTheirOwnersAndSurviveARestart) {
-  settings()->Init();
   Open();
   Tap("MusicSlider");  // the middle of the track
   Tap("SFXSlider");
@@ -104,8 +119,7 @@ TEST_F(SettingsTest, ChangesReachTheirOwnersAndSurviveARestart) {
   Tap("TiltToggle");  // the one on can't be turned off, and nothing is set
   EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Tilt);
 
-  Restart();
-  settings()->Init();
+  Restart();  // the menu's entry sets the panel up
   EXPECT_NEAR(settings()->MusicSlider->value(), 0.5f, 1e-3f);
   EXPECT_NEAR(settings()->SFXSlider->value(), 0.5f, 1e-3f);
   // Setting the toggles turns Buttons off; that must not overwrite the stored mode.
@@ -122,7 +136,6 @@ TEST_F(SettingsTest, ChangesReachTheirOwnersAndSurviveARestart) {
 }
 
 TEST_F(SettingsTest, DisablingDropsTheRunTimeSubscriptionsOnly) {
-  settings()->Init();
   settings()->SetEnabled(false);
   settings()->MusicSlider->SetValue(0.2f);
   EXPECT_FLOAT_EQ(SoundManager::Instance->MusicVolume(), 1.f);

@@ -15,7 +15,7 @@ class CarStoreTest : public MenuTest {
     std::vector<int> out;
     for (size_t i = 0; i < store()->CarBuyButtons.size(); ++i) {
       ui::RectTransform* r = store()->CarButtonRectTransforms[i];
-      out.push_back(store()->CarBuyButtons[i]->gameObject()->activeSelf() ? static_cast<int>((r->anchoredPosition.x - 20.f) / 350.f + 0.5f) : -1);
+      out.push_back(store()->CarBuyButtons[i]->gameObject()->activeSelf() ? static_cast<int>((r->anchoredPosition.x - 20.f) / 270.f + 0.5f) : -1);
     }
     return out;
   }

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -108,14 +109,28 @@ TEST_P(MenuHeaded, EveryPanelIsDrawn) {
   fs::create_directories(data);
   auto shot = [&](const std::string& panel) { return fs::current_path() / ("menu_" + wxh + "_" + panel + ".png"); };
   std::vector<std::string> panels = {"levels", "garage"};
-  if (size.everyPanel) panels = {"root", "levels", "garage", "garage_unowned", "quit", "focus"};
+  if (size.everyPanel)
+    panels = {"privacy_first_run", "root",  "more_games",     "store", "settings", "privacy",
+              "levels",            "garage", "garage_unowned", "quit",  "focus"};
   for (const auto& p : panels) fs::remove(shot(p));
 
+  // The corner buttons go once the garage has been opened, so the panels they and the
+  // top-right buttons open come before it.
   std::ofstream script(data / "menu.txt");
-  // A first run in a window asks for the ad consent first.
+  // A first run in a window asks for the ad consent, then for the game's privacy consent.
   script << "wait-until visible ConsentForm timeout 20\ntap ConsentForm/Window/ConsentAccept\n"
-         << "wait-until visible Panel timeout 20\nwait-real 1\n";
-  if (size.everyPanel) script << "screenshot " << shot("root") << "\n";
+         << "wait-until visible PrivacyPanel timeout 20\nwait-real 1\n";
+  if (size.everyPanel) script << "screenshot " << shot("privacy_first_run") << "\n";
+  script << "tap PrivacyAcceptButton\nwait-until visible Panel timeout 5\nwait-real 0.5\n";
+  if (size.everyPanel) {
+    script << "screenshot " << shot("root") << "\n";
+    for (auto [panel, open, close] : {std::tuple{"more_games", "MoreGamesButton", "MoreGamesCloseButton"},
+                                      {"store", "CashButton", "BackButton"},
+                                      {"settings", "SettingsButton", "BackButton"},
+                                      {"privacy", "PrivacyButton", "PrivacyAcceptButton"}})
+      script << "tap " << open << "\nwait-real 0.6\nscreenshot " << shot(panel) << "\ntap " << close
+             << "\nwait-until visible Panel timeout 5\n";
+  }
   script << "tap LevelsButton\nwait-real 0.5\nscreenshot " << shot("levels") << "\n"
          << "tap Level1\nwait-real 0.5\nscreenshot " << shot("garage") << "\n";
   if (size.everyPanel)
@@ -138,7 +153,10 @@ TEST_P(MenuHeaded, EveryPanelIsDrawn) {
     ASSERT_TRUE(img.data) << shot(p);
     EXPECT_EQ(img.w, size.w);
     EXPECT_EQ(img.h, size.h);
-    EXPECT_GT(img.Colours(), 100u) << "the showroom and the panel over it";
+    // The first-run consent covers the showroom with its backdrop.
+    if (p != "privacy_first_run") {
+      EXPECT_GT(img.Colours(), 100u) << "the showroom and the panel over it";
+    }
     if (p != "quit") {
       EXPECT_GT(img.Orange(), 2000) << "the primary button or the tiles";
     }
