@@ -4,6 +4,7 @@
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
 #include "menus/main_menu.h"
+#include "menus/store_panel.h"
 #include "platform/camera/orbit_camera.h"
 #include "platform/particles/particle_system.h"
 #include "platform/ui/graphic.h"
@@ -147,6 +148,8 @@ void GaragePanel::BuyCar() {
   if (!S_AllCars::Instance()->BuyCar(currentCar, true)) return;
   BuyCarButton->SetActive(false);
   PlayButton->SetActive(true);
+  // The store would otherwise offer the car again, for cash, until the next menu entry.
+  if (StorePanel* store = StorePanel::Instance()) store->UpdateStore();
 }
 
 void GaragePanel::Play() { LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false); }

@@ -37,7 +37,10 @@ void MainMenu::InitMainMenu() {
     game->CheckMoreCars = false;
     garage->UpdateCheckMoreCarsPanel();
     game->ShowTopRightPanel(true);
-    garage->Panel()->SetActive(true);
+    // Recorded as opened from the root, so that back leads there: a menu just loaded has no
+    // default or current panel yet, and back would otherwise do nothing.
+    BackStack::Instance->DefaultPanelAndReset(Panel);
+    BackStack::Instance->Push(garage->Panel());
     Panel->SetActive(false);
     ParticlesAudio->SetActive(false);
     return;

@@ -236,7 +236,7 @@ void BuildRewardsNotAvailablePanel(Gameplay* gp, GameObject* canvas) {
 void BuildCheckMoreCarsPanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = SC_MAKE(gp, CheckMoreCarsPanels, ModalPanel, canvas, "NEW CARS!", {600, 360});
   panel->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
-  gp->CheckMoreCarsLevel = 2;
+  gp->CheckMoreCarsLevel = 3;
   GameObject* window = WindowOf(panel);
   TextAt(window, "Message", "Check out the cars in the garage?", TextStyle::Body, {0.5f, 0.5f}, {520, 60}, {0, 20});
   ButtonAt(window, "AcceptButton", "Show me", ButtonKind::Primary, {0.5f, 0.f}, {-130, 40},
