@@ -15,7 +15,9 @@ void AddAdStartup(GameObject* host, bool testAds) {
   auto* init = host->AddComponent<InitializeAdsManager>();
   // Bottom: a top banner would cover the mission's clock.
   init->myBannerPosition = BannerPos::Bottom;
-  init->myRectBannerPosition = RectBannerPos::BottomLeft;
+  // Top left: the corner buttons (more games over the pause, complete and fail panels) are at
+  // the bottom left.
+  init->myRectBannerPosition = RectBannerPos::TopLeft;
   init->myAdmobBannerID = "house/stuntcar/banner";
   init->myAdmobRectBannerID = "house/stuntcar/rectangle";
   init->myAdmobIntersID = "house/stuntcar/interstitial";

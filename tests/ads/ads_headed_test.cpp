@@ -114,7 +114,7 @@ TEST(AdsHeaded, ConsentBannersInterstitialAndInspectorAreDrawnOverTheGame) {
   Picture banner("ads_banner.png"), pause("ads_pause.png"), inters("ads_interstitial.png");
   ASSERT_TRUE(banner.data && pause.data && inters.data);
   EXPECT_GT(Orange(banner, 900, 640, 1280, 720), 4000);     // the bottom banner, right end
-  EXPECT_GT(Orange(pause, 0, 640, 300, 720), 3000);         // the rectangle, bottom left
+  EXPECT_GT(Orange(pause, 0, 170, 300, 250), 3000);         // the rectangle, top left
   EXPECT_GT(Orange(inters, 480, 540, 800, 640), 10000);     // the full-screen card
   EXPECT_TRUE(fs::exists("ads_consent.png"));
   EXPECT_TRUE(fs::exists("ads_inspector.png"));
