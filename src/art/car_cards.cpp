@@ -207,10 +207,34 @@ CarShape SportsCoupe() {
   return car;
 }
 
+CarShape Hypercar() {
+  CarShape car;
+  // A long, low wedge: the nose nearly on the road, the cabin pushed forward, a high tail.
+  car.body.MoveTo({46, 152}).LineTo({34, 144}).LineTo({32, 112}).QuadTo({33, 104}, {44, 102}).LineTo({96, 96});
+  car.body.CubicTo({120, 84}, {140, 74}, {168, 73}).CubicTo({184, 73}, {194, 78}, {204, 88});
+  car.body.LineTo({294, 130}).QuadTo({298, 134}, {296, 140}).LineTo({292, 148}).QuadTo({290, 152}, {280, 152});
+  car.glass.MoveTo({118, 96}).CubicTo({134, 86}, {150, 80}, {168, 80}).CubicTo({180, 80}, {188, 84}, {196, 92});
+  car.glass.LineTo({192, 98}).LineTo({122, 100});
+  car.pillars = {{174, 77}, {170, 99}};
+  car.rear = {92, 26};
+  car.front = {238, 24};
+  car.roof = 73;
+  car.sill = 152;
+  car.headlight = {262, 124, 28, 5};
+  car.taillight = {30, 106, 8, 6};
+  // A black side blade into the intake, a splitter and a tall wing on two struts.
+  Colour blade = Shade(palette::CarBody[4], 0.7f);
+  car.decals = {{Rounded(Polygon(std::vector<Vec2>{{128, 116}, {176, 108}, {182, 118}, {132, 126}}), 2), blade},
+                {RoundRect({246, 146, 50, 7}, 3), palette::Ink}};
+  car.parts = {{Polygon(std::vector<Vec2>{{26, 78}, {80, 76}, {80, 83}, {26, 86}}), kTyre},
+               {Segment({44, 84}, {48, 102}, 4), kTyre}, {Segment({66, 82}, {70, 98}, 4), kTyre}};
+  return car;
+}
+
 }  // namespace
 
 void CarCard(Image& image, int car) {
-  CarShape (*const shapes[])() = {Hatchback, MuscleCar, Pickup, SportsCoupe};
+  CarShape (*const shapes[])() = {Hatchback, MuscleCar, Pickup, SportsCoupe, Hypercar};
   const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
   Colour colour = palette::CarBody[car];
   // The white car's card takes a cool grey so the body still stands out.

@@ -52,6 +52,7 @@ std::vector<sprites::Recipe> SpriteRecipes() {
       {"car_card_1", 320, 200, 0, [](Image& im) { CarCard(im, 1); }},
       {"car_card_2", 320, 200, 0, [](Image& im) { CarCard(im, 2); }},
       {"car_card_3", 320, 200, 0, [](Image& im) { CarCard(im, 3); }},
+      {"car_card_4", 320, 200, 0, [](Image& im) { CarCard(im, 4); }},
   };
 }
 

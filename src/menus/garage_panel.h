@@ -39,7 +39,8 @@ class GaragePanel : public Component {
   std::vector<glm::vec4> CarColors{{1.f, 0.f, 0.f, 1.f},
                                    {1.f, 1.f, 1.f, 1.f},
                                    {1.f, 235.f / 255.f, 4.f / 255.f, 1.f},
-                                   {1.f, 0.f, 0.f, 1.f}};
+                                   {1.f, 0.f, 0.f, 1.f},
+                                   {158.f / 255.f, 119.f / 255.f, 237.f / 255.f, 1.f}};
   int currentCar = 0;
 
   void Awake() override;

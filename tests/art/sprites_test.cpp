@@ -128,7 +128,7 @@ TEST(Sprites, ScreenEffectsLeaveTheCentreClear) {
 }
 
 TEST(Sprites, CarCardsShowEachCarInItsBodyColour) {
-  for (int car = 0; car < 4; ++car) {
+  for (int car = 0; car < static_cast<int>(std::size(palette::CarBody)); ++car) {
     const Image& card = sprites::Get("car_card_" + std::to_string(car));
     EXPECT_EQ(card.Alpha(0, 0), 0) << "rounded corner";
     EXPECT_EQ(card.Alpha(card.width - 1, card.height - 1), 0);

@@ -43,7 +43,7 @@ class VehicleTest : public ::testing::Test {
   static void Hold(std::string_view name, bool held = true) { Input::SetHeld(kTest, name, held); }
 };
 
-// Each car: 0-100 km/h in 4-10 s, a top speed of 120-200 km/h, and a stop from 100 within 20-60 m.
+// Each car: 0-100 km/h in 4-10 s, a top speed of 120-240 km/h, and a stop from 100 within 20-60 m.
 class CarPerformance : public VehicleTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CarPerformance, AcceleratesAndStopsPlausibly) {
@@ -58,7 +58,7 @@ TEST_P(CarPerformance, AcceleratesAndStopsPlausibly) {
   EXPECT_GE(toHundred, 4.f);
   EXPECT_LE(toHundred, 10.f);
   EXPECT_GE(top, 120.f);
-  EXPECT_LE(top, std::min(200.f, car->settings->engine.topSpeedKmh) + 1.f);
+  EXPECT_LE(top, std::min(240.f, car->settings->engine.topSpeedKmh) + 1.f);
   EXPECT_NEAR(car->gameObject()->position().x, 0.f, 0.05f);  // straight on, under full power
 
   Hold(inputs::Throttle, false);
@@ -71,7 +71,7 @@ TEST_P(CarPerformance, AcceleratesAndStopsPlausibly) {
   EXPECT_LT(distance, 60.f);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCars, CarPerformance, ::testing::Values("car_0", "car_1", "car_2", "car_3"));
+INSTANTIATE_TEST_SUITE_P(AllCars, CarPerformance, ::testing::Values("car_0", "car_1", "car_2", "car_3", "car_4"));
 
 TEST_F(VehicleTest, SteersTheWayAskedAndLessAtSpeed) {
   VehicleController* car = Spawn();
