@@ -87,7 +87,7 @@ TEST_F(MenuTest, SteppingThroughCarsSelectsOwnedOnesAndRevealsOnlyTheLast) {
   Garage().NextCar();
   EXPECT_EQ(cars->PP_CurrentCar(), 2);
   world.Seconds(0.15);
-  EXPECT_EQ(ModelsShown(), (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(ModelsShown(), (std::vector<bool>{false, false, true, false, false}));
   EXPECT_EQ(Garage().CarsName->text(), "Rockhopper");
 
   const Gradient& g = Garage().SparkParticle->colorOverLifetime();
@@ -98,8 +98,9 @@ TEST_F(MenuTest, SteppingThroughCarsSelectsOwnedOnesAndRevealsOnlyTheLast) {
   EXPECT_FALSE(Garage().SparkParticle->isPlaying()) << "0.6 s after the latest switch";
 
   Garage().NextCar();
+  Garage().NextCar();
   Garage().NextCar();  // past the last: nothing
-  EXPECT_EQ(Garage().currentCar, 3);
+  EXPECT_EQ(Garage().currentCar, 4);
   EXPECT_FALSE(Garage().NextButton->activeSelf());
 }
 
@@ -136,17 +137,18 @@ TEST_F(MenuTest, CheckMoreCarsOpensTheGarageOnTheNextUnownedCar) {
   EXPECT_TRUE(Garage().Panel()->activeSelf());
   EXPECT_FALSE(MainMenu::Instance->Panel->activeSelf());
   EXPECT_TRUE(MainMenu::Instance->BackImage->activeSelf());
-  EXPECT_EQ(ModelsShown(), (std::vector<bool>{false, false, false, true}));
-  EXPECT_EQ(Garage().carPriceText->text(), "10,000");
+  EXPECT_EQ(ModelsShown(), (std::vector<bool>{false, false, false, true, false}));
+  EXPECT_EQ(Garage().carPriceText->text(), "25,000");
   EXPECT_FALSE(Garage().PlayButton->activeSelf());
   EXPECT_EQ(cars->PP_CurrentCar(), 1);
 
   // Nothing unowned after the selected car: the selected car is shown instead of nothing.
   cars->BuyCar(3, false);
+  cars->BuyCar(4, false);
   GameManager::Instance->CheckMoreCars = true;
   Enter();
   EXPECT_EQ(Garage().currentCar, 1);
-  EXPECT_EQ(ModelsShown(), (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(ModelsShown(), (std::vector<bool>{false, true, false, false, false}));
   EXPECT_TRUE(Garage().PlayButton->activeSelf());
   EXPECT_TRUE(Garage().NextButton->activeSelf());
 }
