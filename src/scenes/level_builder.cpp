@@ -15,6 +15,7 @@
 #include "platform/render/mesh.h"
 #include "platform/resources/content_reader.h"
 #include "platform/ui/widgets.h"
+#include "scenes/level_world.h"
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -91,8 +92,10 @@ struct Prop {
 };
 
 struct Theme {
+  std::string_view name;
   RenderSettings (*settings)();
   glm::vec4 asphalt, ramp, cylinder, plane;
+  WorldLook world;
 };
 
 struct LevelContent {
@@ -112,11 +115,58 @@ glm::vec4 Hex(unsigned rgb) {
   return {((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, 1.f};
 }
 
+// The themes' light with the fog pushed out, so the scenery ring shows through the haze as
+// silhouettes instead of vanishing into it.
+RenderSettings DayLight() {
+  RenderSettings s = RenderSettings::Day();
+  s.fogStart = 110.f;
+  s.fogEnd = 880.f;
+  return s;
+}
+
+RenderSettings DuskLight() {
+  RenderSettings s = RenderSettings::Dusk();
+  s.fogStart = 100.f;
+  s.fogEnd = 820.f;
+  return s;
+}
+
+RenderSettings NightLight() {
+  RenderSettings s = RenderSettings::Night();
+  s.fogStart = 90.f;
+  s.fogEnd = 760.f;
+  return s;
+}
+
+// Early morning: a low sun from behind the start, a peach horizon under a pale sky.
+RenderSettings DawnLight() {
+  RenderSettings s;
+  s.sunDirection = glm::normalize(glm::vec3(0.6f, -0.5f, 0.62f));
+  s.sunColor = {1.f, 0.84f, 0.7f};
+  s.ambientColor = {0.5f, 0.47f, 0.55f};
+  s.skyTop = {0.36f, 0.5f, 0.78f};
+  s.skyHorizon = {1.f, 0.78f, 0.66f};
+  s.skyBottom = {0.58f, 0.52f, 0.6f};
+  s.fogColor = {0.93f, 0.76f, 0.7f};
+  s.fogStart = 90.f;
+  s.fogEnd = 800.f;
+  return s;
+}
+
+using Scenery = WorldLook::Scenery;
+
 // Night asphalt is lighter and warmer than day's, so under the blue moonlight it still reads
 // as grey against the dark sky.
-const Theme kDay{&RenderSettings::Day, Hex(0x5d6470), Hex(0xf4b41a), Hex(0x8c93a0), Hex(0xe8e8e8)};
-const Theme kDusk{&RenderSettings::Dusk, Hex(0x76717c), Hex(0xff8c2e), Hex(0x8a8090), Hex(0xe8e0d8)};
-const Theme kNight{&RenderSettings::Night, Hex(0x7c7872), Hex(0xffd21f), Hex(0x8890a8), Hex(0xd8e0f0)};
+const Theme kThemes[] = {
+    {"day", &DayLight, Hex(0x5d6470), Hex(0xf4b41a), Hex(0x8c93a0), Hex(0xe8e8e8),
+     {Scenery::Islands, Hex(0x2f78b0), Hex(0x6c8fa8), Hex(0x4f8a4e), Hex(0xffffff), false}},
+    {"dusk", &DuskLight, Hex(0x76717c), Hex(0xff8c2e), Hex(0x8a8090), Hex(0xe8e0d8),
+     {Scenery::Mesas, Hex(0xb0693f), Hex(0x9a5a4a), Hex(0xb8633a), Hex(0xffc7a0), false}},
+    {"night", &NightLight, Hex(0x7c7872), Hex(0xffd21f), Hex(0x8890a8), Hex(0xd8e0f0),
+     {Scenery::City, Hex(0x141a2e), Hex(0x1c2440), Hex(0x222a48), Hex(0x3a4468), true}},
+    {"dawn", &DawnLight, Hex(0x66666f), Hex(0xf59e0b), Hex(0x8f8a9a), Hex(0xf0e8e8),
+     {Scenery::Hills, Hex(0x7fa070), Hex(0xa49ab0), Hex(0x6f9468), Hex(0xffe4e0), false}},
+};
 
 const glm::vec4 kGateGlow = Hex(0x2ef2ff);
 const glm::vec4 kHurdleRed = Hex(0xe0201b);
@@ -320,8 +370,13 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   LevelContent level;
   level.name = r.String("name");
   std::string theme = r.String("theme");
-  level.theme = theme == "day" ? &kDay : theme == "dusk" ? &kDusk : theme == "night" ? &kNight : nullptr;
-  if (!level.theme) r.Fail("theme", fmt::format("unknown theme \"{}\" (known: \"day\", \"dusk\", \"night\")", theme));
+  for (const Theme& t : kThemes)
+    if (t.name == theme) level.theme = &t;
+  if (!level.theme) {
+    std::vector<std::string_view> known;
+    for (const Theme& t : kThemes) known.push_back(t.name);
+    r.Fail("theme", fmt::format("unknown theme \"{}\" (known: {})", theme, Listed(known)));
+  }
   level.LevelReward = r.Int("LevelReward");
   if (level.LevelReward < 0) r.Fail("LevelReward", "must be 0 or more");
   level.LevelTime = r.Int("LevelTime");
@@ -661,6 +716,10 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
                    course.max.z - course.min.z + 2.f * kVoidMargin);
     glm::vec3 base(course.center().x, course.min.y - kVoidDrop - kVoidDepth, course.center().z);
     BuildVolume({"Respawner", {base, glm::quat(1.f, 0.f, 0.f, 0.f)}, size}, "void", volumes);
+    std::vector<LampRun> runs;
+    for (const Piece& p : level->pieces)
+      if (p.kind == "box") runs.push_back({Matrix(p.pose), p.size});
+    BuildWorld(level->theme->world, course, runs, static_cast<uint32_t>(std::hash<std::string>{}(level->name)));
     Log::Info("Level \"{}\" built from {}: {} pieces, {} volumes, {} props", level->name, file.string(),
               level->pieces.size(), level->volumes.size(), level->props.size());
   });

@@ -26,6 +26,8 @@ void Autopilot::OnEnable() {
   car_ = GetComponent<VehicleController>();
   if (!car_) Log::Error("Autopilot: {} has no VehicleController", gameObject()->Path());
   else car_->driver = this;
+  // Plan the slowing for bends and jumps within what this car's brakes give, with a margin.
+  if (car_ && car_->settings) braking = std::min(braking, 0.6f * car_->settings->brakes.brakeForce / car_->settings->mass);
   if (path.size() < 2 || speeds.size() != path.size())
     Log::Error("Autopilot: {} needs two waypoints or more and a speed for each", gameObject()->Path());
   segment_ = 0;

@@ -21,7 +21,7 @@ class Autopilot : public Component {
   float lookAheadTime = 0.55f;    // s of travel to the pursuit point...
   float minLookAhead = 5.f;       // ...within these metres
   float maxLookAhead = 22.f;
-  float braking = 7.f;            // m/s² planned when slowing for a waypoint
+  float braking = 7.f;            // m/s² planned when slowing for a waypoint, at most 0.6 of the car's brakes
 
   void OnEnable() override;
   void OnDisable() override;

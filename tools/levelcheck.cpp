@@ -1,0 +1,203 @@
+// levelcheck [--levels DIR] [--cars car_0,car_3]: drives every level headless with the
+// autopilot, with every car of the catalogue, from the spawn point and again from each
+// checkpoint at rest (where a respawn leaves the car), and prints the time left per level and
+// car. It fails when a level file is invalid, when car 0 cannot finish a level with 20 % of
+// LevelTime left, or when any car cannot finish a level at all, from the spawn or from any
+// checkpoint. Every drive takes well under a second of CPU: the whole set runs in one process.
+#include "art/game_art.h"
+#include "mission/level.h"
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/resources/content_reader.h"
+#include "platform/resources/resource_store.h"
+#include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
+#include "scenes/level_builder.h"
+#include "state/catalogue.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sc {
+namespace {
+
+constexpr double kFrameTime = 1.0 / 60.0;
+constexpr int kCheckIndex = 5;  // the level's build index while it is checked
+constexpr double kSpareShare = 0.2;  // car 0 must finish with this share of LevelTime left
+
+// What the car met on its way, in game seconds from the start of the drive.
+struct CourseLog : Component {
+  double start = 0;
+  double finishedAt = -1;
+  std::string lost;  // the tag of the first deadly volume met
+  glm::vec3 lostAt{0.f};
+  void OnTriggerEnter(GameObject& other) override {
+    if (other.tag == "Finish" && finishedAt < 0) finishedAt = Time::time() - start;
+    if ((other.tag == "Respawner" || other.tag == "Hurdle") && lost.empty()) {
+      lost = other.tag;
+      lostAt = gameObject()->position();
+    }
+  }
+};
+
+struct Drive {
+  double finishedAt = -1;  // -1: never reached the Finish
+  std::string why;         // what stopped it, when it did not finish
+};
+
+// `car` at rest at `from`, its autopilot on `path`; steps until it stops, is lost or runs out
+// of `limit` seconds.
+Drive DriveFrom(Engine& engine, const std::string& car, const GameObject& from, std::vector<glm::vec3> path,
+                std::vector<float> speeds, double limit) {
+  GameObject* g = VehiclePackage::SpawnCar(car, from.position(), from.rotation(), true, true, true);
+  g->SetActive(false);  // the autopilot takes its path as it is enabled
+  auto* log = g->AddComponent<CourseLog>();
+  auto* pilot = g->AddComponent<Autopilot>();
+  pilot->path = std::move(path);
+  pilot->speeds = std::move(speeds);
+  g->SetActive(true);
+  log->start = Time::time();
+  for (int frame = 0; frame < static_cast<int>(limit / kFrameTime) + 60; ++frame) {
+    if (pilot->finished() || !log->lost.empty() || Time::time() - log->start > limit) break;
+    engine.Frame(kFrameTime);
+  }
+  Drive d;
+  if (log->finishedAt >= 0 && log->lost.empty()) {
+    d.finishedAt = log->finishedAt;
+  } else if (!log->lost.empty()) {
+    d.why = fmt::format("met a {} at ({:.0f}, {:.0f}, {:.0f})", log->lost, log->lostAt.x, log->lostAt.y, log->lostAt.z);
+  } else {
+    glm::vec3 at = g->position();
+    d.why = fmt::format("stopped short of the Finish at ({:.0f}, {:.0f}, {:.0f})", at.x, at.y, at.z);
+  }
+  Destroy(g);
+  engine.Frame(kFrameTime);
+  return d;
+}
+
+// The rest of the autopilot's path from a checkpoint: the gate, then every waypoint ahead of it.
+bool PathFrom(const Level& level, const GameObject& gate, std::vector<glm::vec3>& path, std::vector<float>& speeds) {
+  const auto& all = level.autopilotPath;
+  glm::vec3 at = gate.position();
+  // From the waypoint nearest the gate: a course that turns back may pass ahead of it earlier.
+  size_t next = 0;
+  for (size_t i = 1; i < all.size(); ++i)
+    if (glm::distance(all[i], at) < glm::distance(all[next], at)) next = i;
+  while (next < all.size() && glm::dot(all[next] - at, gate.forward()) <= 0.f) ++next;
+  if (next == 0 || next >= all.size()) return false;
+  path = {at};
+  speeds = {level.autopilotSpeeds[next - 1]};
+  path.insert(path.end(), all.begin() + static_cast<long>(next), all.end());
+  speeds.insert(speeds.end(), level.autopilotSpeeds.begin() + static_cast<long>(next), level.autopilotSpeeds.end());
+  return true;
+}
+
+struct Row {
+  std::string file, name;
+  int LevelTime = 0;
+  std::vector<double> left;  // per car: seconds left from the spawn, or -1
+  std::vector<std::string> faults;
+};
+
+Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>& cars) {
+  Row row;
+  row.file = file.filename().string();
+  Engine engine;
+  PhysicsSystem::Get();
+  std::string invalid;
+  SceneLoader::Register(kCheckIndex, {file.stem().string(), [file, &invalid](SceneBuild& b) {
+    // The builder reads the whole file before anything is made: a bad one throws here.
+    try {
+      BuildLevelScene(b, file);
+    } catch (const ContentError& e) {
+      invalid = e.what();
+      throw;
+    }
+  }});
+  if (!SceneLoader::LoadSceneNow(kCheckIndex)) {
+    row.faults.push_back(invalid.empty() ? "the level scene did not build (see the log)" : "invalid: " + invalid);
+    return row;
+  }
+  Scene* scene = SceneLoader::GetSceneByBuildIndex(kCheckIndex);
+  Level* level = scene->Find("Level")->GetComponent<Level>();
+  level->SetEnabled(false);  // the check drives its own cars: the Level must not spawn the player's
+  row.LevelTime = level->LevelTime;
+  std::vector<GameObject*> gates;
+  for (const auto& v : scene->Find("Volumes")->children())
+    if (v->tag == "checkpoint") gates.push_back(v.get());
+
+  for (size_t c = 0; c < cars.size(); ++c) {
+    Drive d = DriveFrom(engine, cars[c], *level->SpawnPoint, level->autopilotPath, level->autopilotSpeeds,
+                        level->LevelTime);
+    row.left.push_back(d.finishedAt < 0 ? -1 : level->LevelTime - d.finishedAt);
+    if (d.finishedAt < 0) row.faults.push_back(fmt::format("{} from the spawn: {}", cars[c], d.why));
+    else if (c == 0 && d.finishedAt > (1.0 - kSpareShare) * level->LevelTime)
+      row.faults.push_back(fmt::format("{} finishes in {:.1f} s: less than {:.0f} % of LevelTime {} s left", cars[c],
+                                       d.finishedAt, kSpareShare * 100, level->LevelTime));
+    for (GameObject* gate : gates) {
+      std::vector<glm::vec3> path;
+      std::vector<float> speeds;
+      if (!PathFrom(*level, *gate, path, speeds)) {
+        if (c == 0) row.faults.push_back(fmt::format("{}: no autopilot waypoint ahead of the gate", gate->name));
+        continue;
+      }
+      Drive from = DriveFrom(engine, cars[c], *gate, path, speeds, level->LevelTime);
+      if (from.finishedAt < 0) row.faults.push_back(fmt::format("{} from {}: {}", cars[c], gate->name, from.why));
+    }
+  }
+  return row;
+}
+
+}  // namespace
+}  // namespace sc
+
+int main(int argc, char** argv) {
+  using namespace sc;
+  CLI::App cli{"Drives every level with every car and reports the time left"};
+  std::filesystem::path levels = ResourceStore::ContentDir() / "levels";
+  std::vector<std::string> only;
+  cli.add_option("--levels", levels, "The folder of level files")->check(CLI::ExistingDirectory);
+  cli.add_option("--cars", only, "Drive only these cars (default: every car of the catalogue)")->delimiter(',');
+  CLI11_PARSE(cli, argc, argv);
+  Log::SetLevel(Log::Level::Error);  // the drives' build lines would bury the table
+
+  const art::GameArt art;  // the cars' sounds
+  RegisterCatalogueKinds();
+  auto catalogue = S_AllCars::Instance();
+  if (!catalogue) {
+    fmt::print(stderr, "levelcheck: the car catalogue did not load (see the log)\n");
+    return 1;
+  }
+  std::vector<std::string> cars = only.empty() ? catalogue->vehicle_cars : only;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(levels))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+
+  std::vector<Row> rows;
+  for (const auto& file : files) rows.push_back(CheckLevel(file, cars));
+
+  fmt::print("time left (s) from the spawn, per level and car\n{:<14}{:>6}", "level", "time");
+  for (const auto& car : cars) fmt::print("{:>8}", car);
+  fmt::print("\n");
+  int faults = 0;
+  for (const Row& row : rows) {
+    fmt::print("{:<14}{:>6}", row.file, row.LevelTime);
+    for (double left : row.left) fmt::print("{:>8}", left < 0 ? std::string("--") : fmt::format("{:.1f}", left));
+    fmt::print("\n");
+    faults += static_cast<int>(row.faults.size());
+  }
+  for (const Row& row : rows)
+    for (const auto& fault : row.faults) fmt::print(stderr, "{}: {}\n", row.file, fault);
+  fmt::print("{} levels, {} cars: {}\n", rows.size(), cars.size(), faults ? fmt::format("{} faults", faults) : "ok");
+  return faults ? 1 : 0;
+}
