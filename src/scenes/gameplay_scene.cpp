@@ -1,6 +1,7 @@
 #include "scenes/gameplay_scene.h"
 
 #include "audio/sound_manager.h"
+#include "mission/driving_hud.h"
 #include "mission/gameplay.h"
 #include "mission/in_game_panels.h"
 #include "mission/level_props.h"
@@ -87,6 +88,16 @@ void BuildDrivingPanel(Gameplay* gp, GameObject* canvas) {
   SC_MAKE(gp, levelTimerText, TextAt, timeBox, "0:00", TextStyle::Number, {0.5f, 0.5f}, {200, 60}, {0, 0});
   SC_MAKE(gp, levelNumberText, TextAt, main, "LEVEL 1", TextStyle::Heading, {0.f, 1.f}, {300, 50}, {32, -28})->hAlign =
       ui::HAlign::Left;
+  auto* hud = main->AddComponent<DrivingHud>();
+  hud->levelTimerText = gp->levelTimerText;
+  SC_MAKE(hud, checkpointText, TextAt, main, "", TextStyle::Body, {0.f, 1.f}, {300, 36}, {32, -72})->hAlign =
+      ui::HAlign::Left;
+  SC_MAKE(hud, livesText, TextAt, main, "", TextStyle::Body, {0.f, 1.f}, {300, 36}, {32, -106})->hAlign =
+      ui::HAlign::Left;
+  // Above the touch pedals' corner, clear of the car.
+  GameObject* speedBox = ui::MakePanel(main, "SpeedBox");
+  Place(speedBox, {1.f, 0.f}, {220, 64}, {-24, 250});
+  SC_MAKE(hud, speedText, TextAt, speedBox, "0 km/h", TextStyle::Number, {0.5f, 0.5f}, {200, 50}, {0, 0});
   ui::Button* pause = ui::MakeIconButton(main, "PauseButton", "pause");
   Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
   pause->onClick.AddListener([gp] { gp->Pause(); });

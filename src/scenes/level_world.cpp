@@ -28,6 +28,10 @@ constexpr float kRingGap = 260.f;
 constexpr float kRingMost = 720.f;
 constexpr int kRingSegments = 160;
 constexpr float kLampSpacing = 28.f;
+// The renderer draws opaque, so a pool of light is its own colour: warm in the middle, and at
+// the rim the grey the night asphalt shows under the moon, so that it fades into the track.
+constexpr glm::vec4 kPoolMiddle{0.86f, 0.8f, 0.62f, 1.f};
+constexpr glm::vec4 kPoolRim{0.36f, 0.4f, 0.52f, 1.f};
 
 MeshRenderer* Show(GameObject* parent, std::string name, std::shared_ptr<Mesh> mesh, glm::vec4 colour,
                    bool unlit = false) {
@@ -146,10 +150,10 @@ void Clouds(GameObject* world, glm::vec2 centre, float spread, float low, float 
 void Lamps(GameObject* world, const std::vector<LampRun>& runs) {
   auto pool = std::make_shared<Mesh>();
   constexpr int kRim = 16;
-  AddVertex(*pool, glm::vec3(0.f), {0, 1, 0}, glm::vec4(1.f));
+  AddVertex(*pool, glm::vec3(0.f), {0, 1, 0}, kPoolMiddle);
   for (int i = 0; i < kRim; ++i) {
     float a = glm::two_pi<float>() * static_cast<float>(i) / kRim;
-    AddVertex(*pool, {std::cos(a), 0.f, std::sin(a)}, {0, 1, 0}, glm::vec4(0.f, 0.f, 0.f, 1.f));
+    AddVertex(*pool, {std::cos(a), 0.f, std::sin(a)}, {0, 1, 0}, kPoolRim);
   }
   for (uint32_t i = 0; i < kRim; ++i) pool->indices.insert(pool->indices.end(), {0u, 1u + (i + 1) % kRim, 1u + i});
   pool->Changed();
@@ -164,17 +168,16 @@ void Lamps(GameObject* world, const std::vector<LampRun>& runs) {
       glm::mat4 foot = run.pose * glm::translate(glm::mat4(1.f), {side, run.size.y, z});
       posts.push_back({box, glm::scale(glm::translate(foot, {0.f, 2.5f, 0.f}), {0.18f, 5.f, 0.18f})});
       heads.push_back({box, glm::scale(glm::translate(foot, {-side * 0.12f, 5.f, 0.f}), {0.9f, 0.22f, 0.5f})});
-      float reach = std::min(5.5f, run.size.x * 0.5f);
-      glm::mat4 under = run.pose * glm::translate(glm::mat4(1.f), {side * 0.45f, run.size.y + 0.02f, z});
+      // Inside the track's edges: a pool hanging over the void would read as a solid disc.
+      float reach = std::min(5.f, run.size.x * 0.3f);
+      glm::mat4 under = run.pose * glm::translate(glm::mat4(1.f), {side * 0.2f, run.size.y + 0.02f, z});
       pools.push_back({pool, glm::scale(under, {reach, 1.f, reach * 1.3f})});
     }
   }
   if (posts.empty()) return;
   Show(world, "LampPosts", Mesh::Merge(posts), glm::vec4(0.35f, 0.37f, 0.42f, 1.f));
   Show(world, "LampHeads", Mesh::Merge(heads), glm::vec4(1.f, 0.9f, 0.62f, 1.f), true);
-  // Added light: the renderer draws opaque, so the pool is its own colour over the asphalt's
-  // night grey at the rim and warm at the middle.
-  Show(world, "LampPools", Mesh::Merge(pools), glm::vec4(0.55f, 0.47f, 0.33f, 1.f), true);
+  Show(world, "LampPools", Mesh::Merge(pools), glm::vec4(1.f), true);
 }
 
 }  // namespace
