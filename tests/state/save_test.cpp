@@ -284,8 +284,8 @@ TEST(SaveCommandLine, LevelNumbersAndCountsAreRangeChecked) {
     const char* args;
     const char* message;
   } cases[] = {
-      {"--mission 2147483647", "--mission 2147483647: no such level; the levels run from 0 to 2"},
-      {"--mission 3", "--mission 3: no such level"},
+      {"--mission 2147483647", "--mission 2147483647: no such level; the levels run from 0 to 19"},
+      {"--mission 20", "--mission 20: no such level"},
       {"--mission -1", "--mission: expected a number from 0 to 2147483647, got '-1'"},
       {"--frames 1e30", "--frames: expected a number from 0 to"},
       {"--fixed-dt nan", "--fixed-dt: expected a number from 0.0001 to 1, got 'nan'"},
