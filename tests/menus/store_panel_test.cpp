@@ -24,16 +24,16 @@ class CarStoreTest : public MenuTest {
 
 TEST_F(CarStoreTest, AFreshInstallShowsEveryCardWithItsPictureAndPrice) {
   ASSERT_TRUE(store());
-  ASSERT_EQ(store()->CarBuyButtons.size(), 3u);
-  const char* prices[] = {"3,000", "6,000", "10,000"};
-  for (int id = 1; id <= 3; ++id) {
+  ASSERT_EQ(store()->CarBuyButtons.size(), 4u);
+  const char* prices[] = {"8,000", "15,000", "25,000", "50,000"};
+  for (int id = 1; id <= 4; ++id) {
     auto* card = Obj("CarCard" + std::to_string(id))->GetComponent<CarBuyButton>();
     EXPECT_EQ(card->id, id);
     EXPECT_EQ(card->image->sprite, "car_card_" + std::to_string(id));
     EXPECT_EQ(card->PriceCashText->text(), prices[id - 1]);
   }
   store()->UpdateStore();
-  EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST_F(CarStoreTest, OwnedCardsHideAndTheOthersPackIntoTheFirstSlots) {
@@ -41,8 +41,8 @@ TEST_F(CarStoreTest, OwnedCardsHideAndTheOthersPackIntoTheFirstSlots) {
     std::vector<int> owned;
     std::vector<int> slots;
   };
-  for (const Case& c : std::vector<Case>{{{1}, {-1, 0, 1}}, {{2}, {0, -1, 1}}, {{1, 2}, {-1, -1, 0}}, {{1, 3}, {-1, 0, -1}},
-                                         {{1, 2, 3}, {-1, -1, -1}}}) {
+  for (const Case& c : std::vector<Case>{{{1}, {-1, 0, 1, 2}}, {{2}, {0, -1, 1, 2}}, {{1, 2}, {-1, -1, 0, 1}},
+                                         {{1, 3}, {-1, 0, -1, 1}}, {{1, 2, 3, 4}, {-1, -1, -1, -1}}}) {
     Restart(true, [&] {
       for (int car : c.owned) Own(car);
     });
@@ -53,7 +53,7 @@ TEST_F(CarStoreTest, OwnedCardsHideAndTheOthersPackIntoTheFirstSlots) {
 }
 
 TEST_F(CarStoreTest, BuyingFromACardPaysHidesItAndPacksTheRest) {
-  GameManager::Instance->Cash(7000);
+  GameManager::Instance->Cash(16000);
   store()->UpdateStore();
   store()->OpenPanel();
   world->Seconds(0.5);
@@ -62,7 +62,7 @@ TEST_F(CarStoreTest, BuyingFromACardPaysHidesItAndPacksTheRest) {
   EXPECT_EQ(GameManager::Instance->cashButtonText->text(), "1,000");
   EXPECT_TRUE(S_AllCars::Instance()->IsCarBought(2));
   EXPECT_EQ(S_AllCars::Instance()->PP_CurrentCar(), 2);
-  EXPECT_EQ(Slots(), (std::vector<int>{0, -1, 1}));
+  EXPECT_EQ(Slots(), (std::vector<int>{0, -1, 1, 2}));
 
   // Too little cash now: the message comes up and nothing else changes.
   Tap("CarCard3");
@@ -72,7 +72,7 @@ TEST_F(CarStoreTest, BuyingFromACardPaysHidesItAndPacksTheRest) {
   EXPECT_EQ(GameManager::Instance->Cash(), 1000);
   EXPECT_FALSE(S_AllCars::Instance()->IsCarBought(3));
   EXPECT_EQ(S_AllCars::Instance()->PP_CurrentCar(), 2);
-  EXPECT_EQ(Slots(), (std::vector<int>{0, -1, 1}));
+  EXPECT_EQ(Slots(), (std::vector<int>{0, -1, 1, 2}));
 }
 
 TEST_F(CarStoreTest, TheCashButtonOpensTheStoreThroughTheBackStack) {
