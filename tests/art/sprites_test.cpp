@@ -11,6 +11,7 @@
 
 #include "art/car_colours.h"
 #include "platform/raster/palette.h"
+#include "testkit/testkit.h"
 
 namespace sc {
 namespace {
@@ -165,7 +166,8 @@ TEST(Sprites, CountdownShowsWhiteOverItsOrangeOutline) {
 
 TEST(Png, RoundTripsThroughStbImage) {
   const Image& coin = sprites::Get("coin");
-  auto path = std::filesystem::path(testing::TempDir()) / "raster_roundtrip.png";
+  testkit::TempDir tmp;
+  auto path = tmp / "roundtrip.png";
   ASSERT_TRUE(WritePng(coin, path));
   int w = 0, h = 0, channels = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
@@ -174,10 +176,9 @@ TEST(Png, RoundTripsThroughStbImage) {
   EXPECT_EQ(h, coin.height);
   EXPECT_TRUE(std::equal(coin.rgba.begin(), coin.rgba.end(), data));
   stbi_image_free(data);
-  std::filesystem::remove(path);
 
   EXPECT_FALSE(WritePng(coin, "/nonexistent-dir/x.png"));
-  EXPECT_FALSE(WritePng(Image(), std::filesystem::path(testing::TempDir()) / "empty.png"));
+  EXPECT_FALSE(WritePng(Image(), tmp / "empty.png"));
 }
 
 }  // namespace

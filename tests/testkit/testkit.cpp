@@ -1,8 +1,24 @@
 #include "testkit/testkit.h"
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
 #include <cmath>
+#include <stdexcept>
+#include <system_error>
 
 namespace sc::testkit {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::path(::testing::TempDir()) / "stuntcar-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder from " + tmpl);
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
 
 World::World(double ft) : frameTime(ft), engine_(std::make_unique<Engine>()) {}
 World::~World() { engine_.reset(); }

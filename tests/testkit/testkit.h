@@ -2,6 +2,7 @@
 // Scene-test helpers: a fresh engine per test, stepped headless with a chosen frame time.
 #include "platform/core/engine.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,21 @@ class World {
 
  private:
   std::unique_ptr<Engine> engine_;
+};
+
+// A fresh folder of one test's own under the test temporary folder, so runs that overlap
+// never share a file; removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 }  // namespace sc::testkit

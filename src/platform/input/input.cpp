@@ -11,7 +11,9 @@ namespace {
 struct State {
   std::map<std::string, std::map<std::string, bool, std::less<>>, std::less<>> held;   // source -> name
   std::map<std::string, std::map<std::string, float, std::less<>>, std::less<>> axes;  // source -> name
-  std::set<std::string, std::less<>> heldLastFrame;
+  // Names that went from not held to held since BeginFrame, so a press and release between two
+  // frames (a quick tap) still counts as pressed this frame.
+  std::set<std::string, std::less<>> pressed;
   std::vector<Touch> touches;
   glm::vec2 pointer{0.f};
   float scroll = 0.f;
@@ -35,7 +37,7 @@ bool Input::Held(std::string_view name) {
 }
 
 bool Input::PressedThisFrame(std::string_view name) {
-  return Held(name) && !state().heldLastFrame.contains(name);
+  return state().pressed.contains(name);
 }
 
 float Input::Axis(std::string_view name) {
@@ -48,6 +50,7 @@ float Input::Axis(std::string_view name) {
 }
 
 void Input::SetHeld(std::string_view source, std::string_view name, bool held) {
+  if (held && !Held(name)) state().pressed.emplace(name);
   auto& s = state().held;
   auto it = s.find(source);
   if (it == s.end()) it = s.emplace(std::string(source), std::map<std::string, bool, std::less<>>{}).first;
@@ -85,10 +88,7 @@ void Input::SetAccelerometer(bool present, glm::vec3 acceleration) {
 
 void Input::BeginFrame() {
   State& s = state();
-  s.heldLastFrame.clear();
-  for (const auto& [src, names] : s.held)
-    for (const auto& [n, h] : names)
-      if (h) s.heldLastFrame.insert(n);
+  s.pressed.clear();
   s.scroll = 0.f;
 }
 

@@ -43,6 +43,7 @@ class Input {
  public:
   // A name is held when any source holds it: a device, a script, an on-screen control.
   static bool Held(std::string_view name);
+  // Became held since the frame began, even if it was let go again before the frame read it.
   static bool PressedThisFrame(std::string_view name);
   static float Axis(std::string_view name);  // strongest of the sources, -1..1
 

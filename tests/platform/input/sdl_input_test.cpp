@@ -92,6 +92,24 @@ TEST_F(SdlInputTest, KeysHoldTheirNamesUntilEveryKeyOnTheNameIsUp) {
   EXPECT_FALSE(Input::Held(inputs::SteerRight));
 }
 
+// A press and release between two frames (a fast Esc under a window manager) is still the
+// frame's press, once.
+TEST_F(SdlInputTest, AQuickTapBetweenFramesIsPressedThisFrame) {
+  Frame({Key(SDL_SCANCODE_ESCAPE, true), Key(SDL_SCANCODE_ESCAPE, false)});
+  EXPECT_TRUE(Input::PressedThisFrame(inputs::Pause));
+  EXPECT_FALSE(Input::Held(inputs::Pause));
+  Frame({});
+  EXPECT_FALSE(Input::PressedThisFrame(inputs::Pause));
+  Frame({Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START), Pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START)});
+  EXPECT_TRUE(Input::PressedThisFrame(inputs::Pause));
+
+  // A second key on a name already held is no new press.
+  Frame({Key(SDL_SCANCODE_W, true)});
+  Frame({Key(SDL_SCANCODE_UP, true)});
+  EXPECT_FALSE(Input::PressedThisFrame(inputs::Throttle));
+  Frame({Key(SDL_SCANCODE_W, false), Key(SDL_SCANCODE_UP, false)});
+}
+
 TEST_F(SdlInputTest, TheMouseIsFingerMinusOneWhileHeld) {
   Frame({Mouse(SDL_MOUSEMOTION, 10, 10)});
   EXPECT_TRUE(Input::touches().empty());

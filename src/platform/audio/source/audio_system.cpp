@@ -25,6 +25,9 @@ struct ChannelVoice {
   double position = 0;  // frames; advanced by the audio thread
   std::atomic<float> rate{1.0f};
   std::atomic<bool> loop{false};
+  // Ours, not the mixer's: Mix_Pause stores the tick count as its flag, which is 0 (not paused)
+  // in the first millisecond after the device opens.
+  std::atomic<bool> paused{false};
 };
 
 // Mixer effect: overwrites the carrier's silence with the clip, resampled by `rate`.
@@ -36,6 +39,10 @@ void RenderVoice(int, void* stream, int len, void* udata) {
   const double count = double(v.clip->frames());
   const double rate = std::max(v.rate.load(std::memory_order_relaxed), 0.0f);
   const bool loop = v.loop.load(std::memory_order_relaxed);
+  if (v.paused.load(std::memory_order_relaxed)) {
+    std::fill(out, out + 2 * frames, int16_t(0));
+    return;
+  }
   for (int i = 0; i < frames; ++i) {
     if (v.position >= count) {
       if (!loop) {
@@ -122,6 +129,7 @@ int AudioSystem::Start(std::shared_ptr<const AudioClip> clip, float gain, float 
   free->position = 0;
   free->rate = rate;
   free->loop = loop;
+  free->paused = false;
   Mix_Volume(channel, MixVolume(gain * masterVolume_));
   // The mixer drops a channel's effects whenever it stops, so each start registers anew.
   if (Mix_RegisterEffect(channel, RenderVoice, nullptr, &*free) == 0 || Mix_PlayChannel(channel, device_->carrier, -1) != channel) {
@@ -140,8 +148,14 @@ void AudioSystem::Set(int channel, float gain, float rate, bool loop) {
   Mix_Volume(channel, MixVolume(gain * masterVolume_));
 }
 
-void AudioSystem::Pause(int channel) { Mix_Pause(channel); }
-void AudioSystem::Resume(int channel) { Mix_Resume(channel); }
+void AudioSystem::Pause(int channel) { device_->voices[size_t(channel)].paused.store(true, std::memory_order_relaxed); }
+void AudioSystem::Resume(int channel) { device_->voices[size_t(channel)].paused.store(false, std::memory_order_relaxed); }
+
+int AudioSystem::pausedChannels() const {
+  if (!device_) return 0;
+  return int(std::count_if(device_->voices.begin(), device_->voices.end(),
+                           [](const ChannelVoice& v) { return v.clip && v.paused.load(std::memory_order_relaxed); }));
+}
 
 void AudioSystem::Halt(int channel) {
   Mix_HaltChannel(channel);

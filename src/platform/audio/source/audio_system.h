@@ -31,6 +31,8 @@ class AudioSystem : public EngineSystem {
   bool hasDevice() const { return device_ != nullptr; }
   float masterVolume() const { return masterVolume_; }
   void SetMasterVolume(float volume);  // 0..1, applied to every source this frame
+  // Channels holding a paused clip: they keep their place and render silence.
+  int pausedChannels() const;
 
   // Brings every enabled source up to date and hands volume, pitch and loop to its channels.
   void EndOfFrame() override;

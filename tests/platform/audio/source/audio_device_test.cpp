@@ -49,10 +49,11 @@ TEST_F(AudioDeviceTest, ChannelsFollowSourceStates) {
 
   looping->Pause();
   world.Frames(1);
-  EXPECT_EQ(Mix_Paused(-1), 1);
+  EXPECT_EQ(audio->pausedChannels(), 1);
+  EXPECT_EQ(Mix_Playing(-1), 2) << "a paused clip keeps its channel";
   looping->UnPause();
   world.Frames(1);
-  EXPECT_EQ(Mix_Paused(-1), 0);
+  EXPECT_EQ(audio->pausedChannels(), 0);
 
   world.Seconds(0.6);
   EXPECT_FALSE(shortOne->isPlaying());

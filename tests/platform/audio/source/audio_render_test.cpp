@@ -6,7 +6,6 @@
 #include "testkit/testkit.h"
 
 #include <SDL.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,9 +48,8 @@ Window Measure(const std::vector<int16_t>& mix, size_t from, size_t to) {
 }
 
 TEST(AudioRender, EngineLoopAtThreePitchesThenATone) {
-  // Named per process: other runs of this test may share the temporary folder.
-  const fs::path raw = fs::path(::testing::TempDir()) / ("stuntcar_engine_pitches_" + std::to_string(::getpid()) + ".raw");
-  fs::remove(raw);
+  testkit::TempDir tmp;
+  const fs::path raw = tmp / "engine_pitches.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   const float pitches[] = {0.5f, 1.0f, 2.0f};
