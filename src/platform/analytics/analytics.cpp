@@ -1,6 +1,5 @@
 #include "platform/analytics/analytics.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/log/append_file.h"
 #include "platform/log/log.h"
 
 namespace sc {
@@ -31,11 +31,11 @@ State& state() {
   return s;
 }
 
-void reportFailure(int error) {
+void reportFailure(std::string_view why) {
   State& s = state();
   if (s.failureLogged) return;
   s.failureLogged = true;
-  Log::Error("analytics: cannot write {}: {}; events are kept in memory only", s.file.string(), std::strerror(error));
+  Log::Error("analytics: cannot write {}: {}; events are kept in memory only", s.file.string(), why);
 }
 
 }  // namespace
@@ -47,9 +47,10 @@ void AnalyticsService::Open(const fs::path& dataDir) {
   s.file = dataDir / "analytics.jsonl";
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  // O_APPEND makes each line's single write land whole at the end, even with two games running.
-  s.fd = open(s.file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (s.fd < 0) reportFailure(errno);
+  // Appending makes each line's single write land whole at the end, even with two games running.
+  std::string why;
+  s.fd = OpenForAppend(s.file, why);
+  if (s.fd < 0) reportFailure(why);
 }
 
 void AnalyticsService::LogEvent(std::string_view name) {
@@ -61,7 +62,7 @@ void AnalyticsService::LogEvent(std::string_view name) {
   std::string event = nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string line = fmt::format("{{\"t\":{},\"event\":{}}}\n", ms.count(), event);
   ssize_t written = write(s.fd, line.data(), line.size());
-  if (written != ssize_t(line.size())) reportFailure(written < 0 ? errno : ENOSPC);
+  if (written != ssize_t(line.size())) reportFailure(std::strerror(written < 0 ? errno : ENOSPC));
 }
 
 bool AnalyticsService::WasLogged(std::string_view name) {

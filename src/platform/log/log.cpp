@@ -1,8 +1,11 @@
 #include "platform/log/log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include "platform/log/append_file.h"
+
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -21,6 +24,28 @@ struct State {
   std::shared_ptr<spdlog::logger> logger;
   std::vector<std::string> history;
   Level level = Level::Info;
+};
+
+// stuntcar.log on a descriptor of our own opening, so a FIFO in its place is refused, not waited on.
+class AppendSink : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit AppendSink(int fd) : fd_(fd) {}
+  ~AppendSink() override { close(fd_); }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    for (size_t done = 0; done < line.size();) {
+      ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+      if (n <= 0) return;  // a full disk loses the line, not the game
+      done += size_t(n);
+    }
+  }
+  void flush_() override {}
+
+ private:
+  int fd_;
 };
 
 State& state() {
@@ -46,15 +71,18 @@ void write(Level lvl, std::string_view line) {
 }  // namespace
 
 void Init(const std::filesystem::path& dataDir) {
+  const std::filesystem::path path = dataDir / "stuntcar.log";
+  std::string why;
+  int fd = OpenForAppend(path, why);
+  if (fd < 0) {
+    Error("cannot write the log file {}: {}; logging to stderr only", path.string(), why);
+    return;
+  }
+  auto file = std::make_shared<AppendSink>(fd);
+  file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
   State& s = state();
   std::lock_guard lock(s.mutex);
-  try {
-    auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>((dataDir / "stuntcar.log").string(), false);
-    file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
-    s.logger->sinks().push_back(file);
-  } catch (const spdlog::spdlog_ex& e) {
-    s.logger->error("cannot write the log file in {}: {}", dataDir.string(), e.what());
-  }
+  s.logger->sinks().push_back(file);
 }
 
 void SetLevel(Level level) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -95,21 +99,38 @@ TEST_F(AnalyticsTest, EventsBeforeOpenAreKeptInMemory) {
   EXPECT_TRUE(AnalyticsService::WasLogged("BootBeforeOpen"));
 }
 
+// A FIFO or a device in the file's place is refused at once (a FIFO would block start-up
+// forever); a regular file that stops taking lines is reported at the first failed write.
 TEST_F(AnalyticsTest, WriteFailuresAreLoggedOnceAndTheEventsKept) {
   struct Case {
     const char* name;
     void (*make)(const fs::path& root, fs::path& dataDir);
+    const char* why;
   } cases[] = {
       {"dir under a regular file",
        [](const fs::path& root, fs::path& dataDir) {
          std::ofstream(root / "file") << "x";
          dataDir = root / "file" / "stuntcar";
-       }},
-      {"disk full",
+       },
+       "Not a directory"},
+      {"a device in its place",
        [](const fs::path&, fs::path& dataDir) {
          fs::create_directories(dataDir);
          fs::create_symlink("/dev/full", dataDir / "analytics.jsonl");
-       }},
+       },
+       "not a regular file"},
+      {"a FIFO in its place",
+       [](const fs::path&, fs::path& dataDir) {
+         fs::create_directories(dataDir);
+         ASSERT_EQ(mkfifo((dataDir / "analytics.jsonl").c_str(), 0644), 0);
+       },
+       "not a regular file"},
+      {"the file size limit reached",
+       [](const fs::path&, fs::path& dataDir) {
+         fs::create_directories(dataDir);
+         std::ofstream(dataDir / "analytics.jsonl");
+       },
+       "File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,8 +140,20 @@ TEST_F(AnalyticsTest, WriteFailuresAreLoggedOnceAndTheEventsKept) {
     c.make(root, dataDir);
     Log::ClearHistory();
     AnalyticsService::Open(dataDir);
+    const bool limit = std::string_view(c.why) == "File too large";
+    rlimit saved{};
+    if (limit) {
+      // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+      signal(SIGXFSZ, SIG_IGN);
+      getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit none = saved;
+      none.rlim_cur = 0;
+      setrlimit(RLIMIT_FSIZE, &none);
+    }
     for (int i = 0; i < 5; ++i) AnalyticsService::LogEvent("CarBought");
+    if (limit) setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(logLinesContaining("analytics: cannot write"), 1);
+    EXPECT_EQ(logLinesContaining(c.why), 1);
     EXPECT_EQ(logLinesContaining("analytics: CarBought"), 5);
     EXPECT_TRUE(AnalyticsService::WasLogged("CarBought"));
   }
