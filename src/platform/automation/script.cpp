@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <limits>
 
 namespace sc {
 namespace {
@@ -20,6 +22,14 @@ constexpr double kDefaultTimeout = 30.0;
 // A drag step's finger moves over this many frames; its id is apart from every device's.
 constexpr int kDragFrames = 12;
 constexpr long kDragFinger = -2000;
+// Limits that keep a mistyped script from running forever or recursing without end.
+constexpr double kMaxWaitSeconds = 3600.0;
+constexpr long kMaxWaitFrames = 216000;  // an hour at 60 frames a second
+constexpr int kMaxNots = 16;
+
+// The inputs a script may hold, the names the game reads.
+constexpr std::string_view kInputs[] = {inputs::Throttle, inputs::Brake, inputs::SteerLeft, inputs::SteerRight,
+                                        inputs::Handbrake, inputs::Boost, inputs::Pause, inputs::Back};
 
 bool Tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
   size_t i = 0;
@@ -48,10 +58,23 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
 
 std::string Unquote(const std::string& t) { return !t.empty() && t[0] == '"' ? t.substr(1) : t; }
 
+// Numbers as scripts write them: finite (no nan or inf), the whole token.
 bool ToDouble(const std::string& t, double& v) {
   const char* b = t.data();
   auto r = std::from_chars(b, b + t.size(), v);
+  return r.ec == std::errc() && r.ptr == b + t.size() && std::isfinite(v);
+}
+
+// Whole numbers that fit the type: ".5", "1e3" and out-of-range values are refused.
+template <typename Int> bool ToWhole(const std::string& t, Int& v) {
+  const char* b = t.data();
+  auto r = std::from_chars(b, b + t.size(), v);
   return r.ec == std::errc() && r.ptr == b + t.size();
+}
+
+bool ToSeconds(const std::string& t) {
+  double d;
+  return ToDouble(t, d) && d >= 0 && d <= kMaxWaitSeconds;
 }
 
 bool Compare(double a, const std::string& op, double b, double tol) {
@@ -70,32 +93,54 @@ bool IsOp(const std::string& op) {
 
 std::string FormatNumber(double v) { return fmt::format("{:g}", v); }
 
-// Checks a condition's shape at parse time; returns "" when it is well formed.
+// An object's name or Parent/Child path: no empty segment.
+bool IsObjectPath(const std::string& token) {
+  std::string p = Unquote(token);
+  if (p.empty() || p.front() == '/' || p.back() == '/') return false;
+  return p.find("//") == std::string::npos;
+}
+
+std::string ObjectProblem(const std::string& token) {
+  return IsObjectPath(token) ? "" : fmt::format("'{}' is not an object name or path", Unquote(token));
+}
+
+// Checks a condition's shape and values at parse time; returns "" when it is well formed.
 std::string ConditionProblem(const std::vector<std::string>& w, size_t i) {
+  for (int nots = 0; i < w.size() && w[i] == "not"; ++i)
+    if (++nots > kMaxNots) return fmt::format("more than {} 'not's in a row", kMaxNots);
   if (i >= w.size()) return "missing condition";
-  if (w[i] == "not") return ConditionProblem(w, i + 1);
   const std::string& k = w[i];
   size_t n = w.size() - i;
   auto num = [](const std::string& t) { double d; return ToDouble(t, d); };
-  if (k == "visible" || k == "hidden" || k == "event" || k == "log" || k == "scene-loaded" || k == "active-scene") {
+  if (k == "visible" || k == "hidden") {
     if (n != 2) return k + " takes one argument";
-    if ((k == "scene-loaded" || k == "active-scene") && !num(w[i + 1])) return k + " takes a build index";
+    return ObjectProblem(w[i + 1]);
+  }
+  if (k == "event" || k == "log") return n == 2 ? "" : k + " takes one argument";
+  if (k == "scene-loaded" || k == "active-scene") {
+    if (n != 2) return k + " takes one argument";
+    int index;
+    if (!ToWhole(w[i + 1], index) || index < 0) return k + " takes a build index";
     return "";
   }
   if (k == "text" || k == "image") {
     if (n != 4 || (w[i + 2] != "==" && w[i + 2] != "!=") || w[i + 3].empty() || w[i + 3][0] != '"')
       return k + " takes OBJECT == \"...\"";
-    return "";
+    return ObjectProblem(w[i + 1]);
   }
   if (k == "position") {
+    double d;
     if (n != 8 || w[i + 2] != "near" || !num(w[i + 3]) || !num(w[i + 4]) || !num(w[i + 5]) || w[i + 6] != "within" ||
-        !num(w[i + 7]))
+        !ToDouble(w[i + 7], d) || d < 0)
       return "position takes OBJECT near X Y Z within D";
-    return "";
+    return ObjectProblem(w[i + 1]);
   }
   if (k == "pref") {
-    if (n != 5 || (w[i + 1] != "int" && w[i + 1] != "float") || !IsOp(w[i + 3]) || !num(w[i + 4]))
+    if (n != 5 || (w[i + 1] != "int" && w[i + 1] != "float") || !IsOp(w[i + 3]))
       return "pref takes int|float KEY OP NUMBER";
+    int whole;
+    if (w[i + 1] == "int" && !ToWhole(w[i + 4], whole)) return "pref int takes a whole number that fits 32 bits";
+    if (w[i + 1] == "float" && !num(w[i + 4])) return "pref float takes a finite number";
     return "";
   }
   if (k == "timescale") {
@@ -107,12 +152,17 @@ std::string ConditionProblem(const std::vector<std::string>& w, size_t i) {
 
 std::string StepProblem(std::vector<std::string>& w) {
   const std::string& k = w[0];
-  auto num = [](const std::string& t) { double d; return ToDouble(t, d) && d >= 0; };
-  if (k == "wait" || k == "wait-real" || k == "wait-frames")
-    return w.size() == 2 && num(w[1]) ? "" : k + " takes one non-negative number";
+  if (k == "wait" || k == "wait-real")
+    return w.size() == 2 && ToSeconds(w[1]) ? "" : fmt::format("{} takes seconds from 0 to {:g}", k, kMaxWaitSeconds);
+  if (k == "wait-frames") {
+    long frames;
+    return w.size() == 2 && ToWhole(w[1], frames) && frames >= 0 && frames <= kMaxWaitFrames
+               ? ""
+               : fmt::format("wait-frames takes a whole number of frames from 0 to {}", kMaxWaitFrames);
+  }
   if (k == "wait-until") {
     if (w.size() >= 3 && w[w.size() - 2] == "timeout") {
-      if (!num(w.back())) return "timeout takes seconds";
+      if (!ToSeconds(w.back())) return fmt::format("timeout takes seconds from 0 to {:g}", kMaxWaitSeconds);
       return ConditionProblem(std::vector<std::string>(w.begin(), w.end() - 2), 1);
     }
     return ConditionProblem(w, 1);
@@ -120,9 +170,9 @@ std::string StepProblem(std::vector<std::string>& w) {
   if (k == "expect") return ConditionProblem(w, 1);
   if (k == "tap") {
     double d;
-    if (w.size() == 2) return "";
+    if (w.size() == 2) return ObjectProblem(w[1]);
     if (w.size() == 5 && w[2] == "at" && ToDouble(w[3], d) && d >= 0 && d <= 1 && ToDouble(w[4], d) && d >= 0 && d <= 1)
-      return "";
+      return ObjectProblem(w[1]);
     return "tap takes OBJECT [at FX FY], fractions 0..1";
   }
   if (k == "drag") {
@@ -130,14 +180,25 @@ std::string StepProblem(std::vector<std::string>& w) {
     bool numbers = true;
     for (size_t j = 2; j < w.size(); ++j) numbers = numbers && ToDouble(w[j], d);
     if (w.size() == 6 && w[1] == "screen" && numbers) return "";
-    if (w.size() == 4 && w[1] != "screen" && numbers) return "";
+    if (w.size() == 4 && w[1] != "screen" && numbers) return ObjectProblem(w[1]);
     return "drag takes OBJECT DX DY or screen X Y DX DY (pixels)";
   }
-  if (k == "press" || k == "release" || k == "screenshot")
-    return w.size() == 2 ? "" : k + " takes one argument";
+  if (k == "press" || k == "release") {
+    if (w.size() != 2) return k + " takes one argument";
+    if (std::find(std::begin(kInputs), std::end(kInputs), Unquote(w[1])) != std::end(kInputs)) return "";
+    std::string known;
+    for (std::string_view in : kInputs) known += (known.empty() ? "" : ", ") + std::string(in);
+    return fmt::format("unknown input '{}'; inputs are {}", Unquote(w[1]), known);
+  }
+  if (k == "screenshot") return w.size() == 2 ? "" : "screenshot takes one argument";
   if (k == "set-pref") {
+    if (w.size() != 4 || (w[1] != "int" && w[1] != "float")) return "set-pref takes int|float KEY NUMBER";
+    int whole;
     double d;
-    if (w.size() != 4 || (w[1] != "int" && w[1] != "float") || !ToDouble(w[3], d)) return "set-pref takes int|float KEY NUMBER";
+    if (w[1] == "int" && !ToWhole(w[3], whole)) return "set-pref int takes a whole number that fits 32 bits";
+    // A stored float is 32 bits: larger values would be stored as infinity.
+    if (w[1] == "float" && !(ToDouble(w[3], d) && std::fabs(d) <= std::numeric_limits<float>::max()))
+      return "set-pref float takes a finite number that fits 32 bits";
     return "";
   }
   if (k == "quit") return w.size() == 1 ? "" : "quit takes nothing";
@@ -284,7 +345,8 @@ bool ScriptRunner::Check(const std::vector<std::string>& w, size_t i, std::strin
     return found;
   }
   if (k == "scene-loaded" || k == "active-scene") {
-    int idx = std::stoi(w[i + 1]);
+    int idx = 0;
+    ToWhole(w[i + 1], idx);
     std::string loaded;
     for (Scene* s : SceneLoader::LoadedScenes())
       if (s->buildIndex() >= 0) loaded += (loaded.empty() ? "" : ",") + std::to_string(s->buildIndex());
@@ -400,10 +462,15 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& s) {
     return Outcome::Next;
   }
   if (k == "set-pref") {
-    double n;
-    ToDouble(w[3], n);
-    if (w[1] == "int") PreferenceStore::SetInt(w[2], static_cast<int>(n));
-    else PreferenceStore::SetFloat(w[2], static_cast<float>(n));
+    if (w[1] == "int") {
+      int n = 0;
+      ToWhole(w[3], n);
+      PreferenceStore::SetInt(w[2], n);
+    } else {
+      double n = 0;
+      ToDouble(w[3], n);
+      PreferenceStore::SetFloat(w[2], static_cast<float>(n));
+    }
     return Outcome::Next;
   }
   if (k == "quit") {

@@ -1,5 +1,7 @@
 #include "platform/automation/script.h"
 
+#include "testkit/testkit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,8 +12,8 @@
 namespace sc {
 namespace {
 
-std::filesystem::path WriteScript(const std::string& name, const std::string& text) {
-  auto p = std::filesystem::temp_directory_path() / ("sc_script_" + name + ".txt");
+std::filesystem::path WriteScript(const testkit::TempDir& dir, const std::string& text) {
+  auto p = dir / "script.txt";
   std::ofstream(p) << text;
   return p;
 }
@@ -22,21 +24,22 @@ struct BadLine {
 };
 
 TEST(ScriptParse, BadLinesNameTheLineAndTheProblem) {
+  testkit::TempDir dir;
   const BadLine cases[] = {
       {"jump 3", "unknown step 'jump'"},
-      {"wait", "wait takes one non-negative number"},
-      {"wait -1", "wait takes one non-negative number"},
+      {"wait", "wait takes seconds from 0 to 3600"},
+      {"wait -1", "wait takes seconds from 0 to 3600"},
       {"expect shiny Button", "unknown condition 'shiny'"},
       {"expect text Label == unquoted", "text takes OBJECT == \"...\""},
       {"expect pref int cash = 3", "pref takes int|float KEY OP NUMBER"},
-      {"wait-until visible X timeout soon", "timeout takes seconds"},
+      {"wait-until visible X timeout soon", "timeout takes seconds from 0 to 3600"},
       {"tap \"open", "unterminated string"},
       {"expect scene-loaded two", "scene-loaded takes a build index"},
       {"expect position Car near 1 2 3", "position takes OBJECT near X Y Z within D"},
       {"expect image Countdown == countdown_3", "image takes OBJECT == \"...\""},
   };
   for (const auto& c : cases) {
-    auto file = WriteScript("bad", std::string("# comment\n\nwait 1\n") + c.text + "\n");
+    auto file = WriteScript(dir, std::string("# comment\n\nwait 1\n") + c.text + "\n");
     std::string error;
     EXPECT_FALSE(ParseScript(file, error)) << c.text;
     EXPECT_EQ(error, file.string() + ":4: " + c.problem) << c.text;
@@ -44,7 +47,8 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheProblem) {
 }
 
 TEST(ScriptParse, GoodScriptKeepsQuotedSpaces) {
-  auto file = WriteScript("good", "expect text Panel/Title == \"TImes Up\"  # trailing comment\nquit\n");
+  testkit::TempDir dir;
+  auto file = WriteScript(dir, "expect text Panel/Title == \"TImes Up\"  # trailing comment\nquit\n");
   std::string error;
   auto steps = ParseScript(file, error);
   ASSERT_TRUE(steps) << error;
@@ -53,20 +57,29 @@ TEST(ScriptParse, GoodScriptKeepsQuotedSpaces) {
   EXPECT_EQ((*steps)[0].words.back(), "\"TImes Up");
 }
 
-// The real binary: a passing script exits 0, a failing one exits 1 naming the line and what was seen.
-int RunGame(const std::string& script, std::string& output) {
-  auto dir = std::filesystem::temp_directory_path() / "sc_script_run";
-  std::filesystem::remove_all(dir);
-  auto out = dir.string() + ".out";
-  std::string cmd = std::string(SC_STUNTCAR_BIN) + " --headless --scene sample --log-level error --data-dir " +
-                    dir.string() + " --script " + WriteScript("run", script).string() + " > " + out + " 2>&1";
-  int status = std::system(cmd.c_str());
-  std::ifstream in(out);
-  output.assign(std::istreambuf_iterator<char>(in), {});
-  return WEXITSTATUS(status);
-}
+// The real binary: a passing script exits 0, a failing one exits 1 naming the line and what was
+// seen, one that does not parse exits 2.
+class ScriptRun : public ::testing::Test {
+ protected:
+  int RunGame(const std::string& script, std::string& output) {
+    ++runs_;
+    auto data = dir_ / ("data" + std::to_string(runs_));
+    auto out = dir_ / "out.txt";
+    std::string cmd = std::string(SC_STUNTCAR_BIN) + " --headless --scene sample --log-level error --data-dir " +
+                      data.string() + " --script " + WriteScript(dir_, script).string() + " > " + out.string() + " 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(out);
+    output.assign(std::istreambuf_iterator<char>(in), {});
+    return WEXITSTATUS(status);
+  }
+  std::string ScriptPath() const { return (dir_ / "script.txt").string(); }
 
-TEST(ScriptRun, PassAndFailThroughTheBinary) {
+ private:
+  testkit::TempDir dir_;
+  int runs_ = 0;
+};
+
+TEST_F(ScriptRun, PassAndFailThroughTheBinary) {
   std::string out;
   EXPECT_EQ(RunGame("wait 1.5\nexpect pref int sampleTicks == 1\n", out), 0) << out;
   EXPECT_EQ(RunGame("wait 1\n\nexpect pref int sampleTicks == 2\nquit\n", out), 1);
@@ -77,6 +90,77 @@ TEST(ScriptRun, PassAndFailThroughTheBinary) {
   EXPECT_EQ(RunGame("expect visible Nowhere\n", out), 1);
   EXPECT_NE(out.find("Nowhere not found"), std::string::npos) << out;
   EXPECT_EQ(RunGame("bogus step\n", out), 2) << "a script that does not parse is a usage error";
+}
+
+// Values at the edges of what a script may say still run.
+TEST_F(ScriptRun, ValuesAtTheLimitsRun) {
+  std::string out;
+  std::string nots;
+  for (int i = 0; i < 16; ++i) nots += "not ";
+  EXPECT_EQ(RunGame("set-pref int cash -2147483648\n"
+                    "expect pref int cash == -2147483648\n"
+                    "set-pref float speed -3.4e38\n"
+                    "expect pref float speed < -3e38\n"
+                    "expect " + nots + "hidden Sample/Done\n"
+                    "press pause\nrelease pause\n"
+                    "wait-frames 0\nwait 0\nwait-until hidden Sample/Done timeout 3600\n",
+                    out),
+            0)
+      << out;
+}
+
+// Each bad value is refused before the game starts, with exit 2 and the line, instead of an
+// uncaught conversion, a stack overflow, a wait that never ends or a wrapped stored value.
+TEST_F(ScriptRun, BadValuesExitTwoNamingTheLine) {
+  std::string thirtyThousandNots;
+  for (int i = 0; i < 30000; ++i) thirtyThousandNots += "not ";
+  const std::string inputs = "; inputs are throttle, brake, steer_left, steer_right, handbrake, boost, pause, back";
+  const std::string index = "scene-loaded takes a build index";
+  const std::string seconds = " takes seconds from 0 to 3600";
+  const std::string frames = "wait-frames takes a whole number of frames from 0 to 216000";
+  const std::string prefInt = "set-pref int takes a whole number that fits 32 bits";
+  const std::string prefFloat = "set-pref float takes a finite number that fits 32 bits";
+  const struct {
+    std::string line, problem;
+  } cases[] = {
+      {"press Escape", "unknown input 'Escape'" + inputs},
+      {"release steer", "unknown input 'steer'" + inputs},
+      {"tap Panel//Button", "'Panel//Button' is not an object name or path"},
+      {"expect visible \"\"", "'' is not an object name or path"},
+      {"expect text Panel/ == \"x\"", "'Panel/' is not an object name or path"},
+      {"expect nearby Car", "unknown condition 'nearby'"},
+      {"expect scene-loaded .5", index},
+      {"expect scene-loaded nan", index},
+      {"expect scene-loaded inf", index},
+      {"expect scene-loaded 99999999999", index},
+      {"expect scene-loaded -1", index},
+      {"expect active-scene 2.0", "active-scene takes a build index"},
+      {"expect " + thirtyThousandNots + "visible Done", "more than 16 'not's in a row"},
+      {"wait 1e308", "wait" + seconds},
+      {"wait inf", "wait" + seconds},
+      {"wait nan", "wait" + seconds},
+      {"wait-real 3600.5", "wait-real" + seconds},
+      {"wait-frames 1.5", frames},
+      {"wait-frames 1e9", frames},
+      {"wait-until visible Done timeout inf", "timeout" + seconds},
+      {"wait-until visible Done timeout 1e308", "timeout" + seconds},
+      {"set-pref int cash 1e308", prefInt},
+      {"set-pref int cash 2147483648", prefInt},
+      {"set-pref int cash 1.5", prefInt},
+      {"set-pref float speed 1e39", prefFloat},
+      {"set-pref float speed nan", prefFloat},
+      {"expect pref int cash > 1e308", "pref int takes a whole number that fits 32 bits"},
+      {"expect pref float speed == inf", "pref float takes a finite number"},
+      {"expect position Car near 0 0 inf within 1", "position takes OBJECT near X Y Z within D"},
+      {"expect position Car near 0 0 0 within -1", "position takes OBJECT near X Y Z within D"},
+      {"expect timescale == nan", "timescale takes OP NUMBER"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 60));
+    std::string out;
+    EXPECT_EQ(RunGame("# comment\n\nwait 1\n" + c.line + "\nquit\n", out), 2) << out;
+    EXPECT_NE(out.find(ScriptPath() + ":4: " + c.problem + "\n"), std::string::npos) << out;
+  }
 }
 
 }  // namespace
