@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <link.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,6 +30,28 @@ pid_t LockOwner(int n) {
   in >> pid;
   return pid;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// "LD_PRELOAD=..." that keeps Mesa's software driver loaded in a child built with the
+// sanitizers. Mesa unloads it at exit, before the leak check runs; its blocks then look leaked
+// and, from a library that is gone, can't be suppressed by name. The sanitizer runtime must come
+// first. Empty where the two are not found side by side (Debian's layout).
+std::string KeepGlDriverLoaded() {
+  std::string runtime;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/libasan.so") == std::string_view::npos) return 0;
+        *static_cast<std::string*>(out) = name;
+        return 1;
+      },
+      &runtime);
+  if (runtime.empty()) return {};
+  fs::path driver = fs::path(runtime).parent_path() / "dri" / "swrast_dri.so";
+  if (!fs::exists(driver)) return {};
+  return "LD_PRELOAD=" + runtime + " " + driver.string();
+}
+#endif
 
 }  // namespace
 
@@ -86,13 +109,18 @@ void Xvfb::Start(int n) {
 }
 
 std::vector<std::string> Xvfb::Environment() const {
-  return {"DISPLAY=" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11"};
+  std::vector<std::string> env = {"DISPLAY=" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11"};
+#if defined(__SANITIZE_ADDRESS__)
+  if (std::string preload = KeepGlDriverLoaded(); !preload.empty()) env.push_back(preload);
+#endif
+  return env;
 }
 
 void Xvfb::Apply() {
   for (const std::string& line : Environment()) {
     size_t eq = line.find('=');
     std::string name = line.substr(0, eq);
+    if (name == "LD_PRELOAD") continue;  // for children only: this process has its libraries
     const char* old = std::getenv(name.c_str());
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     setenv(name.c_str(), line.c_str() + eq + 1, 1);
