@@ -55,17 +55,24 @@ TEST(AudioRender, EngineLoopAtThreePitchesThenATone) {
   const float pitches[] = {0.5f, 1.0f, 2.0f};
   std::vector<uintmax_t> marks;  // file size at each change; the mix behind them is ~2 buffers late
   {
-    // The frame time runs at half the real pace of the loop below, so the model never ends
-    // the tone before the device has played it out.
     testkit::World world(0.0025);
     auto* audio = world.engine().AddSystem<AudioSystem>(true);
     if (!audio->hasDevice()) GTEST_SKIP() << "SDL's disk audio driver could not open: " << SDL_GetError();
     auto bytes = [&] { return fs::exists(raw) ? fs::file_size(raw) : uintmax_t(0); };
+    // The model keeps to half the pace of the mix the device has written, however slowly this
+    // machine runs (a sanitizer build, a loaded box), so it never ends a sound before the
+    // device has played it out.
+    double modelSeconds = 0;
     auto runUntil = [&](uintmax_t size) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (bytes() < size && std::chrono::steady_clock::now() < deadline) {
+        const double written = double(bytes() / kFrameBytes) / AudioClip::kSampleRate;
+        if (modelSeconds + world.frameTime > written / 2) {
+          SDL_Delay(1);
+          continue;
+        }
         world.Frames(1);
-        SDL_Delay(5);
+        modelSeconds += world.frameTime;
       }
     };
     const uintmax_t segmentBytes = uintmax_t(kSegment * AudioClip::kSampleRate) * kFrameBytes;
@@ -79,6 +86,7 @@ TEST(AudioRender, EngineLoopAtThreePitchesThenATone) {
       if (!engine->isPlaying()) engine->Play();
       marks.push_back(bytes());
       world.Frames(1);
+      modelSeconds += world.frameTime;
       runUntil(marks.back() + segmentBytes);
     }
     engine->Stop();
