@@ -236,13 +236,14 @@ TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path script = dir / "finish.txt";
-  // The first game stays up until the test lets it go (headless time runs as fast as it can).
+  // The first game stays up until the test lets it go, or for the longest wait a script may
+  // take: an hour of headless time, some seconds of real time, where the test needs under one.
   std::ofstream(script) << "set-pref int unlockedLevels 4\n"
                            "wait-until visible MainPanel timeout 20\n"
                            "wait-until text levelTimerText == \"0:50\" timeout 30\n"
                            "press throttle\n"
                            "wait-until log \"level_complete4\" timeout 5\n"
-                           "wait-until pref int released == 1 timeout 1000000\n";
+                           "wait-until pref int released == 1 timeout 3600\n";
   pid_t first = fork();
   ASSERT_GE(first, 0);
   if (first == 0) {

@@ -28,8 +28,10 @@ constexpr long kMaxWaitFrames = 216000;  // an hour at 60 frames a second
 constexpr int kMaxNots = 16;
 
 // The inputs a script may hold, the names the game reads.
-constexpr std::string_view kInputs[] = {inputs::Throttle, inputs::Brake, inputs::SteerLeft, inputs::SteerRight,
-                                        inputs::Handbrake, inputs::Boost, inputs::Pause, inputs::Back};
+constexpr std::string_view kInputs[] = {inputs::Throttle, inputs::Brake,   inputs::SteerLeft, inputs::SteerRight,
+                                        inputs::Handbrake, inputs::Boost,   inputs::Pause,     inputs::Back,
+                                        inputs::NavUp,    inputs::NavDown, inputs::NavLeft,   inputs::NavRight,
+                                        inputs::NavNext,  inputs::Submit};
 
 bool Tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
   size_t i = 0;

@@ -1,5 +1,8 @@
 #include "platform/input/input.h"
 
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -8,12 +11,23 @@
 namespace sc {
 namespace {
 
+// Which frame it is, as far as input can tell: the engine's frame, and the input systems'
+// BeginFrame calls (the only edge in a run without an engine; worlds without an input system
+// have only the engine's).
+struct FrameId {
+  long engine = 0;
+  long begins = 0;
+  bool operator==(const FrameId&) const = default;
+};
+
 struct State {
   std::map<std::string, std::map<std::string, bool, std::less<>>, std::less<>> held;   // source -> name
   std::map<std::string, std::map<std::string, float, std::less<>>, std::less<>> axes;  // source -> name
-  // Names that went from not held to held since BeginFrame, so a press and release between two
-  // frames (a quick tap) still counts as pressed this frame.
-  std::set<std::string, std::less<>> pressed;
+  std::set<std::string, std::less<>> heldLastFrame;
+  // When each name last went from not held to held, and when it was let go in that same frame:
+  // a press and release between two frames (a quick tap) still counts as pressed that frame.
+  std::map<std::string, FrameId, std::less<>> pressedAt, tappedAt;
+  long begins = 0;
   std::vector<Touch> touches;
   glm::vec2 pointer{0.f};
   float scroll = 0.f;
@@ -26,6 +40,8 @@ State& state() {
   return s;
 }
 
+FrameId Now() { return {Engine::Exists() ? Time::frameCount() : 0, state().begins}; }
+
 }  // namespace
 
 bool Input::Held(std::string_view name) {
@@ -37,7 +53,9 @@ bool Input::Held(std::string_view name) {
 }
 
 bool Input::PressedThisFrame(std::string_view name) {
-  return state().pressed.contains(name);
+  if (Held(name) && !state().heldLastFrame.contains(name)) return true;
+  auto tap = state().tappedAt.find(name);
+  return tap != state().tappedAt.end() && tap->second == Now();
 }
 
 float Input::Axis(std::string_view name) {
@@ -50,11 +68,16 @@ float Input::Axis(std::string_view name) {
 }
 
 void Input::SetHeld(std::string_view source, std::string_view name, bool held) {
-  if (held && !Held(name)) state().pressed.emplace(name);
+  const bool was = Held(name);
   auto& s = state().held;
   auto it = s.find(source);
   if (it == s.end()) it = s.emplace(std::string(source), std::map<std::string, bool, std::less<>>{}).first;
   it->second[std::string(name)] = held;
+  if (was == Held(name)) return;
+  const FrameId now = Now();
+  if (!was) state().pressedAt[std::string(name)] = now;
+  else if (auto p = state().pressedAt.find(name); p != state().pressedAt.end() && p->second == now)
+    state().tappedAt[std::string(name)] = now;
 }
 
 void Input::SetAxis(std::string_view source, std::string_view name, float value) {
@@ -88,7 +111,11 @@ void Input::SetAccelerometer(bool present, glm::vec3 acceleration) {
 
 void Input::BeginFrame() {
   State& s = state();
-  s.pressed.clear();
+  ++s.begins;
+  s.heldLastFrame.clear();
+  for (const auto& [src, names] : s.held)
+    for (const auto& [n, h] : names)
+      if (h) s.heldLastFrame.insert(n);
   s.scroll = 0.f;
 }
 

@@ -114,7 +114,8 @@ TEST_F(ScriptRun, ValuesAtTheLimitsRun) {
 TEST_F(ScriptRun, BadValuesExitTwoNamingTheLine) {
   std::string thirtyThousandNots;
   for (int i = 0; i < 30000; ++i) thirtyThousandNots += "not ";
-  const std::string inputs = "; inputs are throttle, brake, steer_left, steer_right, handbrake, boost, pause, back";
+  const std::string inputs = "; inputs are throttle, brake, steer_left, steer_right, handbrake, boost, pause, back, "
+                             "ui_up, ui_down, ui_left, ui_right, ui_next, submit";
   const std::string index = "scene-loaded takes a build index";
   const std::string seconds = " takes seconds from 0 to 3600";
   const std::string frames = "wait-frames takes a whole number of frames from 0 to 216000";
@@ -126,6 +127,9 @@ TEST_F(ScriptRun, BadValuesExitTwoNamingTheLine) {
       {"press Escape", "unknown input 'Escape'" + inputs},
       {"release steer", "unknown input 'steer'" + inputs},
       {"tap Panel//Button", "'Panel//Button' is not an object name or path"},
+      {"tap /Button at 0.5 0.5", "'/Button' is not an object name or path"},
+      {"drag Slider/ 10 0", "'Slider/' is not an object name or path"},
+      {"drag Slider 10 nan", "drag takes OBJECT DX DY or screen X Y DX DY (pixels)"},
       {"expect visible \"\"", "'' is not an object name or path"},
       {"expect text Panel/ == \"x\"", "'Panel/' is not an object name or path"},
       {"expect nearby Car", "unknown condition 'nearby'"},
