@@ -24,7 +24,10 @@ TEST(WindowedMission, CountdownDrivingAndThePausePanelInAWindow) {
   testkit::TempDir tmp;
   const auto shot = tmp / "paused.png";
   const auto script = tmp / "mission.txt";
-  std::ofstream(script) << "wait-until text levelTimerText == \"1:29\" timeout 30\n"
+  // A first windowed run asks for the ad consent before anything else.
+  std::ofstream(script) << "wait-until visible ConsentForm timeout 30\n"
+                           "tap ConsentForm/Window/ConsentAccept\n"
+                           "wait-until text levelTimerText == \"1:29\" timeout 30\n"
                            "press throttle\n"
                            "wait 1\n"
                            "release throttle\n"
