@@ -237,7 +237,8 @@ TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
   fs::create_directories(dir);
   const fs::path script = dir / "finish.txt";
   // The first game stays up until the test lets it go, or for the longest wait a script may
-  // take: an hour of headless time, some seconds of real time, where the test needs under one.
+  // take: an hour of headless time. Millisecond frames make that hour last well past what a
+  // loaded machine needs to start and turn away the second game.
   std::ofstream(script) << "set-pref int unlockedLevels 4\n"
                            "wait-until visible MainPanel timeout 20\n"
                            "wait-until text levelTimerText == \"0:50\" timeout 30\n"
@@ -249,7 +250,8 @@ TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
   if (first == 0) {
     fs::current_path(fs::path(SC_CONTENT_DIR).parent_path());
     execl(SC_STUNTCAR_BIN, SC_STUNTCAR_BIN, "--headless", "--data-dir", data.c_str(), "--script", script.c_str(),
-          "--mission", "3", "--levels-dir", "tests/levels-flow", "--log-level", "error", nullptr);
+          "--mission", "3", "--levels-dir", "tests/levels-flow", "--fixed-dt", "0.001", "--log-level", "error",
+          nullptr);
     _exit(127);
   }
   for (int i = 0; i < 6000 && RawValue(data / "prefs.db", "StarsEarned3") != 3; ++i) usleep(10000);
