@@ -1,6 +1,7 @@
 // Headed run of the real binary on a profile with full fill: the consent form, the banner while
 // driving, the rectangle on pause, the interstitial at the switch to the menu, and (a second
 // run) the ad inspector. The pictures stay in the working folder (ads_*.png) to look at.
+#include "testkit/process.h"
 #include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace sc {
 namespace {
@@ -28,43 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Starts `argv` with `env` added to this process's environment, its output to /dev/null.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  std::vector<std::string> envStrings(env);
-  for (char** e = environ; *e; ++e) {
-    std::string_view name(*e, std::strcspn(*e, "=") + 1);  // with its '='
-    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& s) { return s.starts_with(name); });
-    if (!replaced) envStrings.emplace_back(*e);
-  }
-  std::vector<char*> args, envs;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const auto& e : envStrings) envs.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envs.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  bool ok = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envs.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  return ok ? pid : -1;
-}
-
-// The exit status once the process ends within `limit`; otherwise it is killed and -1 returned.
-int WaitFor(pid_t pid, std::chrono::seconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testkit::Spawn;
+using testkit::WaitFor;
 
 struct Rgb {
   int r, g, b;

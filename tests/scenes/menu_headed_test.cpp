@@ -1,30 +1,22 @@
 // Headed run of the real binary through the menu under an Xvfb of our own, at three window
 // sizes: a screenshot of each panel (menu_<size>_<panel>.png in the working folder, to look
 // at), checked for tolerant facts only. Skipped where no X server can be started.
+#include "testkit/process.h"
 #include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
-
-extern char** environ;
 
 namespace sc {
 namespace {
@@ -35,37 +27,8 @@ using namespace std::chrono_literals;
 // Runs `argv` with `env` added to this process's environment and returns its exit status, or
 // -1 when it had to be killed after `limit`.
 int RunGame(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::chrono::seconds limit) {
-  std::vector<std::string> envStrings(env);
-  for (char** e = environ; *e; ++e) {
-    std::string_view name(*e, std::strcspn(*e, "=") + 1);
-    bool replaced = false;
-    for (const auto& s : env) replaced |= s.starts_with(name);
-    if (!replaced) envStrings.emplace_back(*e);
-  }
-  std::vector<char*> args, envs;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const auto& e : envStrings) envs.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envs.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  bool ok = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envs.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!ok) return -1;
-  auto end = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  pid_t pid = testkit::Spawn(argv, env);
+  return pid < 0 ? -1 : testkit::WaitFor(pid, limit);
 }
 
 struct Picture {
