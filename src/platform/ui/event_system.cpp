@@ -47,6 +47,18 @@ constexpr float kSliderStep = 0.1f;
 // Canvas units kept between a control scrolled into view and the viewport's edge.
 constexpr float kRevealMargin = 16.f;
 
+// Null when `object` is drawn on an enabled canvas (and sets its rect and canvas); otherwise why
+// a finger couldn't reach it.
+const char* WhyNotShown(GameObject* object, RectTransform*& rt, Canvas*& canvas) {
+  if (!object) return "no such object";
+  if (!object->activeInHierarchy() || object->destroyed()) return "it is hidden";
+  rt = object->GetComponent<RectTransform>();
+  canvas = RootCanvasOf(object);
+  if (!rt || !canvas) return "it is not on a canvas";
+  if (!canvas->enabled()) return "its canvas is hidden";
+  return nullptr;
+}
+
 }  // namespace
 
 EventSystem::EventSystem() { gCurrent = this; }
@@ -325,12 +337,9 @@ bool EventSystem::TapObject(GameObject* object, std::string* whyNot) {
     if (whyNot) *whyNot = std::move(why);
     return false;
   };
-  if (!object) return fail("no such object");
-  if (!object->activeInHierarchy() || object->destroyed()) return fail("it is hidden");
-  auto* rt = object->GetComponent<RectTransform>();
-  Canvas* canvas = RootCanvasOf(object);
-  if (!rt || !canvas) return fail("it is not on a canvas");
-  if (!canvas->enabled()) return fail("its canvas is hidden");
+  RectTransform* rt = nullptr;
+  Canvas* canvas = nullptr;
+  if (const char* why = WhyNotShown(object, rt, canvas)) return fail(why);
   Selectable* wanted = ControlOf(object);
   if (!wanted) return fail("it is not a control");
 
@@ -358,12 +367,9 @@ bool EventSystem::PointOn(GameObject* object, glm::vec2 fraction, glm::vec2& win
     if (whyNot) *whyNot = std::move(why);
     return false;
   };
-  if (!object) return fail("no such object");
-  if (!object->activeInHierarchy() || object->destroyed()) return fail("it is hidden");
-  auto* rt = object->GetComponent<RectTransform>();
-  Canvas* canvas = RootCanvasOf(object);
-  if (!rt || !canvas) return fail("it is not on a canvas");
-  if (!canvas->enabled()) return fail("its canvas is hidden");
+  RectTransform* rt = nullptr;
+  Canvas* canvas = nullptr;
+  if (const char* why = WhyNotShown(object, rt, canvas)) return fail(why);
   Rect r = rt->WorldRect();
   glm::vec2 point(r.x + r.w * fraction.x, r.y + r.h * (1.f - fraction.y));
   windowPoint = canvas->CanvasToWindow(point);
