@@ -1,15 +1,21 @@
 #include "menus/levels_panel.h"
 
 #include "flow/back_stack.h"
+#include "flow/loading_manager.h"
+#include "flow/scene_indexes.h"
 #include "menus/garage_panel.h"
 #include "menus/main_menu.h"
+#include "mission/gameplay.h"
+#include "mission/ghost.h"
 #include "platform/log/log.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "state/catalogue.h"
+#include "state/game_manager.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace sc {
 
@@ -21,6 +27,12 @@ void LevelsPanel::OpenPanel() {
 void LevelsPanel::SelectLevel(int levelNumber) {
   S_AllLevels::Instance()->PP_CurrentLevelNumber(levelNumber);
   GaragePanel::Instance->OpenPanel();
+}
+
+void LevelsPanel::ReplayLevel(int levelNumber) {
+  S_AllLevels::Instance()->PP_CurrentLevelNumber(levelNumber);
+  GameManager::Instance->ReplayBest = true;
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
 }
 
 LevelButton* LevelsPanel::MakeButton(const std::string& templateName, int levelNumber) {
@@ -40,6 +52,18 @@ void LevelsPanel::LookPressable(LevelButton& b, int levelNumber) {
   bool cleared = S_AllLevels::Instance()->TotalStarsEarned(levelNumber) >= 1;
   b.button->GetComponent<ui::Image>()->sprite = cleared ? ClearedLevelSprite : NewLevelSprite;
   b.levelNumberText->color = cleared ? levelButtonClearedColor : levelButtonNewColor;
+}
+
+void LevelsPanel::ShowBest(LevelButton& b, int levelNumber) {
+  float best = S_AllLevels::Instance()->BestTime(levelNumber);
+  if (!(best > 0.f)) return;
+  b.BestTimeText->SetText(Gameplay::MinutesSecondsHundredths(best));
+  b.BestTimeText->gameObject()->SetActive(true);
+  std::error_code ec;
+  std::filesystem::path ghost = ghost_file::For(levelNumber);
+  if (ghost.empty() || !std::filesystem::exists(ghost, ec)) return;
+  b.ReplayButton->gameObject()->SetActive(true);
+  b.ReplayButton->onClick.AddListener([this, levelNumber] { ReplayLevel(levelNumber); });
 }
 
 static void ShowStars(LevelButton& b, int stars) {
@@ -64,6 +88,7 @@ void LevelsPanel::UpdatePanel() {
     ui::SetRight(*rect, 0);
     ShowStars(*first, levels->TotalStarsEarned(0));
     LookPressable(*first, 0);
+    ShowBest(*first, 0);
   }
   const int unlocked = levels->PP_UnlockedLevels();
   for (int n = 1; n < levels->TotalLevels(); ++n) {
@@ -82,6 +107,7 @@ void LevelsPanel::UpdatePanel() {
       b->button->interactable = true;
       b->button->onClick.AddListener([this, n] { SelectLevel(n); });
       LookPressable(*b, n);
+      ShowBest(*b, n);
     }
     ShowStars(*b, levels->TotalStarsEarned(n));
   }

@@ -22,6 +22,8 @@ class LevelButton : public Component {
   ui::Text* levelNumberText = nullptr;
   std::vector<GameObject*> Stars;  // hidden in the template
   ui::Button* button = nullptr;
+  ui::Text* BestTimeText = nullptr;  // under the stars, hidden until the level has a best time
+  ui::Button* ReplayButton = nullptr;  // hidden until the level has a ghost to replay
 };
 
 class LevelsPanel : public Component {
@@ -45,10 +47,13 @@ class LevelsPanel : public Component {
   void UpdatePanel();
   void OpenPanel();
   void SelectLevel(int levelNumber);
+  // Watches the level's best run: the mission scene plays its ghost alone.
+  void ReplayLevel(int levelNumber);
 
  private:
   LevelButton* MakeButton(const std::string& templateName, int levelNumber);
   void LookPressable(LevelButton& b, int levelNumber);
+  void ShowBest(LevelButton& b, int levelNumber);
 };
 
 }  // namespace sc

@@ -25,7 +25,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace sc {
 
@@ -44,9 +46,30 @@ std::string Gameplay::MinutesSeconds(float t) {
   return fmt::format("{}:{:02}", minutes, seconds);
 }
 
+std::string Gameplay::MinutesSecondsHundredths(float t) {
+  long hundredths = std::lround(std::floor(std::max(0.f, t) * 100.f));
+  return fmt::format("{}:{:02}.{:02}", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+}
+
 void Gameplay::Fire(const char* trigger) { animator->SetTrigger(trigger); }
 
 // ---- start-up and the time limit ----
+
+void Gameplay::Awake() {
+  Instance = this;
+  // Taken once: whatever mission comes next is driven, unless asked for again.
+  replay = GameManager::Instance && GameManager::Instance->ReplayBest;
+  if (GameManager::Instance) GameManager::Instance->ReplayBest = false;
+  if (replay)
+    replayExhibit_ = VehicleController::RegisterExhibitPredicate(
+        [this](const VehicleController& car) { return playerCar.get() == &car; });
+}
+
+void Gameplay::FixedUpdate() {
+  if (!driving_) return;
+  if (recording_ && playerCar) recorder_.Sample(*playerCar, drivingTime);
+  drivingTime += Time::deltaTime();
+}
 
 void Gameplay::Start() {
   SoundManager::Instance->PlayCarSounds = false;
@@ -57,9 +80,11 @@ void Gameplay::Start() {
   if (n < total) {
     if (total == n + 1) NextMissionButton->SetActive(false);
     levelNumberText->SetText("LEVEL " + std::to_string(n + 1));
-    std::string event = "level_start" + std::to_string(n + 1);
-    AnalyticsService::LogEvent(event);
-    Log::Info("{}", event);
+    if (!replay) {  // watching a replay is not playing the level
+      std::string event = "level_start" + std::to_string(n + 1);
+      AnalyticsService::LogEvent(event);
+      Log::Info("{}", event);
+    }
     levelFound_ = true;  // the animator takes names directly: nothing to compute
   } else {
     LevelNotFound();
@@ -73,11 +98,23 @@ void Gameplay::LevelNotFound() {
   LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
 }
 
+void Gameplay::ReplayNotFound() {
+  InformationPanel::Instance->Heading = "REPLAY";
+  InformationPanel::Instance->Paragraph = "This level has no replay to watch.";
+  InformationPanel::Instance->Open();
+  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
+}
+
 void Gameplay::StartLevel() {
   // No car: either no such level (the switch back to the menu is already on its way) or its
   // file did not build.
   if (!playerCar) {
-    if (levelFound_) LevelNotFound();
+    if (levelFound_) replay ? ReplayNotFound() : LevelNotFound();
+    return;
+  }
+  if (replay) {
+    mainCamera = Camera::main();
+    TimerRoutine = StartRoutine(ReplayRoutine());
     return;
   }
   // One countdown picture per second left, down to 0.
@@ -129,6 +166,10 @@ Routine Gameplay::StartTimer() {
   camera->SetCinematic(false);
   camera->SetMode("TPS");
   currentTime = static_cast<float>(Level::Instance->LevelTime);
+  drivingTime = 0;
+  driving_ = recording_ = true;
+  auto cars = S_AllCars::Instance();
+  recorder_.Begin(cars ? cars->CurrentCarTemplate() : std::string());
 
   while (currentTime > 0) {
     co_await WaitForSeconds{1.f};
@@ -175,7 +216,10 @@ void Gameplay::Resume() {
 }
 
 void Gameplay::MainMenu() { LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, true, true, true); }
-void Gameplay::Restart() { LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, true); }
+void Gameplay::Restart() {
+  GameManager::Instance->ReplayBest = replay;  // a replay restarts as a replay
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, true);
+}
 
 void Gameplay::NextMission() {
   auto levels = S_AllLevels::Instance();
@@ -206,7 +250,19 @@ void Gameplay::MissionComplete() {
   SoundManager::Instance->PlayCarSounds = false;
   MainPanel->SetActive(false);
   StopRoutine(TimerRoutine);
-  SaveCompletion(n, Level::Instance->LevelReward);
+  // The ghost's clock runs on, so a slower ghost still crosses the line.
+  recording_ = false;
+  const float runTime = drivingTime;
+  const float bestBefore = levels->BestTime(n);
+  const bool best = SaveCompletion(n, Level::Instance->LevelReward, runTime);
+  RunTimeText->SetText(MinutesSecondsHundredths(runTime));
+  BestTimeText->SetText(MinutesSecondsHundredths(best ? runTime : bestBefore));
+  NewBestText->SetActive(best && bestBefore > 0.f);
+  if (best) {
+    std::filesystem::path file = ghost_file::For(n);
+    if (file.empty()) Log::Error("ghost: no data dir; the ghost of level {} is not saved", n + 1);
+    else ghost_file::Save(file, n, recorder_.run());
+  }
   MissionRewardText->SetText(FormatN0(Level::Instance->LevelReward));
   currentTime = static_cast<float>(Level::Instance->LevelTime) - currentTime;
   MissionRewardTimeText->SetText(MinutesSeconds(currentTime));
@@ -214,13 +270,18 @@ void Gameplay::MissionComplete() {
   StartRoutine(MissionCompleteRoutine());
 }
 
-void Gameplay::SaveCompletion(int n, int reward) {
+bool Gameplay::SaveCompletion(int n, int reward, float runTime) {
   auto levels = S_AllLevels::Instance();
+  float before = levels->BestTime(n);
+  // A stored time that is no time (0, negative, damaged) is no best to beat.
+  bool best = !(before > 0.f) || runTime < before;
   PreferenceStore::Transaction completion;
   GameManager::Instance->AddCash(reward);
   levels->SetTotalStars(n, 3);
   UnlockNext(*levels, n);
+  if (best) levels->SetBestTime(n, runTime);
   completion.Commit();
+  return best;
 }
 
 Routine Gameplay::MissionCompleteRoutine() {
@@ -337,6 +398,34 @@ void Gameplay::OnSkipLevelAdComplete() {
   if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
   skip.Commit();
   LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
+}
+
+// ---- the replay of the best run ----
+
+// The best run on its own under the cinematic cameras, over and over, until the player leaves.
+Routine Gameplay::ReplayRoutine() {
+  constexpr float kShotSeconds = 3.f;
+  constexpr float kHoldAtEnd = 2.f;
+  Time::SetTimeScale(1.f);
+  PlayerCamera* camera = PlayerCamera::Active.get();
+  camera->SetMode("CINEMATIC");
+  camera->SetCinematic(true);
+  levelStartCountdownImage->gameObject()->SetActive(false);
+  ReplayPanel->SetActive(true);
+  auto* car = playerCar->gameObject()->GetComponent<GhostCar>();
+  const float end = car->run.duration() + kHoldAtEnd;
+  drivingTime = 0;
+  driving_ = true;
+  float shot = 0;
+  while (true) {
+    co_await NextFrame{};
+    shot += Time::deltaTime();
+    if (shot >= kShotSeconds) {
+      shot = 0;
+      camera->NextShot();
+    }
+    if (drivingTime >= end) drivingTime = 0;
+  }
 }
 
 // ---- lives and respawn ----

@@ -2,6 +2,7 @@
 // The mission controller: one run of one level, from the countdown through the time limit,
 // pause, lives and respawns, to failure or completion and its rewards.
 #include "platform/core/object.h"
+#include "mission/ghost.h"
 #include "platform/core/registration.h"
 
 #include <array>
@@ -69,10 +70,23 @@ class Gameplay : public Component {
   GameObject* CompletePanelCash = nullptr;
   bool ShowingInGamePanel = false;
   bool InGamePanelCheck = false;
+  // Complete panel: this run's time and the level's best, and the badge of a beaten best.
+  ui::Text* RunTimeText = nullptr;
+  ui::Text* BestTimeText = nullptr;
+  GameObject* NewBestText = nullptr;
+  // A replay's own controls, in place of the driving panel.
+  GameObject* ReplayPanel = nullptr;
+
+  // Game seconds since the end of the countdown: held by a pause, slowed by a cut-scene, not
+  // reset by a respawn. Counted in physics steps, so the car at a step is the car at this time.
+  float drivingTime = 0;
+  // This mission only replays the level's best run (GameManager::ReplayBest when it began).
+  bool replay = false;
 
   Gameplay();
-  void Awake() override { Instance = this; }
+  void Awake() override;
   void Start() override;
+  void FixedUpdate() override;
 
   // Mission flow.
   void StartLevel();
@@ -85,9 +99,9 @@ class Gameplay : public Component {
 
   // Completion and rewards.
   void MissionComplete();
-  // The progress a completion earns, saved as one: the reward paid, three stars for level n
-  // and the next level unlocked.
-  static void SaveCompletion(int levelNumber, int reward);
+  // The progress a completion earns, saved as one: the reward paid, three stars for level n,
+  // the next level unlocked and the run's time when it is the level's best. True for a best.
+  static bool SaveCompletion(int levelNumber, int reward, float runTime);
   void ShowMissionCompletePanel();
   void PlayTrippleRewardAd();
   void PlayTrippleRewardAd2();
@@ -108,6 +122,8 @@ class Gameplay : public Component {
 
   // "{0:0}:{1:00}" of whole minutes and seconds.
   static std::string MinutesSeconds(float t);
+  // The same with hundredths: "1:05.40".
+  static std::string MinutesSecondsHundredths(float t);
 
  private:
   void LevelNotFound();
@@ -118,7 +134,13 @@ class Gameplay : public Component {
   Routine ShowStarsParticles();
   Routine Doubletext();
   Routine RespawnPlayerAdTimer();
+  Routine ReplayRoutine();
+  void ReplayNotFound();
   bool levelFound_ = false;
+  bool driving_ = false;    // the driving clock runs
+  bool recording_ = false;  // and the car is sampled for its ghost
+  GhostRecorder recorder_;
+  Registration replayExhibit_;  // the replay car moves only as its run says
   Registration finishCamera_;  // the "Finish" camera mode, while a mission is loaded
 };
 

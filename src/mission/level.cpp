@@ -2,6 +2,7 @@
 
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
+#include "mission/ghost.h"
 #include "mission/mission_car.h"
 #include "platform/core/scene.h"
 #include "platform/physics/rigidbody.h"
@@ -15,6 +16,11 @@ namespace sc {
 
 void Level::Start() {
   CurrentSpawnPoint = SpawnPoint;
+  if (Gameplay::Instance->replay) {
+    SpawnReplayCar();
+    InitTrippleReward();
+    return;
+  }
   // Registered as the player's car, not yet under control, engine off.
   auto cars = S_AllCars::Instance();
   GameObject* car = cars ? VehiclePackage::SpawnCar(cars->CurrentCarTemplate(), SpawnPoint->position(),
@@ -40,6 +46,35 @@ void Level::Start() {
   InitTrippleReward();
   // The level's own time until the clock first ticks, one second into the drive.
   Gameplay::Instance->levelTimerText->SetText(Gameplay::MinutesSeconds(static_cast<float>(LevelTime)));
+  if (GhostsShown()) {
+    int n = S_AllLevels::Instance()->PP_CurrentLevelNumber();
+    if (auto run = ghost_file::Load(ghost_file::For(n), n))
+      if (GameObject* ghost = SpawnGhost(std::move(*run)))
+        SceneLoader::MoveGameObjectToScene(ghost, LoadingManager::Instance->GetCurrentLevelScene());
+  }
+}
+
+// The car of the best run, as the registered car for the cameras to film, but moved only by
+// its run: frozen, never interpolated and with nothing to collide with or trigger.
+void Level::SpawnReplayCar() {
+  int n = S_AllLevels::Instance()->PP_CurrentLevelNumber();
+  auto run = ghost_file::Load(ghost_file::For(n), n);
+  if (!run) return;  // StartLevel finds no car and turns back to the menu
+  const GhostPose& start = run->samples.front().body;
+  GameObject* car = VehiclePackage::SpawnCar(run->car, start.position, start.rotation, true, false, false);
+  if (!car) return;
+  auto* controller = car->GetComponent<VehicleController>();
+  controller->body().interpolate = false;
+  controller->model()->localPosition = glm::vec3(0.f);
+  controller->model()->localRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+  car->Find("Colliders")->SetActive(false);
+  auto* replay = car->AddComponent<GhostCar>();
+  replay->body = car;
+  for (size_t w = 0; w < 4; ++w) replay->wheels[w] = controller->wheelObjects()[w];
+  replay->run = std::move(*run);
+  Gameplay::Instance->playerCar = controller;
+  controller->Freeze();
+  SceneLoader::MoveGameObjectToScene(car, LoadingManager::Instance->GetCurrentLevelScene());
 }
 
 void Level::InitTrippleReward() {

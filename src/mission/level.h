@@ -25,6 +25,9 @@ class Level : public Component {
   void Awake() override { Instance = this; }
   void Start() override;
   void InitTrippleReward();
+
+ private:
+  void SpawnReplayCar();
 };
 
 }  // namespace sc

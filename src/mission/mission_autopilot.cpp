@@ -3,18 +3,25 @@
 #include "mission/gameplay.h"
 #include "mission/level.h"
 #include "platform/core/engine.h"
+#include "platform/input/input.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace sc {
 
 void MissionAutopilot::Update() {
+  if (pilot_) {
+    pilot_->boost = Input::Held(inputs::Boost) ? 1.f : 0.f;
+    pilot_->handbrake = Input::Held(inputs::Handbrake);
+  }
   if (engaged_ || !Gameplay::Instance || !Level::Instance || !Gameplay::Instance->playerCar) return;
+  if (Gameplay::Instance->replay) return;  // the replay car drives itself
   if (!Gameplay::Instance->MainPanel->activeSelf()) return;  // still counting down
   BuildScope scope;  // it starts driving when it wakes, so the path goes in first
   auto* pilot = Gameplay::Instance->playerCar->gameObject()->AddComponent<Autopilot>();
   pilot->path = Level::Instance->autopilotPath;
   pilot->speeds = Level::Instance->autopilotSpeeds;
+  pilot_ = pilot;
   engaged_ = true;
 }
 

@@ -14,7 +14,7 @@ void PauseKey::Update() {
   wasHeld_ = held;
   if (!pressed) return;
   if (Time::timeScale() == 0.f) gameplay->Resume();  // only Pause stops game time in a mission
-  else if (gameplay->MainPanel->activeInHierarchy()) gameplay->Pause();
+  else if (gameplay->MainPanel->activeInHierarchy() || gameplay->ReplayPanel->activeInHierarchy()) gameplay->Pause();
 }
 
 }  // namespace sc

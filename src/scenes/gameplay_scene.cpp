@@ -108,6 +108,21 @@ void BuildDrivingPanel(Gameplay* gp, GameObject* canvas) {
   main->AddComponent<TouchControls>()->canvas = ui::MakeCanvas("TouchControlsCanvas", kTouchControlsCanvasOrder);
 }
 
+// A replay's title, pause and way out, in place of the driving panel.
+void BuildReplayPanel(Gameplay* gp, GameObject* canvas) {
+  GameObject* replay = SC_MAKE(gp, ReplayPanel, ui::MakeRect, canvas);
+  RectOf(replay)->Stretch();
+  GameObject* titleBox = ui::MakePanel(replay, "TitleBox");
+  Place(titleBox, {0.5f, 1.f}, {260, 76}, {0, -16});
+  TextAt(titleBox, "Title", "REPLAY", TextStyle::Heading, {0.5f, 0.5f}, {240, 60}, {0, 0});
+  ui::Button* pause = ui::MakeIconButton(replay, "PauseButton", "pause");
+  Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
+  pause->onClick.AddListener([gp] { gp->Pause(); });
+  ButtonAt(replay, "LeaveButton", "Leave", ButtonKind::Secondary, {1.f, 0.f}, {-24, 24}, [gp] { gp->MainMenu(); },
+           200);
+  replay->SetActive(false);
+}
+
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
   GameObject* window = WindowOf(panel);
@@ -180,10 +195,27 @@ void BuildTripleReward(Gameplay* gp, GameObject* window) {
   tripled->gameObject()->SetActive(false);
 }
 
+// This run's time beside the level's best, and the badge of a best beaten, over the reward.
+void BuildRunTimes(Gameplay* gp, GameObject* window) {
+  GameObject* row = ui::MakeRect(window, "RunTimes");
+  Place(row, {0.5f, 0.5f}, {520, 40}, {0, -92});
+  TextAt(row, "RunLabel", "Run", TextStyle::Body, {0.f, 0.5f}, {70, 40}, {0, 0})->hAlign = ui::HAlign::Left;
+  SC_MAKE(gp, RunTimeText, TextAt, row, "0:00.00", TextStyle::Number, {0.f, 0.5f}, {170, 40}, {70, 0})->hAlign =
+      ui::HAlign::Left;
+  TextAt(row, "BestLabel", "Best", TextStyle::Body, {1.f, 0.5f}, {70, 40}, {-170, 0})->hAlign = ui::HAlign::Left;
+  SC_MAKE(gp, BestTimeText, TextAt, row, "0:00.00", TextStyle::Number, {1.f, 0.5f}, {170, 40}, {0, 0})->hAlign =
+      ui::HAlign::Right;
+  ui::Text* badge =
+      SC_MAKE(gp, NewBestText, TextAt, window, "NEW BEST", TextStyle::Heading, {0.5f, 0.5f}, {300, 44}, {0, 114});
+  badge->color = ui::theme::Success;
+  badge->gameObject()->SetActive(false);
+}
+
 void BuildMissionCompletePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* window = WindowOf(ModalPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 560}));
   BuildStars(gp, window);
   BuildRewardTexts(gp, window);
+  BuildRunTimes(gp, window);
   BuildTripleReward(gp, window);
   SC_MAKE(gp, NextMissionButton, ButtonAt, window, "Next", ButtonKind::Primary, {0.5f, 0.f}, {220, 32},
           [gp] { gp->NextMission(); }, 200);
@@ -342,6 +374,7 @@ void BuildCountdown(Gameplay* gp, GameObject* canvas) {
 constexpr PanelBuilder kPanels[] = {
     BuildNosEffect,
     BuildDrivingPanel,
+    BuildReplayPanel,
     BuildPausePanel,
     BuildMissionCompletePanel,
     BuildMissionFailedPanel,

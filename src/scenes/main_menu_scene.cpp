@@ -79,10 +79,18 @@ GameObject* MakeLevelButton(GameObject* parent, bool topRow) {
   for (int s = 0; s < 3; ++s) {
     ui::Image* star = ui::MakeImage(g, "Star" + std::to_string(s + 1), "star");
     star->raycastTarget = false;
-    Place(star, {0.5f, 0.f}, {40, 40}, {46.f * static_cast<float>(s - 1), 18});
+    Place(star, {0.5f, 0.f}, {40, 40}, {46.f * static_cast<float>(s - 1), 34});
     star->gameObject()->SetActive(false);
     level->Stars.push_back(star->gameObject());
   }
+  ui::Text* best = SC_MAKE(level, BestTimeText, ui::MakeText, g, "", TextStyle::Small);
+  best->color = theme::TextSecondary;
+  best->raycastTarget = false;
+  Place(best, {0.5f, 0.f}, {kTile, 26}, {0, 6});
+  best->gameObject()->SetActive(false);
+  ui::Button* replay = SC_MAKE(level, ReplayButton, ui::MakeIconButton, g, "play");
+  Place(replay, {1.f, 1.f}, {64, 64}, {-4, -4});
+  replay->gameObject()->SetActive(false);
   return g;
 }
 

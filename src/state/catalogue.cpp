@@ -144,6 +144,11 @@ void S_AllLevels::SetTotalStars(int n, int stars) const {
   PreferenceStore::SetInt("StarsEarned" + std::to_string(n), stars);
 }
 
+float S_AllLevels::BestTime(int n) const { return PreferenceStore::GetFloat("BestTime" + std::to_string(n), 0.f); }
+void S_AllLevels::SetBestTime(int n, float seconds) const {
+  PreferenceStore::SetFloat("BestTime" + std::to_string(n), seconds);
+}
+
 // ---- cars ----
 
 int S_AllCars::PP_CurrentCar() const {

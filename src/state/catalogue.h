@@ -25,6 +25,10 @@ struct S_AllLevels : Resource {
   void PP_UnlockedLevels(int count) const;
   int TotalStarsEarned(int levelNumber) const;
   void SetTotalStars(int levelNumber, int totalStars) const;
+  // Seconds from the end of the countdown to the finish of the level's fastest run; 0 when
+  // it has none ("BestTime" followed by the level number).
+  float BestTime(int levelNumber) const;
+  void SetBestTime(int levelNumber, float seconds) const;
 };
 
 struct S_CarDescription {

@@ -17,6 +17,8 @@ class GameManager : public Component {
   ui::Text* cashButtonText = nullptr;
   bool TryNewCar = false;
   bool CheckMoreCars = false;
+  // The next mission replays the current level's best run instead of driving it.
+  bool ReplayBest = false;
   // Development runs (--mission N) go straight into the current level instead of the menu.
   static inline bool startWithMission = false;
 

@@ -33,6 +33,7 @@ constexpr int kLevels = 30;
 constexpr int kCars = 8;
 constexpr int kPrice = 100;
 int Reward(int level) { return 150 + level; }
+float RunTime(int level) { return 30.f + static_cast<float>(level) * 0.25f; }
 
 // A game with kLevels levels and kCars cars of kPrice each, on the save in `dir`.
 class SaveGame {
@@ -68,7 +69,8 @@ void PlayOn() {
   auto levels = S_AllLevels::Instance();
   auto cars = S_AllCars::Instance();
   while (levels->PP_UnlockedLevels() < kLevels) {
-    Gameplay::SaveCompletion(levels->PP_UnlockedLevels() - 1, Reward(levels->PP_UnlockedLevels() - 1));
+    int n = levels->PP_UnlockedLevels() - 1;
+    Gameplay::SaveCompletion(n, Reward(n), RunTime(n));
     int next = 1;
     while (next < kCars && cars->IsCarBought(next)) ++next;
     if (next < kCars) cars->BuyCar(next, true);
@@ -83,6 +85,9 @@ std::string Inconsistency() {
     int stars = PreferenceStore::GetInt(fmt::format("StarsEarned{}", n), 0);
     bool completed = n < unlocked - 1;
     if (stars != (completed ? 3 : 0)) return fmt::format("level {} has {} stars with {} unlocked", n, stars, unlocked);
+    float best = PreferenceStore::GetFloat(fmt::format("BestTime{}", n), 0.f);
+    if (best != (completed ? RunTime(n) : 0.f))
+      return fmt::format("level {} has best time {} with {} unlocked", n, best, unlocked);
     if (completed) cash += Reward(n);
   }
   int owned = 0;
@@ -185,7 +190,7 @@ TEST_F(SaveTest, StoredIndicesOutsideTheContentFallBackToTheNearestWithOneLogLin
 
 TEST_F(SaveTest, CashHoldsAtItsLimitInsteadOfWrapping) {
   GameManager::Instance->Cash(INT_MAX - 10);
-  Gameplay::SaveCompletion(0, 1000);
+  Gameplay::SaveCompletion(0, 1000, 40.f);
   EXPECT_EQ(GameManager::Instance->Cash(), INT_MAX);
   EXPECT_EQ(S_AllLevels::Instance()->PP_UnlockedLevels(), 2);
   GameManager::Instance->AddCash(INT_MAX);

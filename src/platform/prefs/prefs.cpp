@@ -44,6 +44,7 @@ struct Connection {
 struct Store {
   Connection conn;
   std::string file;
+  fs::path dir;
   bool onFile = false;
   bool readOnly = false;
   // Set but not yet on file: held back by an open Transaction or pending after a failure.
@@ -280,6 +281,7 @@ void PreferenceStore::Open(const fs::path& dataDir) {
   Store& s = store();
   s.failureLogged = false;
   s.wrongTypeLogged.clear();
+  s.dir = dataDir;
   const char* delay = std::getenv("SC_PREFS_WRITE_DELAY_MS");
   s.writeDelayMs = delay ? std::max(0, std::atoi(delay)) : 0;
   std::error_code ec;
@@ -333,7 +335,10 @@ void PreferenceStore::Close() {
   s.failing = false;
   s.onFile = false;
   s.readOnly = false;
+  s.dir.clear();
 }
+
+fs::path PreferenceStore::DataDir() { return store().dir; }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) {
   if (auto* v = unsavedValue(key)) {

@@ -73,6 +73,9 @@ class PreferenceStore {
     Values before_;  // the held-back Sets when this began, for a rollback
   };
 
+  // The dir Open was given, for the game's own files beside the save; empty before Open.
+  static std::filesystem::path DataDir();
+
   // $XDG_DATA_HOME/stuntcar when XDG_DATA_HOME is absolute, else ~/.local/share/stuntcar.
   static std::filesystem::path DefaultDataDir();
 };

@@ -15,8 +15,11 @@ namespace sc {
 class MeshRenderer : public Component {
  public:
   std::shared_ptr<Mesh> mesh;
-  glm::vec4 color{1.f};  // straight alpha; drawn opaque
+  glm::vec4 color{1.f};  // straight alpha; drawn opaque unless translucent
   bool castShadows = true;
+  // Blended over the finished scene with color's alpha, after the opaque meshes and the sky;
+  // casts no shadow and writes no depth, so its own faces all show through one another.
+  bool translucent = false;
   bool unlit = false;    // colour as is: glowing gates, markers
   // Surface pattern made in the fragment shader from object coordinates (metres):
   // "" plain, "stripes" diagonal danger stripes (color and black), "checker" black and white

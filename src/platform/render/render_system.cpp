@@ -81,7 +81,7 @@ struct RenderSystem::Gpu {
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::vector<Pass> worldPasses, overlays;
   int nextPassId = 1;
-  std::vector<Draw> opaque, casters;
+  std::vector<Draw> opaque, casters, translucent;
   std::vector<Instance> staging;
   long frames = 0;
 
@@ -337,12 +337,13 @@ void RenderSystem::DrawFrame() {
     Frustum cameraFrustum(viewProjection), lightFrustum(light);
     g.opaque.clear();
     g.casters.clear();
+    g.translucent.clear();
     for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
       if (!r->enabled() || !r->mesh || r->mesh->indices.empty()) continue;
       glm::mat4 model = r->gameObject()->WorldMatrix();
       Bounds box = r->mesh->bounds().Transformed(model);
       bool seen = cameraFrustum.Intersects(box);
-      bool casts = r->castShadows && lightFrustum.Intersects(box);
+      bool casts = r->castShadows && !r->translucent && lightFrustum.Intersects(box);
       if (!seen) ++stats_.culled;
       if (!seen && !casts) continue;
       g.Upload(r->mesh);
@@ -356,25 +357,30 @@ void RenderSystem::DrawFrame() {
                    glm::vec4(normal[2], extent.x > extent.z ? 1.f : 0.f)},
                   r->color};
       float distance = glm::distance(box.center(), view.cameraPosition);
-      if (seen) g.opaque.push_back({r->mesh.get(), distance, in});
+      if (seen) (r->translucent ? g.translucent : g.opaque).push_back({r->mesh.get(), distance, in});
       if (casts) g.casters.push_back({r->mesh.get(), distance, in});
     }
     // One call per mesh, its instances near to far so the depth test spares hidden pixels.
     auto byMesh = [](const Draw& a, const Draw& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance; };
     std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
     std::sort(g.casters.begin(), g.casters.end(), byMesh);
-    stats_.visible = static_cast<int>(g.opaque.size());
+    // Far to near, one call each: the nearer blends over the farther.
+    std::sort(g.translucent.begin(), g.translucent.end(),
+              [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+    stats_.visible = static_cast<int>(g.opaque.size() + g.translucent.size());
     stats_.shadowCasters = static_cast<int>(g.casters.size());
 
     g.staging.clear();
     for (const Draw& d : g.opaque) g.staging.push_back(d.instance);
     for (const Draw& d : g.casters) g.staging.push_back(d.instance);
+    for (const Draw& d : g.translucent) g.staging.push_back(d.instance);
     GLsizeiptr bytes = static_cast<GLsizeiptr>(g.staging.size() * sizeof(Instance));
     glBindBuffer(GL_ARRAY_BUFFER, g.instances);
     if (bytes > g.instanceCapacity) g.instanceCapacity = std::max<GLsizeiptr>(bytes * 2, 64 * 1024);
     glBufferData(GL_ARRAY_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);  // orphan last frame's
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g.staging.data());
     GLintptr castersAt = static_cast<GLintptr>(g.opaque.size() * sizeof(Instance));
+    GLintptr translucentAt = castersAt + static_cast<GLintptr>(g.casters.size() * sizeof(Instance));
 
     // The sun's shadow map.
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFrame);
@@ -439,6 +445,20 @@ void RenderSystem::DrawFrame() {
       ++stats_.drawCalls;
       glDepthMask(GL_TRUE);
       glDepthFunc(GL_LESS);
+    }
+
+    if (!g.translucent.empty()) {
+      glDepthMask(GL_FALSE);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glEnable(GL_CULL_FACE);
+      glUseProgram(g.lit);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, g.shadowMap);
+      g.DrawGroups(g.translucent, translucentAt, stats_.drawCalls);  // an instanced call keeps their order
+      glDisable(GL_CULL_FACE);
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
     }
 
     // World passes: they test against the scene's depth but leave it as it is.

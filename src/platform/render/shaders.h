@@ -117,7 +117,7 @@ void main() {
     color = color * (ambient + uSunColor * sun * shadow) + uSunColor * specular;
   }
   float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-  fragColor = vec4(mix(color, uFogColor, fog * (2.0 - fog)), 1.0);
+  fragColor = vec4(mix(color, uFogColor, fog * (2.0 - fog)), vColor.a);
 }
 )";
 

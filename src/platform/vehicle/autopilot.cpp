@@ -105,7 +105,7 @@ void Autopilot::FixedUpdate() {
   float throttle = error > 0.f ? std::clamp(error * 0.5f, 0.f, 1.f) : 0.f;
   // Brakes only while rolling forward: at a standstill the brake pedal would reverse.
   float brake = error < -0.5f && speed > 0.6f ? std::clamp(-error * 0.4f, 0.f, 1.f) : 0.f;
-  car_->controls = {.throttle = throttle, .brake = brake, .steer = steer};
+  car_->controls = {.throttle = throttle, .brake = brake, .steer = steer, .handbrake = handbrake, .boost = boost};
 }
 
 }  // namespace sc

@@ -22,6 +22,10 @@ class Autopilot : public Component {
   float minLookAhead = 5.f;       // ...within these metres
   float maxLookAhead = 22.f;
   float braking = 7.f;            // m/s² planned when slowing for a waypoint, at most 0.6 of the car's brakes
+  // Written with its pedals each step: a boost or a handbrake held on top of the course's
+  // speeds, for a faster or slower run along the same path.
+  float boost = 0.f;
+  bool handbrake = false;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -160,6 +160,25 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
   return root;
 }
 
+GameObject* VehiclePackage::BuildCarModel(std::string_view templateName, GameObject* parent) {
+  std::shared_ptr<const CarTemplate> t;
+  try {
+    t = VehicleTemplates::Load(templateName);
+  } catch (const ContentError& e) {
+    Log::Error("BuildCarModel: {}", e.what());
+    return nullptr;
+  }
+  GameObject* model = GameObject::Create("Model", parent);
+  BuildModel(model, *t);
+  std::shared_ptr<Mesh> wheelMesh = WheelMesh(*t, kRim);
+  for (int i = 0; i < 4; ++i) {
+    GameObject* w = GameObject::Create(kWheelNames[i], model);
+    w->localPosition = t->wheels[i].position;
+    AddRenderer(w, wheelMesh, false);
+  }
+  return model;
+}
+
 VehicleController* VehiclePackage::playerVehicle() { return player_.get(); }
 
 void VehiclePackage::SetMobileControls(bool mobile) { mobile_ = mobile; }

@@ -32,6 +32,10 @@ class VehiclePackage {
   // allowControl to begin with). Other cars move only on their own controls' writers.
   static GameObject* SpawnCar(std::string_view templateName, glm::vec3 position, glm::quat rotation,
                               bool registerAsPlayer, bool controllable, bool engineRunning);
+  // Just the look of a car of template `templateName`: "Model" under `parent` with the body and
+  // the wheels "Wheel_FL".."Wheel_RR" (at their rest places), no physics and no controller;
+  // nullptr (logged) when the template can't be read. For cars that only replay a pose.
+  static GameObject* BuildCarModel(std::string_view templateName, GameObject* parent);
   // The registered car; nullptr once it is destroyed.
   static VehicleController* playerVehicle();
 
