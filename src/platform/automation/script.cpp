@@ -149,6 +149,11 @@ std::string ConditionProblem(const std::vector<std::string>& w, size_t i) {
     if (n != 3 || !IsOp(w[i + 1]) || !num(w[i + 2])) return "timescale takes OP NUMBER";
     return "";
   }
+  if (k == "log-count") {
+    if (n != 4 || w[i + 1].empty() || w[i + 1][0] != '"' || !IsOp(w[i + 2]) || !num(w[i + 3]))
+      return "log-count takes \"...\" OP NUMBER";
+    return "";
+  }
   return "unknown condition '" + k + "'";
 }
 
@@ -345,6 +350,15 @@ bool ScriptRunner::Check(const std::vector<std::string>& w, size_t i, std::strin
     bool found = Log::HistoryContains(Unquote(w[i + 1]));
     seen = found ? "in the log" : "not in the log";
     return found;
+  }
+  if (k == "log-count") {
+    std::string sub = Unquote(w[i + 1]);
+    std::vector<std::string> lines = Log::History();
+    auto count = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(sub) != l.npos; });
+    double want;
+    ToDouble(w[i + 3], want);
+    seen = fmt::format("{} lines contain it", count);
+    return Compare(static_cast<double>(count), w[i + 2], want, 0.0);
   }
   if (k == "scene-loaded" || k == "active-scene") {
     int idx = 0;
