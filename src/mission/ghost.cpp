@@ -292,6 +292,16 @@ void GhostCar::Apply(float t) {
   }
 }
 
+void MakeTranslucent(GameObject* root) {
+  std::vector<MeshRenderer*> renderers;
+  root->GetComponentsInChildren(renderers, true);
+  for (MeshRenderer* r : renderers) {
+    r->translucent = true;
+    r->castShadows = false;
+    r->color *= kGhostTint;
+  }
+}
+
 GameObject* SpawnGhost(GhostRun run) {
   BuildScope scope;
   GameObject* root = GameObject::Create("Ghost");
@@ -300,13 +310,7 @@ GameObject* SpawnGhost(GhostRun run) {
     Destroy(root);
     return nullptr;
   }
-  std::vector<MeshRenderer*> renderers;
-  root->GetComponentsInChildren(renderers, true);
-  for (MeshRenderer* r : renderers) {
-    r->translucent = true;
-    r->castShadows = false;
-    r->color *= kGhostTint;
-  }
+  MakeTranslucent(root);
   auto* ghost = root->AddComponent<GhostCar>();
   ghost->body = root;
   for (size_t w = 0; w < 4; ++w) ghost->wheels[w] = model->Find(kWheelNames[w]);

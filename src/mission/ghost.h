@@ -86,6 +86,9 @@ class GhostCar : public Component {
   void Apply(float t);
 };
 
+// Draws every mesh under `root` as the ghost: tinted, translucent and casting no shadow.
+void MakeTranslucent(GameObject* root);
+
 // The translucent car "Ghost" replaying `run`, nullptr (logged) when its car can't be built.
 GameObject* SpawnGhost(GhostRun run);
 

@@ -68,6 +68,7 @@ void Level::SpawnReplayCar() {
   controller->model()->localPosition = glm::vec3(0.f);
   controller->model()->localRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
   car->Find("Colliders")->SetActive(false);
+  MakeTranslucent(controller->model());
   auto* replay = car->AddComponent<GhostCar>();
   replay->body = car;
   for (size_t w = 0; w < 4; ++w) replay->wheels[w] = controller->wheelObjects()[w];

@@ -118,7 +118,7 @@ void BuildReplayPanel(Gameplay* gp, GameObject* canvas) {
   ui::Button* pause = ui::MakeIconButton(replay, "PauseButton", "pause");
   Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
   pause->onClick.AddListener([gp] { gp->Pause(); });
-  ButtonAt(replay, "LeaveButton", "Leave", ButtonKind::Secondary, {1.f, 0.f}, {-24, 24}, [gp] { gp->MainMenu(); },
+  ButtonAt(replay, "LeaveButton", "Leave", ButtonKind::Secondary, {0.f, 1.f}, {24, -22}, [gp] { gp->MainMenu(); },
            200);
   replay->SetActive(false);
 }
