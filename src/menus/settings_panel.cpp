@@ -4,6 +4,7 @@
 #include "flow/back_stack.h"
 #include "menus/main_menu.h"
 #include "mission/gameplay.h"
+#include "mission/ghost.h"
 #include "platform/ui/selectable.h"
 #include "platform/vehicle/vehicle_package.h"
 
@@ -23,6 +24,7 @@ void SettingsPanel::Init() {
   // Values first, subscriptions after, so that setting them sends nothing back.
   MusicSlider->SetValue(SoundManager::Instance->MusicVolume());
   SFXSlider->SetValue(SoundManager::Instance->SFXVolume());
+  GhostsToggle->SetIsOnWithoutNotify(GhostsShown());
   MusicSlider->onValueChanged.AddListener([this](float) { MusicSliderValueChanged(); });
   SFXSlider->onValueChanged.AddListener([this](float) { SFXcSliderValueChanged(); });
   InitControls();
@@ -61,5 +63,6 @@ void SettingsPanel::SFXcSliderValueChanged() { SoundManager::Instance->SFXVolume
 void SettingsPanel::SetButtonControls() { VehiclePackage::SetSteeringMode(VehiclePackage::Button); }
 void SettingsPanel::SetTiltControls() { VehiclePackage::SetSteeringMode(VehiclePackage::Tilt); }
 void SettingsPanel::SetSteeringWheelControls() { VehiclePackage::SetSteeringMode(VehiclePackage::SteeringWheel); }
+void SettingsPanel::SetGhosts(bool shown) { ShowGhosts(shown); }
 
 }  // namespace sc

@@ -1,6 +1,7 @@
 #pragma once
 // Settings: the music and effects volumes (kept by the sound manager) and the touch steering
-// mode (kept by the vehicle package). The panel only mirrors them and forwards changes.
+// mode (kept by the vehicle package), and whether the ghost of the best run races beside the
+// player. The panel only mirrors them and forwards changes.
 #include "platform/core/object.h"
 
 namespace sc {
@@ -20,6 +21,7 @@ class SettingsPanel : public Component {
   ui::Toggle* TiltToggle = nullptr;
   ui::Toggle* SteeringToggle = nullptr;
   ui::Toggle* ButtonToggle = nullptr;
+  ui::Toggle* GhostsToggle = nullptr;
 
   void Awake() override { Instance = this; }
   void Start() override;
@@ -32,6 +34,8 @@ class SettingsPanel : public Component {
   void SetButtonControls();
   void SetTiltControls();
   void SetSteeringWheelControls();
+  // Takes effect from the next run.
+  void SetGhosts(bool shown);
 
  private:
   void InitControls();

@@ -298,6 +298,8 @@ void MakeTranslucent(GameObject* root) {
   for (MeshRenderer* r : renderers) {
     r->translucent = true;
     r->castShadows = false;
+    // Flat: no light or shadow taps, which is most of a pixel's cost in software GL.
+    r->unlit = true;
     r->color *= kGhostTint;
   }
 }

@@ -175,13 +175,17 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
     t->hAlign = ui::HAlign::Left;
     Place(t, {0.f, 1.f}, {240.f, ui::theme::kTouchTarget}, {56.f, y});
   };
-  label("MusicLabel", "Music", TextStyle::Body, -120.f);
+  label("MusicLabel", "Music", TextStyle::Body, -104.f);
   SC_MAKE(settings, MusicSlider, ui::MakeSlider, window);
-  Place(settings->MusicSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -120.f});
-  label("SFXLabel", "Sound effects", TextStyle::Body, -200.f);
+  Place(settings->MusicSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -104.f});
+  label("SFXLabel", "Sound effects", TextStyle::Body, -176.f);
   SC_MAKE(settings, SFXSlider, ui::MakeSlider, window);
-  Place(settings->SFXSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -200.f});
-  label("SteeringLabel", "Steering", TextStyle::Heading, -296.f);
+  Place(settings->SFXSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -176.f});
+  label("GhostsLabel", "Ghost car", TextStyle::Body, -248.f);
+  SC_MAKE(settings, GhostsToggle, ui::MakeToggle, window, "Race your best run");
+  Place(settings->GhostsToggle, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -248.f});
+  settings->GhostsToggle->onValueChanged.AddSceneListener([settings](bool on) { settings->SetGhosts(on); });
+  label("SteeringLabel", "Steering", TextStyle::Heading, -320.f);
 
   // One exclusive group: turning a toggle on sets its mode; turning one off sets nothing, so
   // the toggles InitControls turns off never overwrite the stored mode.

@@ -1,0 +1,119 @@
+// The ghost's costs: recording a frame's sample, replaying a frame's pose, the file a minute
+// of driving makes and takes to save, and (with a display) drawing the translucent car.
+//   bench_ghost
+//   xvfb-run -s "-screen 0 1280x720x24" bench_ghost   (adds the drawing cost, software GL)
+#include "art/game_art.h"
+#include "mission/ghost.h"
+#include "platform/core/engine.h"
+#include "platform/log/log.h"
+#include "platform/render/components.h"
+#include "platform/render/render_system.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const sc::art::GameArt kGameArt;
+
+double Micros(Clock::time_point from) { return std::chrono::duration<double, std::micro>(Clock::now() - from).count(); }
+
+// A minute of driving recorded from a real car, one sample per 60 Hz frame asked for.
+sc::GhostRun RecordAMinute(double& usPerFrame) {
+  sc::Engine engine;
+  auto* car = sc::VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, false, true)
+                  ->GetComponent<sc::VehicleController>();
+  engine.Frame(1.0 / 60);
+  sc::GhostRecorder recorder;
+  recorder.Begin("car_0");
+  constexpr int kFrames = 3600;
+  auto t0 = Clock::now();
+  for (int i = 0; i < kFrames; ++i) recorder.Sample(*car, static_cast<float>(i) / 60.f);
+  usPerFrame = Micros(t0) / kFrames;
+  return recorder.run();
+}
+
+double ReplayMicrosPerFrame(const sc::GhostRun& run) {
+  sc::Engine engine;
+  sc::GameObject* ghost = sc::SpawnGhost(run);
+  auto* car = ghost->GetComponent<sc::GhostCar>();
+  constexpr int kFrames = 3600;
+  auto t0 = Clock::now();
+  for (int i = 0; i < kFrames; ++i) car->Apply(static_cast<float>(i) / 60.f);
+  return Micros(t0) / kFrames;
+}
+
+// Median frame of a small course with the player's car, with and without the ghost `ahead`
+// metres in front of it.
+double FrameMillis(const sc::GhostRun& run, bool withGhost, float ahead) {
+  sc::Engine engine;
+  auto* renderer = engine.AddSystem<sc::RenderSystem>();
+  renderer->window().SetFrameCap(0);
+  sc::GameObject* floor = sc::GameObject::Create("Floor");
+  auto* mesh = floor->AddComponent<sc::MeshRenderer>();
+  mesh->mesh = sc::Mesh::Plane({60.f, 200.f});
+  mesh->pattern = "grid";
+  sc::VehiclePackage::SpawnCar("car_0", {2, 0, 3}, glm::quat(1, 0, 0, 0), true, false, false);
+  if (withGhost) sc::SpawnGhost(run)->localPosition = {2, 0, 3 + ahead};
+  sc::GameObject* cam = sc::GameObject::Create("MainCamera");
+  cam->tag = "MainCamera";
+  cam->localPosition = {0, 3, -6};
+  cam->localRotation = glm::angleAxis(glm::radians(14.f), glm::vec3(1, 0, 0));
+  cam->AddComponent<sc::Camera>();
+  for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60);
+  std::vector<double> ms;
+  for (int i = 0; i < 200; ++i) {
+    auto t0 = Clock::now();
+    engine.Frame(1.0 / 60);
+    ms.push_back(Micros(t0) / 1000.0);
+  }
+  std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+  return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  sc::Log::SetLevel(sc::Log::Level::Error);
+  double recordUs = 0;
+  sc::GhostRun run = RecordAMinute(recordUs);
+  fmt::print("{:<40} {:8.3f} us\n", "record, per 60 Hz frame", recordUs);
+  fmt::print("{:<40} {:8.3f} us\n", "replay pose, per frame", ReplayMicrosPerFrame(run));
+  size_t bytes = sc::ghost_file::Encode(0, run).size();
+  fmt::print("{:<40} {:8.1f} KB ({} samples)\n", "file, per minute of driving", bytes / 1024.0, run.samples.size());
+  std::filesystem::path file = std::filesystem::temp_directory_path() / fmt::format("sc_bench_ghost_{}.bin", ::getpid());
+  auto t0 = Clock::now();
+  sc::ghost_file::Save(file, 0, run);
+  fmt::print("{:<40} {:8.2f} ms\n", "save a minute (write, fsync, rename)", Micros(t0) / 1000.0);
+  t0 = Clock::now();
+  auto loaded = sc::ghost_file::Load(file, 0);
+  fmt::print("{:<40} {:8.2f} ms\n", "load and check a minute", Micros(t0) / 1000.0);
+  std::filesystem::remove(file);
+  if (!loaded) return 1;
+
+  if (!std::getenv("DISPLAY")) {
+    fmt::print("no DISPLAY: drawing not measured (run under xvfb-run -s \"-screen 0 1280x720x24\")\n");
+    return 0;
+  }
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  sc::RenderSettings::Current() = sc::RenderSettings::Day();
+  // The machine may be shared: the best median of a few alternating rounds of each.
+  for (float ahead : {0.f, 25.f}) {
+    double without = 1e9, with = 1e9;
+    for (int round = 0; round < 4; ++round) {
+      without = std::min(without, FrameMillis(run, false, ahead));
+      with = std::min(with, FrameMillis(run, true, ahead));
+    }
+    fmt::print("{:<40} {:8.2f} ms without, {:.2f} ms with: {:+.2f} ms\n",
+               fmt::format("frame, ghost {:.0f} m ahead, software GL", ahead), without, with, with - without);
+  }
+}
