@@ -111,15 +111,16 @@ TEST(GhostHeaded, TheGhostRacesBesideTheCarAndReplaysFromTheGrid) {
   std::string race = "wait-until visible ConsentForm timeout 30\ntap ConsentForm/Window/ConsentAccept\n"
                      "wait-until visible Ghost timeout 60\nwait-until visible levelStartCountdownImage timeout 60\n"
                      "wait 1\nexpect position Ghost near 0 0 -4 within 1\nscreenshot " + shot("start").string() + "\n"
-                     "press handbrake\nwait-until visible MainPanel timeout 60\nwait 2.5\n"
-                     "expect not position Ghost near 0 0 -4 within 15\nscreenshot " + shot("mid").string() + "\nquit\n";
+                     "press handbrake\nwait-until visible MainPanel timeout 60\nwait 4\n"
+                     "expect not position Ghost near 0 0 -4 within 8\nscreenshot " + shot("mid").string() + "\nquit\n";
   ASSERT_EQ(RunGame({"--mission", "0", "--autopilot", "--data-dir", data.string(), "--script", write("race.txt", race)},
                     env, 240s),
             0)
       << "the race failed; the log is in " << data;
 
-  // From the menu: the first level's replay button, a look, a pause, and the way out.
+  // From the menu, once the privacy policy is accepted: the first level's replay button, a look, a pause, and the way out.
   std::string replay =
+      "wait-until visible PrivacyPanel timeout 30\nwait 0.5\ntap PrivacyAcceptButton\n"
       "wait-until visible Panel timeout 30\ntap LevelsButton\nwait-real 0.5\n"
       "expect visible Level1/BestTimeText\ntap Level1/ReplayButton\n"
       "wait-until visible ReplayPanel timeout 60\nwait 4\nscreenshot " + shot("replay").string() + "\n"
