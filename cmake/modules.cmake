@@ -15,7 +15,6 @@ function(sc_module name dir)
   add_library(sc_${name} STATIC ${srcs})
   target_include_directories(sc_${name} PUBLIC "${SC_PLATFORM_INCLUDE}")
   target_link_libraries(sc_${name} PUBLIC ${ARGN})
-  target_compile_definitions(sc_${name} PUBLIC SC_CONTENT_DIR="${SC_CONTENT_DIR}")
 endfunction()
 
 # sc_test(NAME DIR LIBS...): test binary test_NAME from tests/DIR/**/*_test.cpp, each test

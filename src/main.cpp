@@ -5,6 +5,8 @@
 #include "platform/app/app.h"
 #include "platform/core/scene.h"
 #include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/resources/resource_store.h"
 #include "mission/mission_autopilot.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
@@ -14,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
   std::string logLevel = "info";
   std::string scene;
   std::filesystem::path levelsDir;
+  std::filesystem::path contentDir;
   int mission = -1;
   std::string windowSize;
 
@@ -64,6 +68,8 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   cli.add_option("--log-level", logLevel, "info, error, exception or off")
       ->check(CLI::IsMember({"info", "error", "exception", "off"}));
+  cli.add_option("--content-dir", contentDir, "Read the game's content from this folder (default: next to the binary)")
+      ->check(CLI::ExistingDirectory);
   cli.add_option("--levels-dir", levelsDir, "Play the level files of this folder instead of the game's")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--mission", mission, "Start straight into level N (counted from 0) instead of the menu")
@@ -73,6 +79,14 @@ int main(int argc, char** argv) {
   cli.add_option("--opener", opener, "Hand web addresses to this program instead of xdg-open (tests: true)");
   cli.add_option("--scene", scene, "Open a development scene instead of the game")
       ->check(CLI::IsMember(sc::DevSceneNames()));
+
+  std::string keys = "Keys (change them in the settings panel):\n";
+  const sc::Bindings defaults;
+  for (const sc::Binding& b : defaults.table()) keys += fmt::format("  {:<12} {}\n", b.label, defaults.KeysText(b.action));
+  keys += "  Fullscreen   F11 / Alt+Enter\n  Screenshot   F12\n"
+          "Gamepad: right trigger accelerates, left trigger brakes, the left stick steers, A boosts,\n"
+          "X is the handbrake, Start pauses; the D-pad or the stick and A work the menus.";
+  cli.footer(keys);
 
   try {
     cli.parse(argc, argv);
@@ -85,6 +99,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   sc::Log::ParseLevel(logLevel, opt.logLevel);
+  if (sc::MissionAutopilot::enabled && mission < 0 && scene.empty()) {
+    std::fprintf(stderr, "stuntcar: --autopilot drives a mission or a development scene: add --mission N or --scene "
+                         "NAME (see --help)\n");
+    return 2;
+  }
+  if (contentDir.empty()) contentDir = sc::ResourceStore::FindContentDir(sc::ResourceStore::BinaryDir());
+  if (contentDir.empty()) {
+    std::fprintf(stderr, "stuntcar: no content found next to %s (looked for ../share/stuntcar and content); pass "
+                         "--content-dir DIR\n", sc::ResourceStore::BinaryDir().c_str());
+    return 1;
+  }
+  sc::ResourceStore::SetContentDir(contentDir);
   if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &opt.windowSize.x, &opt.windowSize.y);
   if (!opener.empty()) sc::Device::SetOpener(opener);
 

@@ -33,6 +33,10 @@ struct State {
   float scroll = 0.f;
   bool hasAccelerometer = false;
   glm::vec3 acceleration{0.f};
+  Bindings bindings;
+  int keyPressed = -1, buttonPressed = -1;
+  bool touchScreen = false;
+  bool focused = true;
 };
 
 State& state() {
@@ -109,9 +113,23 @@ void Input::SetAccelerometer(bool present, glm::vec3 acceleration) {
   state().acceleration = present ? acceleration : glm::vec3(0.f);
 }
 
+const Bindings& Input::bindings() { return state().bindings; }
+void Input::SetBindings(Bindings bindings) { state().bindings = std::move(bindings); }
+int Input::keyPressedThisFrame() { return state().keyPressed; }
+int Input::buttonPressedThisFrame() { return state().buttonPressed; }
+void Input::SetPressedThisFrame(int scancode, int button) {
+  if (scancode >= 0) state().keyPressed = scancode;
+  if (button >= 0) state().buttonPressed = button;
+}
+bool Input::touchScreenInUse() { return state().touchScreen; }
+void Input::SetTouchScreenInUse(bool inUse) { state().touchScreen = inUse; }
+bool Input::hasFocus() { return state().focused; }
+void Input::SetFocus(bool focused) { state().focused = focused; }
+
 void Input::BeginFrame() {
   State& s = state();
   ++s.begins;
+  s.keyPressed = s.buttonPressed = -1;
   s.heldLastFrame.clear();
   for (const auto& [src, names] : s.held)
     for (const auto& [n, h] : names)

@@ -1,6 +1,8 @@
 #pragma once
 // Player input as the game sees it: named buttons and axes (keyboard, gamepad, scripts and
 // on-screen controls all feed the same names) and touches (the mouse acts as one finger).
+#include "platform/input/bindings.h"
+
 #include <glm/glm.hpp>
 
 #include <string>
@@ -65,6 +67,22 @@ class Input {
   static bool HasAccelerometer();
   static glm::vec3 acceleration();
   static void SetAccelerometer(bool present, glm::vec3 acceleration);
+
+  // The keys and buttons the devices read (the defaults until the game sets its own).
+  static const Bindings& bindings();
+  static void SetBindings(Bindings bindings);
+  // The key (scancode) and gamepad button pressed this frame, -1 for none: what a rebind takes.
+  static int keyPressedThisFrame();
+  static int buttonPressedThisFrame();
+  static void SetPressedThisFrame(int scancode, int button);
+
+  // True from the last touch on a touch screen until a key, gamepad button or stick is used:
+  // on-screen controls show only then. The mouse is not a touch screen.
+  static bool touchScreenInUse();
+  static void SetTouchScreenInUse(bool inUse);
+  // The window has the keyboard focus and is not minimised (always, headless).
+  static bool hasFocus();
+  static void SetFocus(bool focused);
 
   // Called once per frame by the input system before it feeds new state.
   static void BeginFrame();

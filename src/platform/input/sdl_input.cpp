@@ -6,7 +6,6 @@
 #include "platform/render/window.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace sc {
@@ -17,38 +16,27 @@ constexpr std::string_view kGamepad = "gamepad";
 constexpr long kMouseFinger = -1;
 constexpr float kStickDeadZone = 0.15f;
 
-// A key or button can stand for two names: the arrows drive and move the UI's focus.
-using Names = std::array<std::string_view, 2>;
-
-Names KeyNames(SDL_Scancode key) {
+// Menu keys and buttons, fixed so a player who rebinds everything can still work the menus;
+// the arrows also drive when they are bound (the defaults).
+std::string_view MenuKeyName(SDL_Scancode key) {
   switch (key) {
-    case SDL_SCANCODE_UP: return {inputs::Throttle, inputs::NavUp};
-    case SDL_SCANCODE_W: return {inputs::Throttle};
-    case SDL_SCANCODE_DOWN: return {inputs::Brake, inputs::NavDown};
-    case SDL_SCANCODE_S: return {inputs::Brake};
-    case SDL_SCANCODE_LEFT: return {inputs::SteerLeft, inputs::NavLeft};
-    case SDL_SCANCODE_A: return {inputs::SteerLeft};
-    case SDL_SCANCODE_RIGHT: return {inputs::SteerRight, inputs::NavRight};
-    case SDL_SCANCODE_D: return {inputs::SteerRight};
-    case SDL_SCANCODE_SPACE: return {inputs::Handbrake};
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return {inputs::Boost};
-    case SDL_SCANCODE_ESCAPE: return {inputs::Pause};
-    case SDL_SCANCODE_BACKSPACE: case SDL_SCANCODE_AC_BACK: return {inputs::Back};
-    case SDL_SCANCODE_TAB: return {inputs::NavNext};
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return {inputs::Submit};
+    case SDL_SCANCODE_UP: return inputs::NavUp;
+    case SDL_SCANCODE_DOWN: return inputs::NavDown;
+    case SDL_SCANCODE_LEFT: return inputs::NavLeft;
+    case SDL_SCANCODE_RIGHT: return inputs::NavRight;
+    case SDL_SCANCODE_TAB: return inputs::NavNext;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return inputs::Submit;
     default: return {};
   }
 }
 
-Names ButtonNames(Uint8 button) {
+std::string_view MenuButtonName(Uint8 button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return {inputs::Boost, inputs::Submit};
-    case SDL_CONTROLLER_BUTTON_B: return {inputs::Back};
-    case SDL_CONTROLLER_BUTTON_START: return {inputs::Pause};
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return {inputs::NavUp};
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return {inputs::NavDown};
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return {inputs::NavLeft};
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return {inputs::NavRight};
+    case SDL_CONTROLLER_BUTTON_A: return inputs::Submit;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return inputs::NavUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return inputs::NavDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return inputs::NavLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return inputs::NavRight;
     default: return {};
   }
 }
@@ -131,9 +119,21 @@ void SdlInputMapper::Hold(std::string_view source, std::string_view name, int co
   Input::SetHeld(source, name, !codes.empty());
 }
 
-void SdlInputMapper::Key(SDL_Scancode key, bool down) {
-  for (std::string_view name : KeyNames(key))
-    if (!name.empty()) Hold(kKeyboard, name, key, down);
+void SdlInputMapper::Key(SDL_Scancode key, bool down, bool alt) {
+  if (std::string_view name = Input::bindings().ActionOfKey(key); !name.empty()) Hold(kKeyboard, name, key, down);
+  // Alt+Enter is the fullscreen switch, not a press of the focused control.
+  std::string_view menu = MenuKeyName(key);
+  if (!menu.empty() && !(down && alt && menu == inputs::Submit)) Hold(kKeyboard, menu, key, down);
+}
+
+void SdlInputMapper::Button(Uint8 button, bool down) {
+  if (std::string_view name = Input::bindings().ActionOfButton(button); !name.empty()) Hold(kGamepad, name, button, down);
+  if (std::string_view menu = MenuButtonName(button); !menu.empty()) Hold(kGamepad, menu, button, down);
+}
+
+void SdlInputMapper::ReleaseAll(std::string_view source) {
+  std::erase_if(holding_, [source](const auto& h) { return h.first.first == source; });
+  Input::ClearSource(source);
 }
 
 void SdlInputMapper::Handle(const SDL_Event& e) {
@@ -153,6 +153,7 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
       scroll_ += e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
       break;
     case SDL_FINGERDOWN:
+      Input::SetTouchScreenInUse(true);
       Down(static_cast<long>(e.tfinger.fingerId), glm::vec2(e.tfinger.x, e.tfinger.y) * pixels_);
       break;
     case SDL_FINGERMOTION:
@@ -163,16 +164,32 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (!e.key.repeat) Key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+      if (e.key.repeat) break;
+      if (e.type == SDL_KEYDOWN) {
+        Input::SetPressedThisFrame(e.key.keysym.scancode, -1);
+        Input::SetTouchScreenInUse(false);
+      }
+      Key(e.key.keysym.scancode, e.type == SDL_KEYDOWN, (e.key.keysym.mod & KMOD_ALT) != 0);
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        std::erase_if(holding_, [](const auto& h) { return h.first.first == kKeyboard; });
-        Input::ClearSource(kKeyboard);
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          Input::SetFocus(false);
+          ReleaseAll(kKeyboard);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          Input::SetFocus(true);
+          break;
+        default:
+          break;
       }
       break;
     case SDL_CONTROLLERAXISMOTION: {
       float v = AxisValue(e.caxis.value);
+      if (std::fabs(v) > kStickNavigate) Input::SetTouchScreenInUse(false);
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) Input::SetAxis(kGamepad, inputs::ThrottleAxis, std::max(v, 0.f));
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) Input::SetAxis(kGamepad, inputs::Brake, std::max(v, 0.f));
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::SetAxis(kGamepad, inputs::SteerAxis, DeadZone(v));
@@ -186,12 +203,14 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      for (std::string_view name : ButtonNames(e.cbutton.button))
-        if (!name.empty()) Hold(kGamepad, name, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+        Input::SetPressedThisFrame(-1, e.cbutton.button);
+        Input::SetTouchScreenInUse(false);
+      }
+      Button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      std::erase_if(holding_, [](const auto& h) { return h.first.first == kGamepad; });
-      Input::ClearSource(kGamepad);
+      ReleaseAll(kGamepad);
       break;
     default:
       break;

@@ -4,15 +4,18 @@
 // turns SDL_QUIT into Device::Quit(), and feeds Input through an SdlInputMapper. Headless runs
 // don't create it; scripts feed Input directly.
 //
-// Keyboard, under source "keyboard" (by key position, so WASD works on any layout):
-//   Up / W throttle, Down / S brake, Left / A steer_left, Right / D steer_right,
-//   Space handbrake (only: braking has its own keys, and the vehicle tells the two apart),
-//   Shift boost, Esc pause, Backspace back, Tab ui_next, Enter submit; the arrows also hold
-//   ui_up, ui_down, ui_left and ui_right. Losing focus lets every key go.
+// Keyboard, under source "keyboard" (by key position, so WASD works on any layout): the keys
+//   of Input::bindings() (defaults: Up / W throttle, Down / S brake, Left / A steer_left,
+//   Right / D steer_right, Space handbrake, Shift boost, Esc / P pause, Backspace back), and
+//   the menu keys: the arrows ui_up, ui_down, ui_left and ui_right, Tab ui_next, Enter submit
+//   (not with Alt: Alt+Enter is the fullscreen switch). Losing focus or minimising lets every
+//   key go and clears Input::hasFocus().
 // Game controllers, under source "gamepad", opened when plugged in: right trigger the
 //   "throttle" axis and left trigger the "brake" axis (0..1), left stick x the "steer" axis,
-//   A boost and submit, B back, Start pause; the D-pad and the left stick pushed past half
-//   way hold ui_up, ui_down, ui_left and ui_right.
+//   the bound buttons (defaults A boost, X handbrake, B back, Start pause), and the menu
+//   buttons: A submit; the D-pad and the left stick pushed past half way hold ui_up, ui_down,
+//   ui_left and ui_right.
+// A touch-screen finger sets Input::touchScreenInUse(); a key, a button or a stick clears it.
 // Touches: the left mouse button is finger -1 while held; SDL fingers keep their ids, their
 // normalised positions scaled to the window's pixels. A touch that begins and ends within one
 // frame is reported as Began, then Ended the next frame, so no tap is lost.
@@ -49,7 +52,9 @@ class SdlInputMapper {
   void Down(long id, glm::vec2 position);
   void MoveTo(long id, glm::vec2 position);
   void Up(long id, glm::vec2 position);
-  void Key(SDL_Scancode key, bool down);
+  void Key(SDL_Scancode key, bool down, bool alt);
+  void Button(Uint8 button, bool down);
+  void ReleaseAll(std::string_view source);
   void Hold(std::string_view source, std::string_view name, int code, bool down);
   glm::vec2 FromPoints(int x, int y) const;
 

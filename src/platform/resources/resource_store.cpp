@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Store {
-  fs::path contentDir = SC_CONTENT_DIR;
+  fs::path contentDir = ResourceStore::FindContentDir(ResourceStore::BinaryDir());
   std::map<std::string, ResourceStore::Parser, std::less<>> kinds;
   std::map<std::string, std::shared_ptr<Resource>, std::less<>> resources;
 };
@@ -31,6 +31,21 @@ bool isPlainName(std::string_view name, std::string_view use) {
 }
 
 }  // namespace
+
+fs::path ResourceStore::FindContentDir(const fs::path& binDir) {
+  if (binDir.empty()) return {};
+  for (const fs::path& dir : {binDir / ".." / "share" / "stuntcar", binDir / "content", binDir / ".." / "content"}) {
+    std::error_code ec;
+    if (fs::is_directory(dir / "resources", ec)) return fs::weakly_canonical(dir, ec);
+  }
+  return {};
+}
+
+fs::path ResourceStore::BinaryDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
 
 void ResourceStore::SetContentDir(fs::path dir) {
   store().contentDir = std::move(dir);

@@ -19,9 +19,17 @@ class ResourceStore {
  public:
   using Parser = std::function<std::shared_ptr<Resource>(const ContentReader&)>;
 
-  // Starts as SC_CONTENT_DIR. Changing it forgets every loaded and added resource.
+  // Starts as FindContentDir(the running binary's folder). Changing it forgets every loaded
+  // and added resource.
   static void SetContentDir(std::filesystem::path dir);
   static const std::filesystem::path& ContentDir();
+
+  // The content next to a binary in `binDir`: installed (`../share/stuntcar`), or in a build
+  // tree (`content`, which configuring links to the sources; `../content` for binaries one
+  // folder down, as the tests are). The first that holds a `resources` folder; empty if none.
+  static std::filesystem::path FindContentDir(const std::filesystem::path& binDir);
+  // The folder of the running binary; empty where the system can't tell.
+  static std::filesystem::path BinaryDir();
 
   static void RegisterKind(std::string kind, Parser parse);
 

@@ -1,0 +1,53 @@
+#include "art/app_icon.h"
+
+#include <algorithm>
+
+#include "platform/raster/palette.h"
+#include "platform/raster/shapes.h"
+#include "platform/raster/sprites.h"
+
+namespace sc::art {
+namespace {
+
+constexpr int kMaster = 512;
+
+Image Master() {
+  Image tile(kMaster, kMaster);
+  Fill(tile, RoundRect({16, 16, kMaster - 32.f, kMaster - 32.f}, 96), palette::Primary);
+  const Image& card = sprites::Get("car_card_0");
+  Composite(tile, card, (kMaster - card.width) / 2, (kMaster - card.height) / 2);
+  return tile;
+}
+
+// Box filter over premultiplied colour, so transparent edges keep no dark fringe.
+Image Downscale(const Image& src, int size) {
+  Image out(size, size);
+  const double step = static_cast<double>(src.width) / size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int x0 = static_cast<int>(x * step), x1 = std::max(x0 + 1, static_cast<int>((x + 1) * step));
+      int y0 = static_cast<int>(y * step), y1 = std::max(y0 + 1, static_cast<int>((y + 1) * step));
+      double r = 0, g = 0, b = 0, a = 0;
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          const uint8_t* p = src.Pixel(sx, sy);
+          double alpha = p[3] / 255.0;
+          r += p[0] * alpha, g += p[1] * alpha, b += p[2] * alpha, a += alpha;
+        }
+      uint8_t* q = out.Pixel(x, y);
+      double n = static_cast<double>((x1 - x0) * (y1 - y0));
+      if (a > 0) q[0] = static_cast<uint8_t>(r / a + 0.5), q[1] = static_cast<uint8_t>(g / a + 0.5), q[2] = static_cast<uint8_t>(b / a + 0.5);
+      q[3] = static_cast<uint8_t>(a / n * 255.0 + 0.5);
+    }
+  return out;
+}
+
+}  // namespace
+
+Image AppIcon(int size) {
+  size = std::clamp(size, 16, kMaster);
+  Image master = Master();
+  return size == kMaster ? master : Downscale(master, size);
+}
+
+}  // namespace sc::art
