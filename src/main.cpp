@@ -4,8 +4,10 @@
 #include "flow/scene_indexes.h"
 #include "platform/app/app.h"
 #include "platform/core/scene.h"
+#include "art/app_icon.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/render/window.h"
 #include "platform/resources/resource_store.h"
 #include "mission/mission_autopilot.h"
 #include "scenes/scenes.h"
@@ -61,8 +63,8 @@ int main(int argc, char** argv) {
       ->check([](const std::string& v) {
         int w = 0, h = 0;
         char x = 0;
-        return std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 320 && h >= 240 ? std::string()
-                                                                                                        : "expected WxH, at least 320x240";
+        return std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 640 && h >= 360 ? std::string()
+                                                                                                        : "expected WxH, at least 640x360";
       });
   cli.add_option("--ad-network", opt.adNetwork, "Ad network profile (JSON); headless default: deterministic")
       ->check(CLI::ExistingFile);
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
   static const sc::art::GameArt art;
   sc::App app(opt);
   if (int code = app.Init()) return code;
+  if (sc::Window* window = sc::Window::current()) window->SetIcon(sc::art::AppIcon(64));
   int first = sc::RegisterScenes(levelsDir);
   if (!scene.empty()) first = sc::RegisterDevScene(scene);
   if (mission >= 0) {

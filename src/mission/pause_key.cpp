@@ -12,6 +12,13 @@ void PauseKey::Update() {
   bool held = Input::Held(inputs::Pause);
   bool pressed = held && !wasHeld_;
   wasHeld_ = held;
+  // Losing the window (another window, minimised) pauses as Esc does, but never resumes.
+  bool lostFocus = focused_ && !Input::hasFocus();
+  focused_ = Input::hasFocus();
+  if (lostFocus && Time::timeScale() != 0.f && gameplay->MainPanel->activeInHierarchy()) {
+    gameplay->Pause();
+    return;
+  }
   if (!pressed) return;
   if (Time::timeScale() == 0.f) gameplay->Resume();  // only Pause stops game time in a mission
   else if (gameplay->MainPanel->activeInHierarchy() || gameplay->ReplayPanel->activeInHierarchy()) gameplay->Pause();

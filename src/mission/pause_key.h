@@ -1,5 +1,6 @@
 #pragma once
-// Esc (a gamepad's Start) works the pause button while driving and the resume button while paused.
+// Esc (a gamepad's Start) works the pause button while driving and the resume button while paused;
+// the window losing focus or being minimised while driving works the pause button too.
 #include "platform/core/object.h"
 
 namespace sc {
@@ -14,6 +15,7 @@ class PauseKey : public Component {
 
  private:
   bool wasHeld_ = false;
+  bool focused_ = true;
 };
 
 }  // namespace sc

@@ -9,6 +9,8 @@ inline constexpr int kStoreCanvasOrder = 15;
 inline constexpr int kSettingsCanvasOrder = 16;
 inline constexpr int kMoreGamesCanvasOrder = 17;
 inline constexpr int kCornerCanvasOrder = 20;
+inline constexpr int kSettingsCanvasOrder = 30;
+inline constexpr int kNoteCanvasOrder = 150;
 inline constexpr int kLoadingCanvasOrder = 100;
 inline constexpr int kPopupCanvasOrder = 200;
 }  // namespace sc

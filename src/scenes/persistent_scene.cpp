@@ -9,6 +9,7 @@
 #include "scenes/ad_test_scene.h"
 #include "scenes/canvas_orders.h"
 #include "scenes/flow_scenes.h"
+#include "scenes/settings_sections.h"
 #include "state/game_manager.h"
 
 namespace sc {
@@ -82,6 +83,7 @@ void BuildPersistentScene(SceneBuild& b) {
   GameObject* canvas = ui::MakeCanvas("CornerCanvas", kCornerCanvasOrder, root)->gameObject();
   BuildTopRightPanel(game, canvas);
   BuildBottomLeftPanel(game, canvas);
+  BuildDesktopSettings(root);
 }
 
 }  // namespace sc

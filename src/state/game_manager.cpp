@@ -22,7 +22,8 @@
 namespace sc {
 
 void GameManager::Start() {
-  VehiclePackage::SetMobileControls(true);
+  // The pedals and wheel show on the first touch of a touch screen, not on every desktop.
+  VehiclePackage::SetMobileControls(false);
   Cash(Cash());
   if (!PreferenceStore::Saving()) {
     InformationPanel::Instance->Heading = "NOTICE";

@@ -31,11 +31,65 @@
 namespace sc {
 namespace {
 
-// Headless runs have no device to read, but "pressed this frame" still needs its frame edge.
+// Headless runs have no device to read, but "pressed this frame" still needs its frame edge;
+// a script's key, pad and window events go through the same mapping as a window's.
 class HeadlessInput : public EngineSystem {
  public:
-  void Input() override { sc::Input::BeginFrame(); }
+  void Input() override {
+    sc::Input::BeginFrame();
+    for (const SDL_Event& e : queued_) mapper_.Handle(e);
+    queued_.clear();
+  }
+  void Queue(const SDL_Event& e) { queued_.push_back(e); }
+
+ private:
+  SdlInputMapper mapper_;
+  std::vector<SDL_Event> queued_;
 };
+
+// The master volume, muted while the window is in the background.
+class FocusMute : public EngineSystem {
+ public:
+  explicit FocusMute(AudioSystem& audio) : audio_(audio) {}
+  void Input() override { audio_.SetMasterVolume(sc::Input::hasFocus() ? kVolume : 0.f); }
+  // Headroom: music, engine and an effect at full volume together sum past full scale.
+  static constexpr float kVolume = 0.7f;
+
+ private:
+  AudioSystem& audio_;
+};
+
+// A script's device event as SDL would deliver it; "" when made, else why not.
+std::string MakeDeviceEvent(const std::string& device, const std::string& what, bool down, Uint16 mod, Uint32 window,
+                            SDL_Event& e) {
+  e = {};
+  if (device == "key") {
+    SDL_Scancode code = SDL_GetScancodeFromName(what.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) return "no key named '" + what + "'";
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = window;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = mod;
+    return "";
+  }
+  if (device == "pad") {
+    SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(what.c_str());
+    if (button == SDL_CONTROLLER_BUTTON_INVALID) return "no gamepad button named '" + what + "'";
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(button);
+    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return "";
+  }
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = window;
+  e.window.event = what == "focus-lost"     ? SDL_WINDOWEVENT_FOCUS_LOST
+                   : what == "focus-gained" ? SDL_WINDOWEVENT_FOCUS_GAINED
+                   : what == "minimised"    ? SDL_WINDOWEVENT_MINIMIZED
+                                            : SDL_WINDOWEVENT_RESTORED;
+  return "";
+}
 
 // Saving stopped by a lock or a full disk resumes without waiting for the player's next write.
 class SaveRetry : public EngineSystem {
@@ -99,10 +153,9 @@ int App::Init() {
       return 1;
     }
   }
-  if (options_.headless) engine_->AddSystem<HeadlessInput>();
+  HeadlessInput* headlessInput = options_.headless ? engine_->AddSystem<HeadlessInput>() : nullptr;
   PhysicsSystem::Get();  // before the first frame: systems are not added while they run
-  // Headroom: music, engine and an effect at full volume together sum past full scale.
-  engine_->AddSystem<AudioSystem>(!options_.headless)->SetMasterVolume(0.7f);
+  engine_->AddSystem<FocusMute>(*engine_->AddSystem<AudioSystem>(!options_.headless));
   engine_->AddSystem<SaveRetry>();
   if (!options_.script.empty()) {
     std::string error;
@@ -132,6 +185,23 @@ int App::Init() {
       return ui::EventSystem::current()->PointOn(g, fraction, at, &why) ? std::string() : why;
     };
     if (render_) hooks.screenshot = [r = render_](const std::filesystem::path& p) { return r->Screenshot(p); };
+    if (render_) hooks.fullscreen = [r = render_] { return r->window().fullscreen(); };
+    // Windowed, the event goes through SDL's own queue; headless, straight to the mapper.
+    hooks.deviceEvent = [r = render_, headlessInput, mod = Uint16(0)](const std::string& device, const std::string& what,
+                                                                       bool down) mutable {
+      SDL_Event e;
+      Uint32 window = r ? SDL_GetWindowID(r->window().handle()) : 0;
+      if (std::string why = MakeDeviceEvent(device, what, down, mod, window, e); !why.empty()) return why;
+      if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        Uint16 bit = e.key.keysym.scancode == SDL_SCANCODE_LALT   ? KMOD_LALT
+                     : e.key.keysym.scancode == SDL_SCANCODE_RALT ? KMOD_RALT
+                                                                  : 0;
+        mod = down ? (mod | bit) : (mod & ~bit);
+      }
+      if (headlessInput) headlessInput->Queue(e);
+      else if (SDL_PushEvent(&e) < 0) return std::string("SDL refused the event: ") + SDL_GetError();
+      return std::string();
+    };
     runner_ = engine_->AddSystem<ScriptRunner>(options_.script, std::move(*steps), std::move(hooks));
   }
   auto* events = engine_->AddSystem<ui::EventSystem>();

@@ -154,6 +154,7 @@ std::string ConditionProblem(const std::vector<std::string>& w, size_t i) {
       return "log-count takes \"...\" OP NUMBER";
     return "";
   }
+  if (k == "fullscreen") return n == 1 ? "" : "fullscreen takes nothing";
   return "unknown condition '" + k + "'";
 }
 
@@ -208,6 +209,12 @@ std::string StepProblem(std::vector<std::string>& w) {
       return "set-pref float takes a finite number that fits 32 bits";
     return "";
   }
+  if (k == "key-down" || k == "key-up" || k == "pad-down" || k == "pad-up")
+    return w.size() == 2 ? "" : k + " takes one key or button name";
+  if (k == "window")
+    return w.size() == 2 && (w[1] == "focus-lost" || w[1] == "focus-gained" || w[1] == "minimised" || w[1] == "restored")
+               ? ""
+               : "window takes focus-lost, focus-gained, minimised or restored";
   if (k == "quit") return w.size() == 1 ? "" : "quit takes nothing";
   return "unknown step '" + k + "'";
 }
@@ -282,6 +289,11 @@ bool ScriptRunner::Check(const std::vector<std::string>& w, size_t i, std::strin
     return !r;
   }
   const std::string& k = w[i];
+  if (k == "fullscreen") {
+    bool on = hooks_.fullscreen && hooks_.fullscreen();
+    seen = on ? "the window is fullscreen" : "the window is not fullscreen";
+    return on;
+  }
   if (k == "visible" || k == "hidden") {
     std::string path = Unquote(w[i + 1]);
     GameObject* g = FindObject(path);
@@ -470,6 +482,16 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& s) {
   }
   if (k == "press" || k == "release") {
     pendingInputs_.emplace_back(Unquote(w[1]), k == "press");
+    return Outcome::Next;
+  }
+  if (k == "key-down" || k == "key-up" || k == "pad-down" || k == "pad-up" || k == "window") {
+    std::string device = k == "window" ? "window" : k.starts_with("key") ? "key" : "pad";
+    std::string why = hooks_.deviceEvent ? hooks_.deviceEvent(device, Unquote(w[1]), !k.ends_with("-up"))
+                                         : "this run takes no device events";
+    if (!why.empty()) {
+      Fail(s, why);
+      return Outcome::Fail;
+    }
     return Outcome::Next;
   }
   if (k == "screenshot") {

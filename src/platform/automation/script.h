@@ -31,6 +31,11 @@ struct ScriptHooks {
   // Where a finger put on the object at that fraction lands, in window pixels, or why it can't.
   std::function<std::string(GameObject*, glm::vec2 fraction, glm::vec2& windowPoint)> pointOn;
   std::function<bool(const std::filesystem::path&)> screenshot;   // false when there is no picture
+  // A device event as the platform would see it from SDL: `device` is "key" (an SDL key name,
+  // "F11", "Return", "Left Alt"), "pad" (an SDL controller button, "a", "start", "dpup") or
+  // "window" ("focus-lost", "focus-gained", "minimised", "restored"); "" when sent, else why not.
+  std::function<std::string(const std::string& device, const std::string& what, bool down)> deviceEvent;
+  std::function<bool()> fullscreen;  // the window's fullscreen flag; false headless
 };
 
 class ScriptRunner : public EngineSystem {

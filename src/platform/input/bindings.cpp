@@ -71,6 +71,14 @@ std::string Bindings::BindButton(std::string_view action, int button) {
   return {};
 }
 
+void Bindings::UnbindKey(std::string_view action, int slot) {
+  if (Binding* b = FindMutable(action); b && slot >= 0 && slot <= 1) b->keys[slot] = kUnbound;
+}
+
+void Bindings::UnbindButton(std::string_view action) {
+  if (Binding* b = FindMutable(action)) b->button = kUnbound;
+}
+
 std::string Bindings::KeyName(int scancode) {
   if (scancode == kUnbound) return "-";
   const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));

@@ -34,6 +34,8 @@ class Bindings {
   // moves it.
   std::string BindKey(std::string_view action, int slot, int scancode);
   std::string BindButton(std::string_view action, int button);
+  void UnbindKey(std::string_view action, int slot);
+  void UnbindButton(std::string_view action);
   void Reset() { table_ = Bindings().table_; }
 
   // "W", "Left Shift", "Right Trigger"... as the player reads them.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace sc {
 namespace {
@@ -227,9 +229,31 @@ void SdlInputMapper::EndFrame() {
 
 // ---- SdlInputSystem ----
 
+std::filesystem::path SdlInputSystem::ControllerMappingsFile() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path dir;
+  if (config && *config) dir = config;
+  else if (home && *home) dir = std::filesystem::path(home) / ".config";
+  else return {};
+  return dir / "stuntcar" / "gamecontrollerdb.txt";
+}
+
+void SdlInputSystem::LoadControllerMappings() {
+  std::filesystem::path file = ControllerMappingsFile();
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return;
+  int added = SDL_GameControllerAddMappingsFromFile(file.c_str());
+  if (added < 0) Log::Error("Input: {}: {}", file.string(), SDL_GetError());
+  else Log::Info("Input: {} gamepad mappings from {}", added, file.string());
+}
+
 SdlInputSystem::SdlInputSystem(Window& window) : window_(window) {
   // Controllers plugged in already arrive as device-added events on the first poll.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) subsystems_ |= SDL_INIT_GAMECONTROLLER;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    subsystems_ |= SDL_INIT_GAMECONTROLLER;
+    LoadControllerMappings();
+  }
   else Log::Error("Input: no game controllers: {}", SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
     subsystems_ |= SDL_INIT_SENSOR;

@@ -25,6 +25,7 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string_view>
@@ -72,8 +73,12 @@ class SdlInputSystem : public EngineSystem {
   explicit SdlInputSystem(Window& window);
   ~SdlInputSystem() override;
   void Input() override;
+  // $XDG_CONFIG_HOME/stuntcar/gamecontrollerdb.txt (else ~/.config/...): gamepad mappings in
+  // SDL's format, added at start when the file is there.
+  static std::filesystem::path ControllerMappingsFile();
 
  private:
+  void LoadControllerMappings();
   Window& window_;
   SdlInputMapper mapper_;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;

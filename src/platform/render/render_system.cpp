@@ -23,6 +23,8 @@
 namespace sc {
 namespace {
 
+RenderSystem* currentRenderer = nullptr;
+
 // The renderer cannot draw without any one of its programs.
 GLuint Program(const char* name, const char* vertex, const char* fragment) {
   GLuint p = BuildProgram(name, vertex, fragment);
@@ -78,6 +80,54 @@ struct RenderSystem::Gpu {
   int shadowSize = 2048;
   GLuint uiVao = 0, uiVertices = 0;
   glm::ivec2 viewport{0};
+  // The world's target below render scale 1: colour and depth at the scaled size, stretched
+  // onto the window before the overlays, which stay sharp.
+  GLuint worldFbo = 0, worldColour = 0, worldDepth = 0;
+  glm::ivec2 worldSize{0};
+  float renderScale = 1.f;
+
+  glm::ivec2 WorldSize() const { return glm::max(glm::ivec2(glm::vec2(viewport) * renderScale), glm::ivec2(1)); }
+  void BindWorld() {
+    glm::ivec2 want = WorldSize();
+    if (renderScale >= 1.f) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, viewport.x, viewport.y);
+      return;
+    }
+    if (!worldFbo || worldSize != want) {
+      FreeWorld();
+      worldSize = want;
+      glGenFramebuffers(1, &worldFbo);
+      glGenTextures(1, &worldColour);
+      glBindTexture(GL_TEXTURE_2D, worldColour);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, want.x, want.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glGenRenderbuffers(1, &worldDepth);
+      glBindRenderbuffer(GL_RENDERBUFFER, worldDepth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, want.x, want.y);
+      glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, worldColour, 0);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, worldDepth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
+    glViewport(0, 0, want.x, want.y);
+  }
+  void PresentWorld() {
+    if (renderScale >= 1.f || !worldFbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, worldFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, worldSize.x, worldSize.y, 0, 0, viewport.x, viewport.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, viewport.x, viewport.y);
+  }
+  void FreeWorld() {
+    if (!worldFbo) return;
+    glDeleteFramebuffers(1, &worldFbo);
+    glDeleteTextures(1, &worldColour);
+    glDeleteRenderbuffers(1, &worldDepth);
+    worldFbo = worldColour = worldDepth = 0;
+  }
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::vector<Pass> worldPasses, overlays;
   int nextPassId = 1;
@@ -90,7 +140,13 @@ struct RenderSystem::Gpu {
   void Draw2DList(const DrawList2D& list);
 };
 
+RenderSystem* RenderSystem::current() { return currentRenderer; }
+
+void RenderSystem::SetRenderScale(float scale) { gpu_->renderScale = std::clamp(scale, kMinRenderScale, 1.f); }
+float RenderSystem::renderScale() const { return gpu_->renderScale; }
+
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
+  currentRenderer = this;
   Gpu& g = *gpu_;
   g.lit = Program("lit", shaders::kLitVertex, shaders::kLitFragment);
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
@@ -131,8 +187,10 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
 }
 
 RenderSystem::~RenderSystem() {
+  if (currentRenderer == this) currentRenderer = nullptr;
   Draw2D::SetRenderer(nullptr);
   Gpu& g = *gpu_;
+  g.FreeWorld();
   for (auto& [mesh, m] : g.meshes) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vertices);
@@ -326,7 +384,7 @@ void RenderSystem::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
     float aspect = static_cast<float>(g.viewport.x) / static_cast<float>(g.viewport.y);
-    ViewInfo view{camera->ViewMatrix(), camera->ProjectionMatrix(aspect), camera->gameObject()->position(), g.viewport};
+    ViewInfo view{camera->ViewMatrix(), camera->ProjectionMatrix(aspect), camera->gameObject()->position(), g.WorldSize()};
     glm::mat4 viewProjection = view.projection * view.view;
     glm::vec3 toSun = -glm::normalize(settings.sunDirection);
     SunView sunView = LightViewProjection(*camera, aspect, glm::normalize(settings.sunDirection),
@@ -398,8 +456,7 @@ void RenderSystem::DrawFrame() {
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     // The camera's solid colour, under the sky if it has one.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, g.viewport.x, g.viewport.y);
+    g.BindWorld();
     glm::vec4 clear = camera->clearColor;
     glClearColor(clear.r, clear.g, clear.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -467,12 +524,12 @@ void RenderSystem::DrawFrame() {
       glEnable(GL_DEPTH_TEST);
       glEnable(GL_BLEND);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, g.viewport.x, g.viewport.y);
+      g.BindWorld();
       p.world(view);
     }
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+    g.PresentWorld();
   }
 
   for (const Pass& p : g.overlays) {

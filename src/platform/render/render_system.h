@@ -55,6 +55,14 @@ class RenderSystem : public EngineSystem {
 
   Window& window() { return window_; }
   const RenderStats& stats() const { return stats_; }
+  // The renderer of the open window; nullptr in headless runs.
+  static RenderSystem* current();
+
+  // The 3D world is drawn at this fraction of the window's pixels (kMinRenderScale..1) and
+  // stretched to fit, for slow machines; the UI stays at full resolution.
+  static constexpr float kMinRenderScale = 0.5f;
+  void SetRenderScale(float scale);
+  float renderScale() const;
 
  private:
   struct Gpu;

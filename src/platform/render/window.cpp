@@ -15,6 +15,7 @@ namespace {
 
 unsigned createdContexts = 0;
 unsigned liveGeneration = 0;
+Window* currentWindow = nullptr;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -23,6 +24,7 @@ double Now() {
 }  // namespace
 
 unsigned Window::contextGeneration() { return liveGeneration; }
+Window* Window::current() { return currentWindow; }
 
 Window::Window(glm::ivec2 size, const std::string& title) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -35,7 +37,7 @@ Window::Window(glm::ivec2 size, const std::string& title) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -50,13 +52,17 @@ Window::Window(glm::ivec2 size, const std::string& title) {
     throw std::runtime_error("no OpenGL context: " + error);
   }
   liveGeneration = ++createdContexts;
+  currentWindow = this;
+  SDL_SetWindowMinimumSize(window_, kMinimumSize.x, kMinimumSize.y);
   vsync_ = SDL_GL_SetSwapInterval(1) == 0;
   Log::Info("OpenGL {} on {}, vsync {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), vsync_ ? "on" : "off");
   UpdateSize();
   lastSwap_ = Now();
   listener_ = AddSdlEventListener([this](const SDL_Event& e) {
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) SetFullscreen(!fullscreen_);
+    bool altEnter = e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 || altEnter))
+      SetFullscreen(!fullscreen());
     if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(window_) &&
         e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
       UpdateSize();
@@ -66,6 +72,7 @@ Window::Window(glm::ivec2 size, const std::string& title) {
 Window::~Window() {
   RemoveSdlEventListener(listener_);
   liveGeneration = 0;
+  if (currentWindow == this) currentWindow = nullptr;
   SDL_GL_DeleteContext(context_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -76,8 +83,34 @@ void Window::SetFullscreen(bool on) {
     Log::Error("fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
     return;
   }
-  fullscreen_ = on;
   UpdateSize();
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+glm::ivec2 Window::sizeInPoints() const {
+  glm::ivec2 points;
+  SDL_GetWindowSize(window_, &points.x, &points.y);
+  return points;
+}
+
+void Window::SetSizeInPoints(glm::ivec2 size) {
+  size = glm::max(size, kMinimumSize);
+  SDL_SetWindowSize(window_, size.x, size.y);
+  UpdateSize();
+}
+
+void Window::SetVsync(bool on) {
+  vsync_ = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0 && on;
+}
+
+void Window::SetIcon(const Image& icon) {
+  if (icon.Empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                                            icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 void Window::Swap() {

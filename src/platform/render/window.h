@@ -2,6 +2,8 @@
 // The game window and its OpenGL 3.3 core context. Swap() paces frames: vsync where the driver
 // offers it, and never faster than the frame cap, since some drivers accept a swap interval and
 // still return at once (software GL under Xvfb), which would burn a core in an idle menu.
+#include "platform/raster/image.h"
+
 #include <glm/glm.hpp>
 
 #include <string>
@@ -18,10 +20,21 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
+  // The open window; nullptr in headless runs.
+  static Window* current();
+
+  static constexpr glm::ivec2 kMinimumSize{640, 360};
+
   glm::ivec2 size() const { return size_; }  // drawable pixels
-  bool fullscreen() const { return fullscreen_; }
-  void SetFullscreen(bool on);  // desktop fullscreen; F11 toggles it
+  // SDL's window units: the size the UI is laid out for is size() over these on HiDPI screens.
+  glm::ivec2 sizeInPoints() const;
+  void SetSizeInPoints(glm::ivec2 size);  // the windowed size, at least kMinimumSize
+  // From SDL's own flags, so what the window manager did shows too.
+  bool fullscreen() const;
+  void SetFullscreen(bool on);  // desktop fullscreen; F11 and Alt+Enter toggle it
   bool vsync() const { return vsync_; }
+  void SetVsync(bool on);
+  void SetIcon(const Image& icon);
   // Frames per second Swap() never exceeds; 0 lifts the cap (benchmarks measure raw frame time).
   void SetFrameCap(int fps) { frameCap_ = fps; }
   void Swap();
@@ -37,7 +50,6 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   glm::ivec2 size_{0};
-  bool fullscreen_ = false;
   bool vsync_ = false;
   int frameCap_ = 60;
   double lastSwap_ = 0;  // seconds on the steady clock

@@ -175,7 +175,8 @@ void TouchControls::Build(int mode) {
 void TouchControls::Update() {
   if (!canvas) return;
   if (!root_) shown_ = -1;  // taken down with its canvas's contents
-  int want = VehiclePackage::mobileControls() ? VehiclePackage::SteeringMode() : -1;
+  bool touching = VehiclePackage::mobileControls() || Input::touchScreenInUse();
+  int want = touching ? VehiclePackage::SteeringMode() : -1;
   if (want != shown_) {
     if (want < 0) Clear();
     else Build(want);

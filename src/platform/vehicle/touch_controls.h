@@ -1,6 +1,7 @@
 #pragma once
 // TouchControls: the on-screen driving controls of a mission, drawn on a Canvas in mobile mode
-// (VehiclePackage::SetMobileControls) for the stored steering mode, and fed into the named
+// (VehiclePackage::SetMobileControls) or while a touch screen is in use (Input::touchScreenInUse:
+// from a touch until the next key or pad input) for the stored steering mode, and fed into the named
 // inputs under source "touch". Pedals (gas, brake) and a boost button always; steering by
 // left/right buttons, a steering wheel to turn, a joystick, or tilting the device. Without a
 // tilt sensor, Tilt falls back to the buttons and says so on screen. A change of mode or of

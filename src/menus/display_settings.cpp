@@ -1,0 +1,104 @@
+#include "menus/display_settings.h"
+
+#include "platform/prefs/prefs.h"
+#include "platform/render/render_system.h"
+#include "platform/render/window.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sc {
+
+bool DisplaySettings::Fullscreen() { return PreferenceStore::GetInt("displayFullscreen", 0) == 1; }
+bool DisplaySettings::Vsync() { return PreferenceStore::GetInt("displayVsync", 1) == 1; }
+
+glm::ivec2 DisplaySettings::WindowSize() {
+  glm::ivec2 size{PreferenceStore::GetInt("displayWidth", 0), PreferenceStore::GetInt("displayHeight", 0)};
+  if (size.x < Window::kMinimumSize.x || size.y < Window::kMinimumSize.y || size.x > 16384 || size.y > 16384) return {};
+  return size;
+}
+
+float DisplaySettings::RenderScale() {
+  float scale = PreferenceStore::GetFloat("renderScale", 1.f);
+  return std::isfinite(scale) ? std::clamp(scale, RenderSystem::kMinRenderScale, 1.f) : 1.f;
+}
+
+void DisplaySettings::Start() {
+  if (Window* w = Window::current()) {
+    if (glm::ivec2 size = WindowSize(); size.x > 0) w->SetSizeInPoints(size);
+    w->SetVsync(Vsync());
+    if (Fullscreen() != w->fullscreen()) w->SetFullscreen(Fullscreen());
+  }
+  if (RenderSystem* r = RenderSystem::current()) r->SetRenderScale(RenderScale());
+  ShowValues();
+}
+
+void DisplaySettings::Update() {
+  Window* w = Window::current();
+  if (!w || w->fullscreen() == Fullscreen()) return;
+  PreferenceStore::SetInt("displayFullscreen", w->fullscreen() ? 1 : 0);
+  ShowValues();
+}
+
+void DisplaySettings::OpenPanel() {
+  ShowValues();
+  if (DisplayControlsPanel) DisplayControlsPanel->SetActive(true);
+}
+
+void DisplaySettings::ClosePanel() {
+  if (DisplayControlsPanel) DisplayControlsPanel->SetActive(false);
+}
+
+void DisplaySettings::FullscreenToggleChanged(bool on) {
+  PreferenceStore::SetInt("displayFullscreen", on ? 1 : 0);
+  if (Window* w = Window::current()) w->SetFullscreen(on);
+}
+
+void DisplaySettings::VsyncToggleChanged(bool on) {
+  PreferenceStore::SetInt("displayVsync", on ? 1 : 0);
+  if (Window* w = Window::current()) w->SetVsync(on);
+}
+
+void DisplaySettings::NextWindowSize(int step) {
+  glm::ivec2 now = WindowSize();
+  if (now.x == 0) now = Window::current() ? Window::current()->sizeInPoints() : kWindowSizes[1];
+  // The nearest listed size, then a step from it.
+  int at = 0;
+  for (int i = 0; i < static_cast<int>(kWindowSizes.size()); ++i)
+    if (std::abs(kWindowSizes[i].x - now.x) < std::abs(kWindowSizes[at].x - now.x)) at = i;
+  glm::ivec2 next = kWindowSizes[std::clamp(at + step, 0, static_cast<int>(kWindowSizes.size()) - 1)];
+  {
+    PreferenceStore::Transaction t;
+    PreferenceStore::SetInt("displayWidth", next.x);
+    PreferenceStore::SetInt("displayHeight", next.y);
+    t.Commit();
+  }
+  if (Window* w = Window::current()) w->SetSizeInPoints(next);
+  ShowValues();
+}
+
+void DisplaySettings::RenderScaleSliderChanged(float scale) {
+  scale = std::clamp(std::round(scale * 20.f) / 20.f, RenderSystem::kMinRenderScale, 1.f);  // 5 % steps
+  PreferenceStore::SetFloat("renderScale", scale);
+  if (RenderSystem* r = RenderSystem::current()) r->SetRenderScale(scale);
+  ShowValues();
+}
+
+void DisplaySettings::ShowValues() {
+  if (fullscreenToggle) fullscreenToggle->SetIsOnWithoutNotify(Fullscreen());
+  if (vsyncToggle) vsyncToggle->SetIsOnWithoutNotify(Vsync());
+  if (renderScaleSlider) renderScaleSlider->SetValueWithoutNotify(RenderScale());
+  if (renderScaleText) renderScaleText->SetText(fmt::format("{} %", static_cast<int>(std::lround(RenderScale() * 100))));
+  if (windowSizeText) {
+    glm::ivec2 size = WindowSize();
+    if (size.x == 0 && Window::current()) size = Window::current()->sizeInPoints();
+    if (size.x == 0) size = kWindowSizes[1];
+    windowSizeText->SetText(fmt::format("{} x {}", size.x, size.y));
+  }
+}
+
+}  // namespace sc

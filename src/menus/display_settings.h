@@ -1,0 +1,54 @@
+#pragma once
+// The display section of the settings: fullscreen, window size, vsync and the render scale,
+// stored with the player's other settings and applied at start. F11 and Alt+Enter switch
+// fullscreen in the window itself; the switch is stored and shown here too.
+//
+// Stored: "displayFullscreen" (0/1), "displayWidth" and "displayHeight" (window units; none
+// stored: the size the window opened at), "displayVsync" (0/1, default 1), "renderScale" (0.5..1).
+#include "platform/core/object.h"
+
+#include <glm/glm.hpp>
+
+#include <array>
+
+namespace sc::ui {
+class Slider;
+class Text;
+class Toggle;
+}  // namespace sc::ui
+
+namespace sc {
+
+class DisplaySettings : public Component {
+ public:
+  static inline Ref<DisplaySettings> Instance;
+  static constexpr std::array<glm::ivec2, 5> kWindowSizes{{{1024, 576}, {1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1440}}};
+
+  GameObject* DisplayControlsPanel = nullptr;  // both sections, opened from the settings button
+  ui::Toggle* fullscreenToggle = nullptr;
+  ui::Toggle* vsyncToggle = nullptr;
+  ui::Text* windowSizeText = nullptr;
+  ui::Slider* renderScaleSlider = nullptr;
+  ui::Text* renderScaleText = nullptr;
+
+  void Awake() override { Instance = this; }
+  void Start() override;   // applies the stored settings to the window
+  void Update() override;  // keeps up with F11 and Alt+Enter
+
+  void OpenPanel();
+  void ClosePanel();
+  void FullscreenToggleChanged(bool on);
+  void VsyncToggleChanged(bool on);
+  void NextWindowSize(int step);  // +1 larger, -1 smaller, through kWindowSizes
+  void RenderScaleSliderChanged(float scale);
+
+  static bool Fullscreen();
+  static glm::ivec2 WindowSize();  // (0, 0) when none is stored
+  static bool Vsync();
+  static float RenderScale();
+
+ private:
+  void ShowValues();
+};
+
+}  // namespace sc
