@@ -1,0 +1,146 @@
+// Headed runs of the real binary under an Xvfb of our own, driven by key and window events
+// through SDL's own queue: the settings panel's display and controls sections (screenshots
+// settings_display_controls.png and settings_waiting.png in the working folder, to look at),
+// F11 and Alt+Enter switching fullscreen, a rebound key that then drives the car, and the
+// pause panel opening when the window loses focus. Skipped where no X server can be started.
+#include "testkit/xvfb.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace sc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Runs `argv` with `env` added to this process's environment and returns its exit status, or
+// -1 when it had to be killed after `limit`.
+int RunGame(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::chrono::seconds limit) {
+  std::vector<std::string> envStrings(env);
+  for (char** e = environ; *e; ++e) {
+    std::string_view name(*e, std::strcspn(*e, "=") + 1);
+    bool replaced = false;
+    for (const auto& s : env) replaced |= s.starts_with(name);
+    if (!replaced) envStrings.emplace_back(*e);
+  }
+  std::vector<char*> args, envs;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& e : envStrings) envs.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  envs.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  bool ok = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envs.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!ok) return -1;
+  auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
+  explicit Picture(const fs::path& path) { data.reset(stbi_load(path.string().c_str(), &w, &h, nullptr, 3)); }
+  // Pixels near the primary orange (#FF8A00) and colours at 4 bits a channel.
+  int Orange() const {
+    int n = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const unsigned char* p = data.get() + i * 3;
+      n += std::abs(p[0] - 255) < 16 && std::abs(p[1] - 138) < 16 && p[2] < 24;
+    }
+    return n;
+  }
+  size_t Colours() const {
+    std::set<int> keys;
+    for (int i = 0; i < w * h; ++i) {
+      const unsigned char* p = data.get() + i * 3;
+      keys.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+    }
+    return keys.size();
+  }
+};
+
+TEST(DesktopHeaded, SettingsFullscreenRebindAndFocusLoss) {
+  testkit::Xvfb x;
+  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
+  fs::path data = fs::temp_directory_path() / ("sc-desktop-headed-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  const fs::path shot = fs::current_path() / "settings_display_controls.png";
+  const fs::path waiting = fs::current_path() / "settings_waiting.png";
+  fs::remove(shot);
+  fs::remove(waiting);
+  std::vector<std::string> env = x.Environment();
+  env.push_back("SDL_AUDIODRIVER=dummy");
+
+  std::ofstream menu(data / "menu.txt");
+  menu << "wait-until visible TopRightPanel timeout 30\n"
+       << "tap SettingsButton\nwait-real 0.5\nscreenshot " << shot << "\n"
+       << "expect not fullscreen\n"
+       << "key-down F11\nwait-frames 3\nkey-up F11\nwait-until fullscreen timeout 5\n"
+       << "expect pref int displayFullscreen == 1\n"
+       << "key-down \"Left Alt\"\nkey-down Return\nwait-frames 3\nkey-up Return\nkey-up \"Left Alt\"\n"
+       << "wait-until not fullscreen timeout 5\nexpect pref int displayFullscreen == 0\n"
+       << "tap Bind0_throttle\nwait-real 0.3\nscreenshot " << waiting << "\n"
+       << "key-down I\nwait-frames 3\nkey-up I\nexpect text Bind0_throttle/Label == \"I\"\n";
+  menu.close();
+  ASSERT_EQ(RunGame({SC_STUNTCAR_BIN, "--script", (data / "menu.txt").string(), "--data-dir", data.string()}, env, 120s), 0)
+      << "the menu run failed; its log is in " << data;
+
+  // The stored key drives a mission; losing focus pauses it and the clock stops.
+  std::ofstream mission(data / "mission.txt");
+  mission << "wait-until text levelTimerText == \"1:29\" timeout 60\n"
+          << "key-down W\nwait 1\nkey-up W\nexpect position car_0 near 0 0 -4 within 0.3\n"
+          << "key-down I\nwait 1\nkey-up I\nexpect not position car_0 near 0 0 -4 within 2\n"
+          << "window focus-lost\nwait-until visible PausePanel timeout 5\nexpect timescale == 0\n"
+          << "wait-real 2\nexpect timescale == 0\nexpect visible PausePanel\n";
+  mission.close();
+  ASSERT_EQ(RunGame({SC_STUNTCAR_BIN, "--mission", "0", "--levels-dir", SC_TESTS_DIR "/levels", "--script",
+                     (data / "mission.txt").string(), "--data-dir", data.string()},
+                    env, 180s),
+            0)
+      << "the mission run failed; its log is in " << data;
+
+  for (const fs::path& p : {shot, waiting}) {
+    Picture img(p);
+    ASSERT_TRUE(img.data) << p;
+    EXPECT_EQ(img.w, 1280);
+    EXPECT_GT(img.Colours(), 60u) << p;
+  }
+  fs::remove_all(data);
+}
+
+}  // namespace
+}  // namespace sc
