@@ -12,6 +12,7 @@
 #include "platform/particles/particle_system.h"
 #include "platform/particles/presets.h"
 #include "platform/render/components.h"
+#include "platform/input/input.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/touch_controls.h"
 #include "scenes/canvas_orders.h"
@@ -123,6 +124,13 @@ void BuildReplayPanel(Gameplay* gp, GameObject* canvas) {
   replay->SetActive(false);
 }
 
+// The keys that work a panel, along its bottom edge; not on a touch screen.
+void KeysHint(GameObject* window, std::string name, std::string text) {
+  if (Input::touchScreenInUse()) return;
+  ui::Text* hint = ui::MakeText(window, std::move(name), std::move(text), TextStyle::Small);
+  Place(hint, {0.5f, 0.f}, {700, 26}, {0, 4});
+}
+
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
   GameObject* window = WindowOf(panel);
@@ -131,6 +139,7 @@ void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
            300);
   ButtonAt(window, "MenuButton", "Main Menu", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -120},
            [gp] { gp->MainMenu(); }, 300);
+  KeysHint(window, "PauseKeysHint", Input::bindings().KeysText(inputs::Pause) + " resume    Arrows move    Enter selects");
   BuildMissionStorePanel(panel);
   BuildMissionSettingsPanel(panel);
 }
@@ -223,6 +232,7 @@ void BuildMissionCompletePanel(Gameplay* gp, GameObject* canvas) {
            200);
   ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {-220, 32}, [gp] { gp->MainMenu(); },
            200);
+  KeysHint(window, "CompleteKeysHint", "Arrows move    Enter selects    " + Input::bindings().KeysText(inputs::Back) + " back");
 }
 
 void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {

@@ -82,6 +82,15 @@ std::string MakeDeviceEvent(const std::string& device, const std::string& what, 
     e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
     return "";
   }
+  if (device == "axis") {
+    std::string name = what.substr(0, what.find(' '));
+    SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
+    if (axis == SDL_CONTROLLER_AXIS_INVALID) return "no gamepad axis named '" + name + "'";
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = static_cast<Sint16>(std::stof(what.substr(name.size())) * 32767.f);
+    return "";
+  }
   e.type = SDL_WINDOWEVENT;
   e.window.windowID = window;
   e.window.event = what == "focus-lost"     ? SDL_WINDOWEVENT_FOCUS_LOST
