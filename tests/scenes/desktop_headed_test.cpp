@@ -106,7 +106,8 @@ TEST(DesktopHeaded, SettingsFullscreenRebindAndFocusLoss) {
   env.push_back("SDL_AUDIODRIVER=dummy");
 
   std::ofstream menu(data / "menu.txt");
-  menu << "wait-until visible TopRightPanel timeout 30\n"
+  menu << "wait-until visible ConsentForm timeout 20\ntap ConsentForm/Window/ConsentAccept\n"
+       << "wait-until visible TopRightPanel timeout 30\nwait-until not visible ConsentForm timeout 5\n"
        << "tap SettingsButton\nwait-real 0.5\nscreenshot " << shot << "\n"
        << "expect not fullscreen\n"
        << "key-down F11\nwait-frames 3\nkey-up F11\nwait-until fullscreen timeout 5\n"
