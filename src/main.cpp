@@ -9,6 +9,7 @@
 #include "platform/input/input.h"
 #include "platform/render/window.h"
 #include "platform/resources/resource_store.h"
+#include "menus/stored_settings.h"
 #include "mission/mission_autopilot.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
       ->excludes(frames);
   cli.add_option("--script", opt.script, "Run a scenario script")->check(CLI::ExistingFile);
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
-  cli.add_option("--window-size", windowSize, "The window's size in pixels, WxH (default 1280x720)")
+  cli.add_option("--window-size", windowSize, "The window's size in pixels, WxH, over the stored one (default: the stored size, else 1280x720)")
       ->check([](const std::string& v) {
         int w = 0, h = 0;
         char x = 0;
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
   }
   sc::ResourceStore::SetContentDir(contentDir);
   if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &opt.windowSize.x, &opt.windowSize.y);
+  sc::StoredSettings::windowSizeGiven = !windowSize.empty();
   if (!opener.empty()) sc::Device::SetOpener(opener);
 
   // Static so it outlives the clip preloader, which may still be making a clip as main returns.

@@ -41,10 +41,8 @@ Bindings ControlsSettings::Load() {
   return loaded;
 }
 
-void ControlsSettings::Awake() {
-  Instance = this;
-  Input::SetBindings(Load());
-  ShowTable();
+void ControlsSettings::OnDisable() {
+  if (waiting()) Finish("");
 }
 
 void ControlsSettings::StartRebind(int row, int slot) {

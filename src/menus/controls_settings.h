@@ -1,8 +1,8 @@
 #pragma once
-// The controls section of the settings: the table of key and gamepad bindings. Pressing a
-// binding's button waits for the next key (or gamepad button) and binds it; a key another
-// input holds is refused with a note; reset brings back the defaults. Loaded at Awake and
-// handed to Input, so the stored keys drive from the first frame.
+// The controls section of the settings panel: the table of key and gamepad bindings. Pressing
+// a binding's button waits for the next key (or gamepad button) and binds it; a key another
+// input holds is refused with a note; reset brings back the defaults. Hiding the section stops
+// the wait. Load gives the stored table, which the game hands to Input before the first frame.
 //
 // Stored per bindable input NAME (throttle, brake, steer_left, steer_right, handbrake, boost,
 // pause, back): "bindKey0_NAME" and "bindKey1_NAME" (SDL scancodes), "bindPad_NAME" (SDL
@@ -10,6 +10,7 @@
 #include "platform/core/object.h"
 #include "platform/input/bindings.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,14 @@ namespace sc {
 
 class ControlsSettings : public Component {
  public:
-  static inline Ref<ControlsSettings> Instance;
   static constexpr int kPadSlot = 2;  // slots 0 and 1 are the two keys
 
   // One label per binding and slot, in the table's order: the key or button it holds.
   std::vector<std::array<ui::Text*, 3>> bindingTexts;
   ui::Text* controlsMessageText = nullptr;
 
-  void Awake() override;
+  void OnEnable() override { ShowTable(); }
+  void OnDisable() override;
   void Update() override;
 
   // Waits for the key or pad button of binding `row` (the table's order), slot 0, 1 or kPadSlot.

@@ -27,30 +27,23 @@ float DisplaySettings::RenderScale() {
   return std::isfinite(scale) ? std::clamp(scale, RenderSystem::kMinRenderScale, 1.f) : 1.f;
 }
 
-void DisplaySettings::Start() {
+void DisplaySettings::ApplyStored(bool withWindowSize) {
   if (Window* w = Window::current()) {
-    if (glm::ivec2 size = WindowSize(); size.x > 0) w->SetSizeInPoints(size);
+    if (glm::ivec2 size = WindowSize(); withWindowSize && size.x > 0) w->SetSizeInPoints(size);
     w->SetVsync(Vsync());
     if (Fullscreen() != w->fullscreen()) w->SetFullscreen(Fullscreen());
   }
   if (RenderSystem* r = RenderSystem::current()) r->SetRenderScale(RenderScale());
-  ShowValues();
+}
+
+void DisplaySettings::RememberFullscreen() {
+  Window* w = Window::current();
+  if (w && w->fullscreen() != Fullscreen()) PreferenceStore::SetInt("displayFullscreen", w->fullscreen() ? 1 : 0);
 }
 
 void DisplaySettings::Update() {
   Window* w = Window::current();
-  if (!w || w->fullscreen() == Fullscreen()) return;
-  PreferenceStore::SetInt("displayFullscreen", w->fullscreen() ? 1 : 0);
-  ShowValues();
-}
-
-void DisplaySettings::OpenPanel() {
-  ShowValues();
-  if (DisplayControlsPanel) DisplayControlsPanel->SetActive(true);
-}
-
-void DisplaySettings::ClosePanel() {
-  if (DisplayControlsPanel) DisplayControlsPanel->SetActive(false);
+  if (w && fullscreenToggle && fullscreenToggle->isOn() != w->fullscreen()) ShowValues();
 }
 
 void DisplaySettings::FullscreenToggleChanged(bool on) {
@@ -89,7 +82,8 @@ void DisplaySettings::RenderScaleSliderChanged(float scale) {
 }
 
 void DisplaySettings::ShowValues() {
-  if (fullscreenToggle) fullscreenToggle->SetIsOnWithoutNotify(Fullscreen());
+  // What the window shows, which is what is stored unless the switch failed.
+  if (fullscreenToggle) fullscreenToggle->SetIsOnWithoutNotify(Window::current() ? Window::current()->fullscreen() : Fullscreen());
   if (vsyncToggle) vsyncToggle->SetIsOnWithoutNotify(Vsync());
   if (renderScaleSlider) renderScaleSlider->SetValueWithoutNotify(RenderScale());
   if (renderScaleText) renderScaleText->SetText(fmt::format("{} %", static_cast<int>(std::lround(RenderScale() * 100))));

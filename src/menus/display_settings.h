@@ -1,7 +1,8 @@
 #pragma once
-// The display section of the settings: fullscreen, window size, vsync and the render scale,
-// stored with the player's other settings and applied at start. F11 and Alt+Enter switch
-// fullscreen in the window itself; the switch is stored and shown here too.
+// The display section of the settings panel: fullscreen, window size, vsync and the render
+// scale, stored with the player's other settings. ApplyStored puts them on the window at start;
+// F11 and Alt+Enter switch fullscreen in the window itself, RememberFullscreen stores that and
+// the section shows it.
 //
 // Stored: "displayFullscreen" (0/1), "displayWidth" and "displayHeight" (window units; none
 // stored: the size the window opened at), "displayVsync" (0/1, default 1), "renderScale" (0.5..1).
@@ -21,22 +22,17 @@ namespace sc {
 
 class DisplaySettings : public Component {
  public:
-  static inline Ref<DisplaySettings> Instance;
   static constexpr std::array<glm::ivec2, 5> kWindowSizes{{{1024, 576}, {1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1440}}};
 
-  GameObject* DisplayControlsPanel = nullptr;  // both sections, opened from the settings button
   ui::Toggle* fullscreenToggle = nullptr;
   ui::Toggle* vsyncToggle = nullptr;
   ui::Text* windowSizeText = nullptr;
   ui::Slider* renderScaleSlider = nullptr;
   ui::Text* renderScaleText = nullptr;
 
-  void Awake() override { Instance = this; }
-  void Start() override;   // applies the stored settings to the window
+  void OnEnable() override { ShowValues(); }
   void Update() override;  // keeps up with F11 and Alt+Enter
 
-  void OpenPanel();
-  void ClosePanel();
   void FullscreenToggleChanged(bool on);
   void VsyncToggleChanged(bool on);
   void NextWindowSize(int step);  // +1 larger, -1 smaller, through kWindowSizes
@@ -46,6 +42,11 @@ class DisplaySettings : public Component {
   static glm::ivec2 WindowSize();  // (0, 0) when none is stored
   static bool Vsync();
   static float RenderScale();
+  // The stored settings on the window and the renderer; the stored window size only with
+  // `withWindowSize` (a size given on the command line wins).
+  static void ApplyStored(bool withWindowSize);
+  // Stores the window's fullscreen flag when F11 or Alt+Enter changed it.
+  static void RememberFullscreen();
 
  private:
   void ShowValues();

@@ -7,6 +7,7 @@
 #include "menus/ui_animation.h"
 #include "platform/anim/animator.h"
 #include "platform/ui/widgets.h"
+#include "scenes/settings_sections.h"
 #include "state/catalogue.h"
 
 #include <algorithm>
@@ -26,8 +27,8 @@ constexpr float kCardStep = 270.f;
 constexpr float kCardMargin = 20.f;
 
 // Windows hang under the top row of buttons (back, cash, settings, privacy). The tallest
-// (560) then clears the bottom-left corner buttons on a 720-unit-high canvas, and the widest
-// (880) clears them sideways on the 1280-unit-wide one.
+// (600) ends 8 units above the bottom of a 720-unit-high canvas, and none is wider than 880,
+// so they clear the bottom-left corner buttons sideways on the 1280-unit-wide one.
 constexpr float kWindowTop = -112.f;
 
 GameObject* Holder(GameObject* parent, const char* name) {
@@ -36,7 +37,7 @@ GameObject* Holder(GameObject* parent, const char* name) {
   return g;
 }
 
-// A full-screen panel, hidden: a dim backdrop and a centred window with its title. It slides
+// A full-screen panel, hidden: a dim backdrop and a centred window with its title (if any). It slides
 // and fades in each time it is shown, once the loading screen is gone.
 GameObject* FullScreenPanel(GameObject* holder, const char* name, const char* title, glm::vec2 size) {
   GameObject* panel = ui::MakeRect(holder, name);
@@ -45,7 +46,8 @@ GameObject* FullScreenPanel(GameObject* holder, const char* name, const char* ti
   ui::MakeBackdrop(panel, "Backdrop");
   GameObject* window = ui::MakePanel(panel, "Window");
   Place(window, {0.5f, 1.f}, size, {0.f, kWindowTop});
-  Place(ui::MakeText(window, "Title", title, TextStyle::Title), {0.5f, 1.f}, {size.x - 200.f, 60.f}, {0.f, -28.f});
+  if (title)
+    Place(ui::MakeText(window, "Title", title, TextStyle::Title), {0.5f, 1.f}, {size.x - 200.f, 60.f}, {0.f, -28.f});
   // The animator first, so that it has taken its default pose when the trigger comes.
   auto* animator = panel->AddComponent<Animator>(AnimatorController::Load("menu_panel"));
   auto* animated = panel->AddComponent<AnimatedObject>();
@@ -89,6 +91,31 @@ ui::Toggle* CarsTab(GameObject* parent, const char* name) {
   Place(label, {1.f, 0.5f}, {110.f, 50.f}, {-24.f, 0.f});
   tab->onValueChanged.AddSceneListener([tint](bool on) { on ? tint->ChangeColor() : tint->SetDefaultColor(); });
   return tab;
+}
+
+// A settings tab over its section: a pill drawn in the primary colour while its section shows.
+// The first one made starts on.
+void SectionTab(ui::ToggleGroup* tabs, const char* name, const char* text, glm::vec2 xAndWidth, GameObject* section) {
+  GameObject* g = ui::MakeRect(tabs->gameObject(), name);
+  Place(g, {0.f, 0.5f}, {xAndWidth.y, 56.f}, {xAndWidth.x, 0.f});
+  auto* pill = g->AddComponent<ui::Image>();
+  pill->sprite = "button_pill";
+  pill->type = ui::ImageType::Sliced;
+  pill->color = ui::theme::Secondary;
+  ui::Image* on = ui::MakeImage(g, "Selected", "button_pill", ui::theme::Primary);
+  on->type = ui::ImageType::Sliced;
+  on->raycastTarget = false;
+  RectOf(on)->Stretch();
+  ui::Text* label = ui::MakeText(g, "Label", text, TextStyle::Button);
+  RectOf(label)->Stretch();
+  auto* tab = g->AddComponent<ui::Toggle>();
+  tab->SetTargetGraphic(pill);
+  tab->graphic = on->gameObject();
+  bool first = !tabs->AnyTogglesOn();
+  tab->SetIsOnWithoutNotify(first);
+  tab->SetGroup(tabs);
+  section->SetActive(first);
+  tab->onValueChanged.AddSceneListener([section](bool shown) { section->SetActive(shown); });
 }
 
 CarBuyButton* MakeCard(GameObject* list, int id, const std::string& carName, int slot) {
@@ -166,31 +193,34 @@ GameObject* BuildStorePanel(GameObject* parent) {
 GameObject* BuildSettingsPanel(GameObject* parent) {
   GameObject* holder = Holder(parent, "Settings");
   auto* settings = holder->AddComponent<SettingsPanel>();
-  GameObject* panel = FullScreenPanel(holder, "SettingsPanel", "SETTINGS", {820.f, 560.f});
+  // Three sections under a row of tabs where the title would be.
+  GameObject* panel = FullScreenPanel(holder, "SettingsPanel", nullptr, {880.f, 600.f});
   settings->Panel = panel;
   GameObject* window = panel->Find("Window");
+  GameObject* sound = ui::MakeRect(window, "SoundSection");
+  RectOf(sound)->Stretch();
 
   auto label = [&](const char* name, const char* text, TextStyle style, float y) {
-    ui::Text* t = ui::MakeText(window, name, text, style);
+    ui::Text* t = ui::MakeText(sound, name, text, style);
     t->hAlign = ui::HAlign::Left;
     Place(t, {0.f, 1.f}, {240.f, ui::theme::kTouchTarget}, {56.f, y});
   };
-  label("MusicLabel", "Music", TextStyle::Body, -104.f);
-  SC_MAKE(settings, MusicSlider, ui::MakeSlider, window);
-  Place(settings->MusicSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -104.f});
-  label("SFXLabel", "Sound effects", TextStyle::Body, -176.f);
-  SC_MAKE(settings, SFXSlider, ui::MakeSlider, window);
-  Place(settings->SFXSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -176.f});
-  label("GhostsLabel", "Ghost car", TextStyle::Body, -248.f);
-  SC_MAKE(settings, GhostsToggle, ui::MakeToggle, window, "Race your best run");
-  Place(settings->GhostsToggle, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -248.f});
+  label("MusicLabel", "Music", TextStyle::Body, -144.f);
+  SC_MAKE(settings, MusicSlider, ui::MakeSlider, sound);
+  Place(settings->MusicSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -144.f});
+  label("SFXLabel", "Sound effects", TextStyle::Body, -216.f);
+  SC_MAKE(settings, SFXSlider, ui::MakeSlider, sound);
+  Place(settings->SFXSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -216.f});
+  label("GhostsLabel", "Ghost car", TextStyle::Body, -288.f);
+  SC_MAKE(settings, GhostsToggle, ui::MakeToggle, sound, "Race your best run");
+  Place(settings->GhostsToggle, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -288.f});
   settings->GhostsToggle->onValueChanged.AddSceneListener([settings](bool on) { settings->SetGhosts(on); });
-  label("SteeringLabel", "Steering", TextStyle::Heading, -320.f);
+  label("SteeringLabel", "Steering", TextStyle::Heading, -360.f);
 
   // One exclusive group: turning a toggle on sets its mode; turning one off sets nothing, so
   // the toggles InitControls turns off never overwrite the stored mode.
-  GameObject* row = ui::MakeRect(window, "SteeringGroup");
-  Place(row, {0.5f, 0.f}, {708.f, ui::theme::kTouchTarget}, {0.f, 96.f});
+  GameObject* row = ui::MakeRect(sound, "SteeringGroup");
+  Place(row, {0.5f, 1.f}, {708.f, ui::theme::kTouchTarget}, {0.f, -432.f});
   auto* group = row->AddComponent<ui::ToggleGroup>();
   auto toggle = [&](ui::Toggle* t, glm::vec2 anchor, void (SettingsPanel::*set)()) {
     Place(t, anchor, {220.f, ui::theme::kTouchTarget});
@@ -203,6 +233,14 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
   toggle(SC_MAKE(settings, TiltToggle, ui::MakeToggle, row, "Tilt"), {0.5f, 0.5f}, &SettingsPanel::SetTiltControls);
   toggle(SC_MAKE(settings, SteeringToggle, ui::MakeToggle, row, "Wheel"), {1.f, 0.5f},
          &SettingsPanel::SetSteeringWheelControls);
+
+  GameObject* display = BuildDisplaySection(window);
+  GameObject* controls = BuildControlsSection(window);
+  auto* tabs = ui::MakeRect(window, "SettingsTabs")->AddComponent<ui::ToggleGroup>();
+  Place(tabs->gameObject(), {0.f, 1.f}, {640.f, 56.f}, {32.f, -24.f});
+  SectionTab(tabs, "SoundTab", "Sound & steering", {0.f, 250.f}, sound);
+  SectionTab(tabs, "DisplayTab", "Display", {262.f, 180.f}, display);
+  SectionTab(tabs, "ControlsTab", "Controls", {454.f, 180.f}, controls);
   return panel;
 }
 

@@ -1,15 +1,16 @@
 #include "audio/sound_manager.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
+#include "flow/screenshot_key.h"
 #include "menus/bottom_left_panel.h"
 #include "menus/more_games_panel.h"
+#include "menus/stored_settings.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/source/audio_source.h"
 #include "platform/ui/widgets.h"
 #include "scenes/ad_test_scene.h"
 #include "scenes/canvas_orders.h"
 #include "scenes/flow_scenes.h"
-#include "scenes/settings_sections.h"
 #include "state/game_manager.h"
 
 namespace sc {
@@ -70,6 +71,15 @@ void BuildBottomLeftPanel(GameManager* game, GameObject* canvas) {
   blp->animator = corner->AddComponent<Animator>(AnimatorController::Load("corner_panel"));
 }
 
+// F12's screenshots, with the note naming the file over everything but the pop-up.
+void BuildScreenshotKey(GameObject* root) {
+  auto* screenshots = MakeObjectWith<ScreenshotKey>(root, "ScreenshotKey");
+  GameObject* notes = ui::MakeCanvas("NoteCanvas", kNoteCanvasOrder, screenshots->gameObject())->gameObject();
+  ui::Text* note = SC_MAKE(screenshots, screenshotNoteText, ui::MakeText, notes, "", ui::TextStyle::Small);
+  Place(note, {0.5f, 0.f}, {1200, 36}, {0, 16});
+  note->gameObject()->SetActive(false);
+}
+
 }  // namespace
 
 void BuildPersistentScene(SceneBuild& b) {
@@ -83,7 +93,8 @@ void BuildPersistentScene(SceneBuild& b) {
   GameObject* canvas = ui::MakeCanvas("CornerCanvas", kCornerCanvasOrder, root)->gameObject();
   BuildTopRightPanel(game, canvas);
   BuildBottomLeftPanel(game, canvas);
-  BuildDesktopSettings(root);
+  root->AddComponent<StoredSettings>();
+  BuildScreenshotKey(root);
 }
 
 }  // namespace sc

@@ -1,10 +1,12 @@
 #pragma once
-// The display and controls sections of the settings, and the screenshot key with its note:
-// long-lived, in the persistent scene.
+// The settings panel's display and controls sections. Each builds its section under `parent`
+// (stretched over it, laid out for the panel's 880×600 window below its tab row) with the
+// component that runs it, and returns the section, named "DisplaySection" or "ControlsSection".
 namespace sc {
 
 class GameObject;
 
-void BuildDesktopSettings(GameObject* root);
+GameObject* BuildDisplaySection(GameObject* parent);
+GameObject* BuildControlsSection(GameObject* parent);
 
 }  // namespace sc

@@ -193,6 +193,10 @@ int App::Init() {
       std::string why;
       return ui::EventSystem::current()->PointOn(g, fraction, at, &why) ? std::string() : why;
     };
+    hooks.focused = []() -> GameObject* {
+      ui::Selectable* f = ui::EventSystem::current()->focused();
+      return f ? f->gameObject() : nullptr;
+    };
     if (render_) hooks.screenshot = [r = render_](const std::filesystem::path& p) { return r->Screenshot(p); };
     if (render_) hooks.fullscreen = [r = render_] { return r->window().fullscreen(); };
     // Windowed, the event goes through SDL's own queue; headless, straight to the mapper.

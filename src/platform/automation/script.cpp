@@ -114,7 +114,7 @@ std::string ConditionProblem(const std::vector<std::string>& w, size_t i) {
   const std::string& k = w[i];
   size_t n = w.size() - i;
   auto num = [](const std::string& t) { double d; return ToDouble(t, d); };
-  if (k == "visible" || k == "hidden") {
+  if (k == "visible" || k == "hidden" || k == "focused") {
     if (n != 2) return k + " takes one argument";
     return ObjectProblem(w[i + 1]);
   }
@@ -297,6 +297,14 @@ bool ScriptRunner::Check(const std::vector<std::string>& w, size_t i, std::strin
     bool on = hooks_.fullscreen && hooks_.fullscreen();
     seen = on ? "the window is fullscreen" : "the window is not fullscreen";
     return on;
+  }
+  if (k == "focused") {
+    std::string path = Unquote(w[i + 1]);
+    GameObject* g = FindObject(path);
+    if (!g) { seen = path + " not found"; return false; }
+    GameObject* f = hooks_.focused ? hooks_.focused() : nullptr;
+    seen = f ? "the focus is on " + f->name : "nothing is focused";
+    return f == g;
   }
   if (k == "visible" || k == "hidden") {
     std::string path = Unquote(w[i + 1]);

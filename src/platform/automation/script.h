@@ -37,6 +37,7 @@ struct ScriptHooks {
   // ("focus-lost", "focus-gained", "minimised", "restored"); "" when sent, else why not.
   std::function<std::string(const std::string& device, const std::string& what, bool down)> deviceEvent;
   std::function<bool()> fullscreen;  // the window's fullscreen flag; false headless
+  std::function<GameObject*()> focused;  // the control keys and the gamepad have focused, if any
 };
 
 class ScriptRunner : public EngineSystem {
