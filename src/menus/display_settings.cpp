@@ -41,9 +41,17 @@ void DisplaySettings::RememberFullscreen() {
   if (w && w->fullscreen() != Fullscreen()) PreferenceStore::SetInt("displayFullscreen", w->fullscreen() ? 1 : 0);
 }
 
+glm::ivec2 DisplaySettings::ShownSize() {
+  Window* w = Window::current();
+  if (w && !w->fullscreen()) return w->sizeInPoints();
+  glm::ivec2 stored = WindowSize();
+  return stored.x > 0 ? stored : kWindowSizes[1];
+}
+
 void DisplaySettings::Update() {
   Window* w = Window::current();
-  if (w && fullscreenToggle && fullscreenToggle->isOn() != w->fullscreen()) ShowValues();
+  if (w && ((fullscreenToggle && fullscreenToggle->isOn() != w->fullscreen()) || ShownSize() != shownSize_))
+    ShowValues();
 }
 
 void DisplaySettings::FullscreenToggleChanged(bool on) {
@@ -57,8 +65,7 @@ void DisplaySettings::VsyncToggleChanged(bool on) {
 }
 
 void DisplaySettings::NextWindowSize(int step) {
-  glm::ivec2 now = WindowSize();
-  if (now.x == 0) now = Window::current() ? Window::current()->sizeInPoints() : kWindowSizes[1];
+  glm::ivec2 now = ShownSize();
   // The nearest listed size, then a step from it.
   int at = 0;
   for (int i = 0; i < static_cast<int>(kWindowSizes.size()); ++i)
@@ -87,12 +94,8 @@ void DisplaySettings::ShowValues() {
   if (vsyncToggle) vsyncToggle->SetIsOnWithoutNotify(Vsync());
   if (renderScaleSlider) renderScaleSlider->SetValueWithoutNotify(RenderScale());
   if (renderScaleText) renderScaleText->SetText(fmt::format("{} %", static_cast<int>(std::lround(RenderScale() * 100))));
-  if (windowSizeText) {
-    glm::ivec2 size = WindowSize();
-    if (size.x == 0 && Window::current()) size = Window::current()->sizeInPoints();
-    if (size.x == 0) size = kWindowSizes[1];
-    windowSizeText->SetText(fmt::format("{} x {}", size.x, size.y));
-  }
+  shownSize_ = ShownSize();
+  if (windowSizeText) windowSizeText->SetText(fmt::format("{} x {}", shownSize_.x, shownSize_.y));
 }
 
 }  // namespace sc

@@ -40,6 +40,9 @@ class DisplaySettings : public Component {
 
   static bool Fullscreen();
   static glm::ivec2 WindowSize();  // (0, 0) when none is stored
+  // The windowed size the player sees: the window's own (a --window-size or a drag of its edge
+  // may differ from the stored one), or while fullscreen the stored one, else the default.
+  static glm::ivec2 ShownSize();
   static bool Vsync();
   static float RenderScale();
   // The stored settings on the window and the renderer; the stored window size only with
@@ -50,6 +53,7 @@ class DisplaySettings : public Component {
 
  private:
   void ShowValues();
+  glm::ivec2 shownSize_{0};
 };
 
 }  // namespace sc

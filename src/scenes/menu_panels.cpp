@@ -193,7 +193,8 @@ GameObject* BuildStorePanel(GameObject* parent) {
 GameObject* BuildSettingsPanel(GameObject* parent) {
   GameObject* holder = Holder(parent, "Settings");
   auto* settings = holder->AddComponent<SettingsPanel>();
-  // Three sections under a row of tabs where the title would be.
+  // Three sections under a row of tabs where the title would be, centred, so that they clear
+  // the mission's close button and its rectangle ad at the top left.
   GameObject* panel = FullScreenPanel(holder, "SettingsPanel", nullptr, {880.f, 600.f});
   settings->Panel = panel;
   GameObject* window = panel->Find("Window");
@@ -237,7 +238,7 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
   GameObject* display = BuildDisplaySection(window);
   GameObject* controls = BuildControlsSection(window);
   auto* tabs = ui::MakeRect(window, "SettingsTabs")->AddComponent<ui::ToggleGroup>();
-  Place(tabs->gameObject(), {0.f, 1.f}, {640.f, 56.f}, {32.f, -24.f});
+  Place(tabs->gameObject(), {0.5f, 1.f}, {634.f, 56.f}, {0.f, -24.f});
   SectionTab(tabs, "SoundTab", "Sound & steering", {0.f, 250.f}, sound);
   SectionTab(tabs, "DisplayTab", "Display", {262.f, 180.f}, display);
   SectionTab(tabs, "ControlsTab", "Controls", {454.f, 180.f}, controls);

@@ -15,13 +15,15 @@ using ui::ButtonKind;
 using ui::Place;
 using ui::TextStyle;
 
-// Both sections start below the tab row and keep 40 units from the window's sides.
+// Both sections start below the tab row and keep 40 units from the window's sides. In a
+// mission the rectangle ad covers the window's top left down to about 140 units, so the rows
+// start below that.
 constexpr float kTop = -112;
 constexpr float kSide = 40;
 // The bindings table: a label column, then a key, another key and a gamepad button.
 constexpr float kLabelWidth = 200;
 constexpr float kColumnStep = 200;
-constexpr float kRowStep = 48;
+constexpr float kRowStep = 46;
 
 GameObject* Section(GameObject* parent, const char* name) {
   GameObject* section = ui::MakeRect(parent, name);
@@ -43,13 +45,13 @@ GameObject* BuildDisplaySection(GameObject* parent) {
   auto* display = section->AddComponent<DisplaySettings>();
 
   ui::Toggle* fullscreen = SC_MAKE(display, fullscreenToggle, ui::MakeToggle, section, "Fullscreen  (F11)");
-  Place(fullscreen, {0.f, 1.f}, {380, ui::theme::kTouchTarget}, {kSide, kTop - 8});
+  Place(fullscreen, {0.f, 1.f}, {380, ui::theme::kTouchTarget}, {kSide, kTop - 32});
   fullscreen->onValueChanged.AddSceneListener([display](bool on) { display->FullscreenToggleChanged(on); });
   ui::Toggle* vsync = SC_MAKE(display, vsyncToggle, ui::MakeToggle, section, "Vertical sync");
-  Place(vsync, {0.f, 1.f}, {380, ui::theme::kTouchTarget}, {kSide + 420, kTop - 8});
+  Place(vsync, {0.f, 1.f}, {380, ui::theme::kTouchTarget}, {kSide + 420, kTop - 32});
   vsync->onValueChanged.AddSceneListener([display](bool on) { display->VsyncToggleChanged(on); });
 
-  constexpr float kSizeRow = kTop - 104;
+  constexpr float kSizeRow = kTop - 128;
   Label(section, "WindowSizeLabel", "Window size", {240, 64}, {kSide + 16, kSizeRow});
   ui::Button* smaller = ui::MakeIconButton(section, "SmallerWindowButton", "chevron_left");
   Place(smaller, {0.f, 1.f}, glm::vec2(ui::theme::kTouchTarget), {300, kSizeRow});
@@ -60,7 +62,7 @@ GameObject* BuildDisplaySection(GameObject* parent) {
   Place(larger, {0.f, 1.f}, glm::vec2(ui::theme::kTouchTarget), {580, kSizeRow});
   larger->onClick.AddSceneListener([display] { display->NextWindowSize(1); });
 
-  constexpr float kScaleRow = kTop - 200;
+  constexpr float kScaleRow = kTop - 224;
   Label(section, "RenderScaleLabel", "Render scale", {240, 64}, {kSide + 16, kScaleRow});
   ui::Slider* scale = SC_MAKE(display, renderScaleSlider, ui::MakeSlider, section, 1.f);
   Place(scale, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {300, kScaleRow});
@@ -83,13 +85,13 @@ GameObject* BuildControlsSection(GameObject* parent) {
   const char* columns[] = {"KEY", "OTHER KEY", "GAMEPAD"};
   for (int c = 0; c < 3; ++c) {
     ui::Text* t = ui::MakeText(section, std::string("Column") + std::to_string(c), columns[c], TextStyle::Small);
-    Place(t, {0.f, 1.f}, {kColumnStep - 10, 28}, {firstColumn + c * kColumnStep, kTop + 8});
+    Place(t, {0.f, 1.f}, {kColumnStep - 10, 28}, {firstColumn + c * kColumnStep, kTop});
     t->color = ui::theme::TextSecondary;
   }
   const auto& table = Input::bindings().table();
   controls->bindingTexts.assign(table.size(), {nullptr, nullptr, nullptr});
   for (size_t row = 0; row < table.size(); ++row) {
-    float y = kTop - 24 - kRowStep * static_cast<float>(row);
+    float y = kTop - 32 - kRowStep * static_cast<float>(row);
     std::string action(table[row].action);
     Label(section, "Label_" + action, std::string(table[row].label), {kLabelWidth - 10, 44}, {kSide, y});
     for (int slot = 0; slot <= ControlsSettings::kPadSlot; ++slot) {
@@ -102,7 +104,7 @@ GameObject* BuildControlsSection(GameObject* parent) {
       b->onClick.AddSceneListener([controls, r, slot] { controls->StartRebind(r, slot); });
     }
   }
-  float bottom = kTop - 24 - kRowStep * static_cast<float>(table.size()) - 8;
+  float bottom = kTop - 32 - kRowStep * static_cast<float>(table.size()) - 8;
   ui::Button* reset = ui::MakeButton(section, "ResetControlsButton", "RESET KEYS", ButtonKind::Secondary);
   Place(reset, {0.f, 1.f}, {240, 48}, {kSide, bottom});
   reset->onClick.AddSceneListener([controls] { controls->ResetToDefaults(); });

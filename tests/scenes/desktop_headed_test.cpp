@@ -1,8 +1,9 @@
 // Headed runs of the real binary under an Xvfb of our own, driven by key and window events
-// through SDL's own queue: the settings panel's display and controls sections (screenshots
-// settings_display_controls.png and settings_waiting.png in the working folder, to look at),
-// F11 and Alt+Enter switching fullscreen, a rebound key that then drives the car, and the
-// pause panel opening when the window loses focus. Skipped where no X server can be started.
+// through SDL's own queue: the settings panel's display and controls tabs in the menu and in a
+// mission (screenshots settings_display.png, settings_controls.png, settings_waiting.png and
+// mission_settings_*.png in the working folder, to look at), F11 and Alt+Enter switching
+// fullscreen, --window-size over a stored size, a rebound key that then drives the car, and
+// the pause panel opening when the window loses focus. Skipped where no X server can be started.
 #include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -92,39 +93,62 @@ struct Picture {
   }
 };
 
-TEST(DesktopHeaded, SettingsFullscreenRebindAndFocusLoss) {
+TEST(DesktopHeaded, SettingsFullscreenRebindWindowSizeAndFocusLoss) {
   testkit::Xvfb x;
   if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
   fs::path data = fs::temp_directory_path() / ("sc-desktop-headed-" + std::to_string(::getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
-  const fs::path shot = fs::current_path() / "settings_display_controls.png";
+  const fs::path display = fs::current_path() / "settings_display.png";
+  const fs::path controls = fs::current_path() / "settings_controls.png";
   const fs::path waiting = fs::current_path() / "settings_waiting.png";
-  fs::remove(shot);
-  fs::remove(waiting);
+  const fs::path missionDisplay = fs::current_path() / "mission_settings_display.png";
+  const fs::path missionControls = fs::current_path() / "mission_settings_controls.png";
+  for (const fs::path& p : {display, controls, waiting, missionDisplay, missionControls}) fs::remove(p);
   std::vector<std::string> env = x.Environment();
   env.push_back("SDL_AUDIODRIVER=dummy");
 
+  // A stored window size, and --window-size on the command line: the command line wins. A step
+  // down from the size shown is stored for the next run.
   std::ofstream menu(data / "menu.txt");
-  menu << "wait-until visible ConsentForm timeout 20\ntap ConsentForm/Window/ConsentAccept\n"
-       << "wait-until visible TopRightPanel timeout 30\nwait-until not visible ConsentForm timeout 5\n"
-       << "tap SettingsButton\nwait-real 0.5\nscreenshot " << shot << "\n"
+  menu << "set-pref int displayWidth 1600\nset-pref int displayHeight 900\n"
+       << "wait-until visible ConsentForm timeout 20\ntap ConsentForm/Window/ConsentAccept\n"
+       << "wait-until visible PrivacyAcceptButton timeout 30\nwait-until not visible ConsentForm timeout 5\n"
+       << "wait-real 0.5\ntap PrivacyAcceptButton\n"
+       << "tap SettingsButton\nwait-until visible SettingsPanel timeout 5\ntap DisplayTab\nwait-real 0.5\n"
+       << "screenshot " << display << "\n"
+       << "expect text windowSizeText == \"1280 x 720\"\n"
        << "expect not fullscreen\n"
        << "key-down F11\nwait-frames 3\nkey-up F11\nwait-until fullscreen timeout 5\n"
-       << "expect pref int displayFullscreen == 1\n"
+       << "expect pref int displayFullscreen == 1\nwait-frames 2\nexpect visible fullscreenToggle/Box/Checkmark\n"
        << "key-down \"Left Alt\"\nkey-down Return\nwait-frames 3\nkey-up Return\nkey-up \"Left Alt\"\n"
-       << "wait-until not fullscreen timeout 5\nexpect pref int displayFullscreen == 0\n"
+       << "wait-until not fullscreen timeout 5\nexpect pref int displayFullscreen == 0\nwait-frames 2\n"
+       << "expect hidden fullscreenToggle/Box/Checkmark\n"
+       << "tap ControlsTab\nwait-real 0.3\nscreenshot " << controls << "\n"
        << "tap Bind0_throttle\nwait-real 0.3\nscreenshot " << waiting << "\n"
-       << "key-down I\nwait-frames 3\nkey-up I\nexpect text Bind0_throttle/Label == \"I\"\n";
+       << "key-down I\nwait-frames 3\nkey-up I\nexpect text Bind0_throttle/Label == \"I\"\n"
+       << "tap DisplayTab\ntap SmallerWindowButton\nexpect pref int displayWidth == 1024\n"
+       << "wait-until text windowSizeText == \"1024 x 576\" timeout 5\n";
   menu.close();
-  ASSERT_EQ(RunGame({SC_STUNTCAR_BIN, "--script", (data / "menu.txt").string(), "--data-dir", data.string()}, env, 120s), 0)
+  ASSERT_EQ(RunGame({SC_STUNTCAR_BIN, "--script", (data / "menu.txt").string(), "--data-dir", data.string(),
+                     "--window-size", "1280x720"},
+                    env, 120s),
+            0)
       << "the menu run failed; its log is in " << data;
 
-  // The stored key drives a mission; losing focus pauses it and the clock stops.
+  // No size on the command line: the stored one. The stored key drives a mission; its pause
+  // panel has the same settings; losing focus pauses it and the clock stops.
   std::ofstream mission(data / "mission.txt");
   mission << "wait-until text levelTimerText == \"1:29\" timeout 60\n"
           << "key-down W\nwait 1\nkey-up W\nexpect position car_0 near 0 0 -4 within 0.3\n"
           << "key-down I\nwait 1\nkey-up I\nexpect not position car_0 near 0 0 -4 within 2\n"
+          << "tap PauseButton\nwait-until visible PauseSettingsButton timeout 5\nwait-real 0.5\n"
+          << "tap PauseSettingsButton\nwait-until visible SettingsPanel timeout 5\ntap DisplayTab\nwait-real 0.5\n"
+          << "expect text windowSizeText == \"1024 x 576\"\n"
+          << "screenshot " << missionDisplay << "\n"
+          << "tap ControlsTab\nwait-real 0.3\nscreenshot " << missionControls << "\n"
+          << "expect text Bind0_throttle/Label == \"I\"\n"
+          << "tap SettingsCloseButton\ntap ResumeButton\nwait-until hidden PausePanel timeout 5\n"
           << "window focus-lost\nwait-until visible PausePanel timeout 5\nexpect timescale == 0\n"
           << "wait-real 2\nexpect timescale == 0\nexpect visible PausePanel\n";
   mission.close();
@@ -134,10 +158,10 @@ TEST(DesktopHeaded, SettingsFullscreenRebindAndFocusLoss) {
             0)
       << "the mission run failed; its log is in " << data;
 
-  for (const fs::path& p : {shot, waiting}) {
+  for (const fs::path& p : {display, controls, waiting, missionDisplay, missionControls}) {
     Picture img(p);
     ASSERT_TRUE(img.data) << p;
-    EXPECT_EQ(img.w, 1280);
+    EXPECT_EQ(img.w, p.filename().string().starts_with("mission") ? 1024 : 1280) << p;
     EXPECT_GT(img.Colours(), 60u) << p;
   }
   fs::remove_all(data);
