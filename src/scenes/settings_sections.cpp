@@ -43,36 +43,46 @@ ui::Text* Label(GameObject* parent, std::string name, std::string text, glm::vec
 GameObject* BuildDisplaySection(GameObject* parent) {
   GameObject* section = Section(parent, "DisplaySection");
   auto* display = section->AddComponent<DisplaySettings>();
+  // A label on the left of each row and its control in one column, the toggles, the smaller
+  // size and the slider centred on one line, so that up and down on the D-pad go row by row.
+  constexpr float kControl = 320;
+  constexpr float kLabelX = kSide + 16;
+  constexpr glm::vec2 kLabelSize{240, 64};
 
-  ui::Toggle* fullscreen = SC_MAKE(display, fullscreenToggle, ui::MakeToggle, section, "Fullscreen  (F11)");
-  Place(fullscreen, {0.f, 1.f}, {380, ui::theme::kTouchTarget}, {kSide, kTop - 32});
+  constexpr float kFullscreenRow = kTop - 32;
+  Label(section, "FullscreenLabel", "Fullscreen", kLabelSize, {kLabelX, kFullscreenRow});
+  ui::Toggle* fullscreen = SC_MAKE(display, fullscreenToggle, ui::MakeToggle, section, "F11 or Alt+Enter");
+  Place(fullscreen, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kFullscreenRow});
   fullscreen->onValueChanged.AddSceneListener([display](bool on) { display->FullscreenToggleChanged(on); });
-  ui::Toggle* vsync = SC_MAKE(display, vsyncToggle, ui::MakeToggle, section, "Vertical sync");
-  Place(vsync, {0.f, 1.f}, {380, ui::theme::kTouchTarget}, {kSide + 420, kTop - 32});
+  constexpr float kVsyncRow = kTop - 108;
+  Label(section, "VsyncLabel", "Vertical sync", kLabelSize, {kLabelX, kVsyncRow});
+  ui::Toggle* vsync = SC_MAKE(display, vsyncToggle, ui::MakeToggle, section, "No tearing");
+  Place(vsync, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kVsyncRow});
   vsync->onValueChanged.AddSceneListener([display](bool on) { display->VsyncToggleChanged(on); });
 
-  constexpr float kSizeRow = kTop - 128;
-  Label(section, "WindowSizeLabel", "Window size", {240, 64}, {kSide + 16, kSizeRow});
-  ui::Button* smaller = ui::MakeIconButton(section, "SmallerWindowButton", "chevron_left");
-  Place(smaller, {0.f, 1.f}, glm::vec2(ui::theme::kTouchTarget), {300, kSizeRow});
-  smaller->onClick.AddSceneListener([display] { display->NextWindowSize(-1); });
+  constexpr float kSizeRow = kTop - 192;
+  Label(section, "WindowSizeLabel", "Window size", kLabelSize, {kLabelX, kSizeRow});
   ui::Text* size = SC_MAKE(display, windowSizeText, ui::MakeText, section, "", TextStyle::Body);
-  Place(size, {0.f, 1.f}, {200, 64}, {372, kSizeRow});
+  Place(size, {0.f, 1.f}, {160, 64}, {kControl, kSizeRow});
+  size->hAlign = ui::HAlign::Left;
+  ui::Button* smaller = ui::MakeIconButton(section, "SmallerWindowButton", "chevron_left");
+  Place(smaller, {0.f, 1.f}, glm::vec2(ui::theme::kTouchTarget), {kControl + 168, kSizeRow});
+  smaller->onClick.AddSceneListener([display] { display->NextWindowSize(-1); });
   ui::Button* larger = ui::MakeIconButton(section, "LargerWindowButton", "chevron_right");
-  Place(larger, {0.f, 1.f}, glm::vec2(ui::theme::kTouchTarget), {580, kSizeRow});
+  Place(larger, {0.f, 1.f}, glm::vec2(ui::theme::kTouchTarget), {kControl + 248, kSizeRow});
   larger->onClick.AddSceneListener([display] { display->NextWindowSize(1); });
 
-  constexpr float kScaleRow = kTop - 224;
-  Label(section, "RenderScaleLabel", "Render scale", {240, 64}, {kSide + 16, kScaleRow});
+  constexpr float kScaleRow = kTop - 280;
+  Label(section, "RenderScaleLabel", "Render scale", kLabelSize, {kLabelX, kScaleRow});
   ui::Slider* scale = SC_MAKE(display, renderScaleSlider, ui::MakeSlider, section, 1.f);
-  Place(scale, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {300, kScaleRow});
+  Place(scale, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kScaleRow});
   scale->minValue = RenderSystem::kMinRenderScale;
   scale->onValueChanged.AddSceneListener([display](float v) { display->RenderScaleSliderChanged(v); });
   ui::Text* scaleText = SC_MAKE(display, renderScaleText, ui::MakeText, section, "", TextStyle::Body);
-  Place(scaleText, {0.f, 1.f}, {120, 64}, {720, kScaleRow});
+  Place(scaleText, {0.f, 1.f}, {120, 64}, {kControl + 420, kScaleRow});
   ui::Text* hint = ui::MakeText(section, "RenderScaleHint", "Lower draws the world at fewer pixels, for slow computers",
                                 TextStyle::Small);
-  Place(hint, {0.f, 1.f}, {800 - 2 * kSide, 40}, {kSide + 16, kScaleRow - 72});
+  Place(hint, {0.f, 1.f}, {880 - 2 * kSide - 16, 40}, {kLabelX, kScaleRow - 72});
   hint->color = ui::theme::TextSecondary;
   hint->hAlign = ui::HAlign::Left;
   return section;
