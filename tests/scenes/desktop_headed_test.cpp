@@ -4,29 +4,22 @@
 // mission_settings_*.png in the working folder, to look at), F11 and Alt+Enter switching
 // fullscreen, --window-size over a stored size, a rebound key that then drives the car, and
 // the pause panel opening when the window loses focus. Skipped where no X server can be started.
+#include "testkit/process.h"
 #include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace sc {
 namespace {
@@ -37,37 +30,8 @@ using namespace std::chrono_literals;
 // Runs `argv` with `env` added to this process's environment and returns its exit status, or
 // -1 when it had to be killed after `limit`.
 int RunGame(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::chrono::seconds limit) {
-  std::vector<std::string> envStrings(env);
-  for (char** e = environ; *e; ++e) {
-    std::string_view name(*e, std::strcspn(*e, "=") + 1);
-    bool replaced = false;
-    for (const auto& s : env) replaced |= s.starts_with(name);
-    if (!replaced) envStrings.emplace_back(*e);
-  }
-  std::vector<char*> args, envs;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const auto& e : envStrings) envs.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envs.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  bool ok = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envs.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!ok) return -1;
-  auto end = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  pid_t pid = testkit::Spawn(argv, env);
+  return pid < 0 ? -1 : testkit::WaitFor(pid, limit);
 }
 
 struct Picture {
@@ -136,12 +100,13 @@ TEST(DesktopHeaded, SettingsFullscreenRebindWindowSizeAndFocusLoss) {
             0)
       << "the menu run failed; its log is in " << data;
 
-  // No size on the command line: the stored one. The stored key drives a mission; its pause
+  // No size on the command line: the stored one. W does nothing and the stored I drives (a loaded
+  // machine's long frames may drop physics steps, so the car is given time). The mission's pause
   // panel has the same settings; losing focus pauses it and the clock stops.
   std::ofstream mission(data / "mission.txt");
   mission << "wait-until text levelTimerText == \"1:29\" timeout 60\n"
           << "key-down W\nwait 1\nkey-up W\nexpect position car_0 near 0 0 -4 within 0.3\n"
-          << "key-down I\nwait 1\nkey-up I\nexpect not position car_0 near 0 0 -4 within 2\n"
+          << "key-down I\nwait-until not position car_0 near 0 0 -4 within 2 timeout 20\nkey-up I\n"
           << "tap PauseButton\nwait-until visible PauseSettingsButton timeout 5\nwait-real 0.5\n"
           << "tap PauseSettingsButton\nwait-until visible SettingsPanel timeout 5\ntap DisplayTab\nwait-real 0.5\n"
           << "expect text windowSizeText == \"1024 x 576\"\n"

@@ -89,6 +89,8 @@ TEST_F(ScriptRun, PassAndFailThroughTheBinary) {
       << out;
   EXPECT_EQ(RunGame("expect visible Nowhere\n", out), 1);
   EXPECT_NE(out.find("Nowhere not found"), std::string::npos) << out;
+  EXPECT_EQ(RunGame("expect focused Sample/Done\n", out), 1);
+  EXPECT_NE(out.find(":1: expect focused Sample/Done — saw: nothing is focused"), std::string::npos) << out;
   EXPECT_EQ(RunGame("bogus step\n", out), 2) << "a script that does not parse is a usage error";
 }
 
@@ -132,6 +134,8 @@ TEST_F(ScriptRun, BadValuesExitTwoNamingTheLine) {
       {"drag Slider 10 nan", "drag takes OBJECT DX DY or screen X Y DX DY (pixels)"},
       {"expect visible \"\"", "'' is not an object name or path"},
       {"expect text Panel/ == \"x\"", "'Panel/' is not an object name or path"},
+      {"expect focused", "focused takes one argument"},
+      {"expect focused Panel//Next", "'Panel//Next' is not an object name or path"},
       {"expect nearby Car", "unknown condition 'nearby'"},
       {"expect scene-loaded .5", index},
       {"expect scene-loaded nan", index},
