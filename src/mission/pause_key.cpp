@@ -6,12 +6,9 @@
 
 namespace sc {
 
-// The press is the edge between two Updates: Input::PressedThisFrame misses presses made between
-// frames, as scripted ones are.
 void PauseKey::Update() {
-  bool held = Input::Held(inputs::Pause);
-  bool pressed = held && !wasHeld_;
-  wasHeld_ = held;
+  // PressedThisFrame also sees a tap pressed and released between two frames.
+  bool pressed = Input::PressedThisFrame(inputs::Pause);
   // Losing the window (another window, minimised) pauses as Esc does, but never resumes.
   bool lostFocus = focused_ && !Input::hasFocus();
   focused_ = Input::hasFocus();

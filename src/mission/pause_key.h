@@ -14,7 +14,6 @@ class PauseKey : public Component {
   void Update() override;
 
  private:
-  bool wasHeld_ = false;
   bool focused_ = true;
 };
 
