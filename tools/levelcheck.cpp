@@ -3,9 +3,12 @@
 // checkpoint at rest (where a respawn leaves the car), and prints the time left per level and
 // car. It fails when a level file is invalid, when car 0 cannot finish a level with 20 % of
 // LevelTime left, or when any car cannot finish a level at all, from the spawn or from any
-// checkpoint. Every drive takes well under a second of CPU: the whole set runs in one process.
+// checkpoint, or when a car runs into a moving prop (a hammer, bar or gate). Each drive has a fresh build of its level, so no drive finds the crates where an
+// earlier one pushed them. Every drive takes well under a second of CPU: the whole set runs in
+// one process.
 #include "art/game_art.h"
 #include "mission/level.h"
+#include "mission/level_props.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
@@ -40,6 +43,19 @@ struct CourseLog : Component {
   double finishedAt = -1;
   std::string lost;  // the tag of the first deadly volume met
   glm::vec3 lostAt{0.f};
+  std::string knockedBy;  // the first moving prop the car ran into: a skilled run avoids them
+  glm::vec3 knockedAt{0.f};
+  void OnCollisionEnter(GameObject& other, const ContactInfo&) override {
+    if (!knockedBy.empty()) return;
+    for (GameObject* g = &other; g; g = g->parent()) {
+      // Platforms are there to carry the car; hammers, bars and gates are there to be avoided.
+      if (g->GetComponent<PropAnimator>() && !g->name.starts_with("platform")) {
+        knockedBy = g->name;
+        knockedAt = gameObject()->position();
+        return;
+      }
+    }
+  }
   void OnTriggerEnter(GameObject& other) override {
     if (other.tag == "Finish" && finishedAt < 0) finishedAt = Time::time() - start;
     if ((other.tag == "Respawner" || other.tag == "Hurdle") && lost.empty()) {
@@ -52,6 +68,7 @@ struct CourseLog : Component {
 struct Drive {
   double finishedAt = -1;  // -1: never reached the Finish
   std::string why;         // what stopped it, when it did not finish
+  std::string knocked;     // the moving prop it ran into, if any
 };
 
 // `car` at rest at `from`, its autopilot on `path`; steps until it stops, is lost or runs out
@@ -71,6 +88,9 @@ Drive DriveFrom(Engine& engine, const std::string& car, const GameObject& from, 
     engine.Frame(kFrameTime);
   }
   Drive d;
+  if (!log->knockedBy.empty())
+    d.knocked = fmt::format("ran into {} at ({:.0f}, {:.0f}, {:.0f})", log->knockedBy, log->knockedAt.x,
+                            log->knockedAt.y, log->knockedAt.z);
   if (log->finishedAt >= 0 && log->lost.empty()) {
     d.finishedAt = log->finishedAt;
   } else if (!log->lost.empty()) {
@@ -108,10 +128,18 @@ struct Row {
   std::vector<std::string> faults;
 };
 
-Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>& cars) {
-  Row row;
-  row.file = file.filename().string();
-  Engine engine;
+// One build of the level, made fresh for every drive: the crates stand where the file puts them
+// and the props start from their first frame, as they do for a player.
+struct Course {
+  std::unique_ptr<Engine> engine;
+  Level* level = nullptr;
+  std::vector<GameObject*> gates;
+  std::string fault;  // why it did not build
+};
+
+void Build(const std::filesystem::path& file, Course& course) {
+  course = {};
+  course.engine = std::make_unique<Engine>();
   PhysicsSystem::Get();
   std::string invalid;
   SceneLoader::Register(kCheckIndex, {file.stem().string(), [file, &invalid](SceneBuild& b) {
@@ -124,34 +152,51 @@ Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>
     }
   }});
   if (!SceneLoader::LoadSceneNow(kCheckIndex)) {
-    row.faults.push_back(invalid.empty() ? "the level scene did not build (see the log)" : "invalid: " + invalid);
-    return row;
+    course.fault = invalid.empty() ? "the level scene did not build (see the log)" : "invalid: " + invalid;
+    return;
   }
   Scene* scene = SceneLoader::GetSceneByBuildIndex(kCheckIndex);
-  Level* level = scene->Find("Level")->GetComponent<Level>();
-  level->SetEnabled(false);  // the check drives its own cars: the Level must not spawn the player's
-  row.LevelTime = level->LevelTime;
-  std::vector<GameObject*> gates;
+  course.level = scene->Find("Level")->GetComponent<Level>();
+  course.level->SetEnabled(false);  // the check drives its own cars: the Level must not spawn the player's
   for (const auto& v : scene->Find("Volumes")->children())
-    if (v->tag == "checkpoint") gates.push_back(v.get());
+    if (v->tag == "checkpoint") course.gates.push_back(v.get());
+}
+
+Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>& cars) {
+  Row row;
+  row.file = file.filename().string();
+  Course course;
+  Build(file, course);
+  if (!course.fault.empty()) {
+    row.faults.push_back(course.fault);
+    return row;
+  }
+  row.LevelTime = course.level->LevelTime;
+  const size_t gates = course.gates.size();
 
   for (size_t c = 0; c < cars.size(); ++c) {
-    Drive d = DriveFrom(engine, cars[c], *level->SpawnPoint, level->autopilotPath, level->autopilotSpeeds,
-                        level->LevelTime);
-    row.left.push_back(d.finishedAt < 0 ? -1 : level->LevelTime - d.finishedAt);
+    Build(file, course);
+    const Level& level = *course.level;
+    Drive d = DriveFrom(*course.engine, cars[c], *level.SpawnPoint, level.autopilotPath, level.autopilotSpeeds,
+                        level.LevelTime);
+    row.left.push_back(d.finishedAt < 0 ? -1 : level.LevelTime - d.finishedAt);
     if (d.finishedAt < 0) row.faults.push_back(fmt::format("{} from the spawn: {}", cars[c], d.why));
-    else if (c == 0 && d.finishedAt > (1.0 - kSpareShare) * level->LevelTime)
+    if (!d.knocked.empty()) row.faults.push_back(fmt::format("{} from the spawn: {}", cars[c], d.knocked));
+    else if (c == 0 && d.finishedAt > (1.0 - kSpareShare) * level.LevelTime)
       row.faults.push_back(fmt::format("{} finishes in {:.1f} s: less than {:.0f} % of LevelTime {} s left", cars[c],
-                                       d.finishedAt, kSpareShare * 100, level->LevelTime));
-    for (GameObject* gate : gates) {
+                                       d.finishedAt, kSpareShare * 100, level.LevelTime));
+    for (size_t i = 0; i < gates; ++i) {
+      Build(file, course);
+      const GameObject& gate = *course.gates[i];
       std::vector<glm::vec3> path;
       std::vector<float> speeds;
-      if (!PathFrom(*level, *gate, path, speeds)) {
-        if (c == 0) row.faults.push_back(fmt::format("{}: no autopilot waypoint ahead of the gate", gate->name));
+      if (!PathFrom(*course.level, gate, path, speeds)) {
+        if (c == 0) row.faults.push_back(fmt::format("{}: no autopilot waypoint ahead of the gate", gate.name));
         continue;
       }
-      Drive from = DriveFrom(engine, cars[c], *gate, path, speeds, level->LevelTime);
-      if (from.finishedAt < 0) row.faults.push_back(fmt::format("{} from {}: {}", cars[c], gate->name, from.why));
+      Drive from = DriveFrom(*course.engine, cars[c], gate, path, speeds, course.level->LevelTime);
+      if (from.finishedAt < 0) row.faults.push_back(fmt::format("{} from {}: {}", cars[c], gate.name, from.why));
+      if (!from.knocked.empty()) row.faults.push_back(fmt::format("{} from {}: {}", cars[c], gate.name, from.knocked));
     }
   }
   return row;

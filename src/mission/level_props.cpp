@@ -36,20 +36,28 @@ void CutScene::OnTriggerEnter(GameObject& other) {
   if (other.tag == "Player") StartRoutine(PlayCutSceneRoutine());  // every entry starts one
 }
 
+// The level check drives a level scene alone, without the gameplay scene or a main camera; the
+// slow motion runs all the same, so the clock it checks counts what a player's does.
+namespace {
+void Fade() {
+  if (Gameplay::Instance) Gameplay::Instance->ShowFadeEffect();
+}
+}  // namespace
+
 Routine CutScene::PlayCutSceneRoutine() {
-  Gameplay::Instance->ShowFadeEffect();
+  Fade();
   CutSceneCamera->SetActive(true);
   Time::SetTimeScale(kSlowMotion);
   co_await SlowMotionFor(0.5f);
 
-  cam->SetEnabled(false);
+  if (cam) cam->SetEnabled(false);
   co_await SlowMotionFor(2.f);
 
-  Gameplay::Instance->ShowFadeEffect();
+  Fade();
   co_await SlowMotionFor(0.5f);
 
   Time::SetTimeScale(1.f);
-  cam->SetEnabled(true);
+  if (cam) cam->SetEnabled(true);
   CutSceneCamera->SetActive(false);
 }
 
@@ -103,7 +111,13 @@ void ObstacleSound::OnCollisionEnter(GameObject& other, const ContactInfo&) {
 void PropAnimator::Start() {
   animator = GetComponent<Animator>();
   animator->SetFloat("animationSpeed", animationSpeed);
-  animator->SetTrigger(animatorTrigger);
+  if (!startedByZone) Fire();
+}
+
+void PropAnimator::Fire() { animator->SetTrigger(animatorTrigger); }
+
+void PropZone::OnTriggerEnter(GameObject& other) {
+  if (other.tag == "Player" && prop->animator) prop->Fire();
 }
 
 }  // namespace sc

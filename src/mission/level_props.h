@@ -68,13 +68,24 @@ class ObstacleSound : public Component {
   void OnCollisionEnter(GameObject& other, const ContactInfo& contact) override;
 };
 
-// On an animated prop: starts its animation at its speed on the prop's first frame.
+// On an animated prop: starts its animation at its speed on the prop's first frame, or, when a
+// PropZone starts it, each time the car enters that zone.
 class PropAnimator : public Component {
  public:
   Animator* animator = nullptr;
   std::string animatorTrigger;
   float animationSpeed = 1.f;
+  bool startedByZone = false;
   void Start() override;
+  void Fire();
+};
+
+// On a trigger volume of a level: fires its prop's trigger each time the car drives in, so a
+// prop timed by it meets the car the same way on every run and after every respawn.
+class PropZone : public Component {
+ public:
+  PropAnimator* prop = nullptr;
+  void OnTriggerEnter(GameObject& other) override;
 };
 
 }  // namespace sc

@@ -27,6 +27,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct Prop {
   std::shared_ptr<const AnimatorController> anim;
   std::string trigger;
   float animationSpeed = 1.f;
+  std::optional<Volume> zone;  // fires `trigger` each time the car enters it
 };
 
 struct Theme {
@@ -331,7 +333,7 @@ Prop ReadProp(const ContentReader& r, const Theme& theme) {
     if (!synth::HasClip(p.sound)) r.Fail("sound", fmt::format("no sound named \"{}\"", p.sound));
     p.colour = ReadColour(r, kCrateWood);
   } else if (p.kind == "animated") {
-    OnlyKeys(r, {"kind", "look", "position", "size", "rotation", "anim", "trigger", "animationSpeed", "colour"});
+    OnlyKeys(r, {"kind", "look", "position", "size", "rotation", "anim", "trigger", "animationSpeed", "colour", "zone"});
     p.look = r.String("look");
     if (!OneOf(p.look, kLooks)) r.Fail("look", fmt::format("unknown look \"{}\" (known: {})", p.look, Listed(kLooks)));
     p.pose = ReadPlacement(r);
@@ -351,6 +353,11 @@ Prop ReadProp(const ContentReader& r, const Theme& theme) {
     p.animationSpeed = r.Float("animationSpeed", 1.f);
     if (!(p.animationSpeed > 0.f && p.animationSpeed <= 100.f)) r.Fail("animationSpeed", "must be above 0 and at most 100");
     p.colour = ReadColour(r, p.look == "platform" ? theme.ramp : p.look == "gate" ? kGateAmber : kPropSteel);
+    if (r.Has("zone")) {
+      ContentReader zone = r.Child("zone");
+      OnlyKeys(zone, {"position", "size", "rotation"});
+      p.zone = Volume{"", ReadPlacement(zone), ReadSize(zone, false)};
+    }
   } else {
     OnlyKeys(r, {"kind", "position", "rotation"});
     p.pose = ReadPlacement(r);
@@ -646,6 +653,15 @@ void BuildAnimated(const Prop& p, const std::string& name, GameObject* parent) {
   auto* starter = g->AddComponent<PropAnimator>();
   starter->animatorTrigger = p.trigger;
   starter->animationSpeed = p.animationSpeed;
+  if (p.zone) {
+    starter->startedByZone = true;
+    GameObject* z = Place(parent, name + "_zone", p.zone->pose);
+    auto* trigger = z->AddComponent<BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = p.zone->size;
+    trigger->center = {0.f, p.zone->size.y * 0.5f, 0.f};
+    z->AddComponent<PropZone>()->prop = starter;
+  }
 }
 
 // Three launchers across the prop's X, hidden until the finish shows them.

@@ -192,6 +192,31 @@ TEST_F(PropsTest, TheMovingPlatformCarriesTheCarAndTheBarKnocksIt) {
   EXPECT_TRUE(knocked) << "the bar swept the car away";
 }
 
+// A gate timed by its zone stands closed until the car drives in, rises 2 s after, and starts
+// over at every entry, so it meets the car the same way on every run.
+TEST_F(PropsTest, TheTimedGateRisesFromTheCarsEntryIntoItsZone) {
+  Start();
+  GameObject* gate = Prop("gate_1");
+  const float closed = gate->position().y;
+  auto raised = [&] { return gate->position().y - closed; };
+  world.Seconds(4.0);
+  EXPECT_FLOAT_EQ(raised(), 0.f) << "nothing starts it before the car comes";
+
+  Put({0.f, 0.f, 125.f});
+  world.Seconds(1.9);
+  EXPECT_FLOAT_EQ(raised(), 0.f);
+  world.Seconds(1.3);
+  EXPECT_NEAR(raised(), 5.f, 0.01f);
+
+  Put({0.f, 0.f, 140.f});
+  world.Seconds(0.2);
+  Put({0.f, 0.f, 125.f});
+  world.Seconds(0.2);
+  EXPECT_FLOAT_EQ(raised(), 0.f) << "the second entry started it over";
+  world.Seconds(3.0);
+  EXPECT_NEAR(raised(), 5.f, 0.01f);
+}
+
 // The finish shows the level's fireworks.
 TEST_F(PropsTest, TheFinishShowsTheFireworks) {
   Start();

@@ -367,6 +367,10 @@ TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
        "field 'props[2].trigger': \"go\" is not a trigger of \"prop_platform\" (known: \"start\")"},
       {[](json& j) { j["props"][2]["animationSpeed"] = 0; }, "field 'props[2].animationSpeed': must be above 0"},
       {[](json& j) { j["props"][2]["size"] = {8, 0, 8}; }, "field 'props[2].size': every side must be above 0"},
+      {[](json& j) { j["props"][2]["zone"] = {{"position", {0, 0, 5}}, {"size", {8, 0, 2}}}; },
+       "field 'props[2].zone.size': every side must be above 0"},
+      {[](json& j) { j["props"][2]["zone"] = {{"position", {0, 0, 5}}, {"size", {8, 4, 2}}, {"tag", "Finish"}}; },
+       "field 'props[2].zone.tag': unknown field"},
       {[](json& j) { j["props"].push_back(j["props"][3]); }, "field 'props': a level has at most one \"fireworks\""},
   };
   for (const auto& c : cases) {
