@@ -227,7 +227,7 @@ void AdsManager::GiveRewards() {
         if (Gameplay::Instance) Gameplay::Instance->OnSkipLevelAdComplete();
         break;
       case 1:
-        GameManager::Instance->Cash(GameManager::Instance->Cash() + 5000);
+        GameManager::Instance->Cash(GameManager::Instance->Cash() + kRewardedCash);
         break;
       case 0:
         if (Gameplay::Instance) Gameplay::Instance->OnRespawnAdComplete();

@@ -21,6 +21,7 @@ class AdsManager : public Component {
  public:
   // Created on demand, kept across every scene switch.
   static AdsManager* Instance();
+  static constexpr int kRewardedCash = 5000;  // what a watched cash video (reward type 1) adds
 
   BannerPos BannerPosition = BannerPos::Top;
   RectBannerPos RectBannerPosition = RectBannerPos::TopLeft;

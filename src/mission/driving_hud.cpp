@@ -33,8 +33,13 @@ void DrivingHud::Update() {
 
   bool urgent = gp->currentTime <= kUrgentSeconds && !gp->missionCompleted;
   levelTimerText->color = urgent ? ui::theme::Danger : ui::theme::Text;
-  // One beat a second, strongest as each second begins.
-  float beat = urgent ? 1.f + 0.18f * std::pow(1.f - std::fmod(static_cast<float>(Time::time()), 1.f), 3.f) : 1.f;
+  if (gp->currentTime != shownTime_) {
+    shownTime_ = gp->currentTime;
+    tickAt_ = Time::time();
+  }
+  // One beat a second, strongest as the label ticks.
+  float since = static_cast<float>(std::fmod(Time::time() - tickAt_, 1.0));
+  float beat = urgent ? 1.f + 0.18f * std::pow(1.f - since, 3.f) : 1.f;
   levelTimerText->gameObject()->localScale = {beat, beat, 1.f};
 }
 

@@ -19,6 +19,10 @@ class DrivingHud : public Component {
 
   void OnEnable() override { Update(); }  // right as the panel shows, not a frame late
   void Update() override;
+
+ private:
+  float shownTime_ = -1.f;  // the clock's value when it last ticked...
+  double tickAt_ = 0.0;     // ...and the game time it ticked at: the pulse beats with the label
 };
 
 }  // namespace sc

@@ -1,5 +1,6 @@
 #include "mission/level.h"
 
+#include "ads/ads_manager.h"
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
 #include "mission/ghost.h"
@@ -11,6 +12,8 @@
 #include "platform/vehicle/vehicle_package.h"
 #include "state/catalogue.h"
 #include "state/number_format.h"
+
+#include <fmt/format.h>
 
 namespace sc {
 
@@ -80,7 +83,8 @@ void Level::SpawnReplayCar() {
 
 void Level::InitTrippleReward() {
   Gameplay::Instance->TrippledRewardText->SetText(FormatN0(static_cast<long long>(LevelReward) * 3));
-  Gameplay::Instance->TrippleRewardAdButtonText->SetText(Gameplay::Instance->TrippledRewardText->text());
+  // The video adds a fixed amount whatever the level pays: the button says that, not the triple.
+  Gameplay::Instance->TrippleRewardAdButtonText->SetText(fmt::format("+{} cash", FormatN0(AdsManager::kRewardedCash)));
 }
 
 }  // namespace sc

@@ -1,0 +1,101 @@
+// The driving panel's time limit in a whole mission of the real game on tests/levels (a
+// 90-second level the car waits on): plain until its last 10 seconds, then danger red with a
+// pulse that peaks as each second begins.
+#include "flow/loading_manager.h"
+#include "mission/driving_hud.h"
+#include "mission/gameplay.h"
+#include "platform/core/time.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "platform/resources/resource_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/theme.h"
+#include "scenes/scenes.h"
+#include "state/catalogue.h"
+#include "state/game_manager.h"
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace sc {
+namespace {
+
+class DrivingHudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("sc_hud_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    PreferenceStore::Open(dir);
+    ui::Canvas::SetWindowSize({1280, 720});
+    PhysicsSystem::Get();
+    LoadingDetails::firstTime = true;
+    int first = RegisterScenes(ResourceStore::ContentDir() / ".." / "tests" / "levels");
+    S_AllLevels::Instance()->PP_CurrentLevelNumber(1);
+    GameManager::startWithMission = true;
+    ASSERT_TRUE(SceneLoader::LoadSceneNow(first));
+    ASSERT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 2000));
+    gp = Gameplay::Instance.get();
+    timer = gp->levelTimerText;
+  }
+
+  void TearDown() override {
+    GameManager::startWithMission = false;
+    PreferenceStore::Close();
+    std::filesystem::remove_all(dir);
+  }
+
+  // The smallest and largest scale of the label over one second of game time.
+  std::pair<float, float> ScaleOverASecond() {
+    float lo = 10.f, hi = 0.f;
+    for (int i = 0; i < 60; ++i) {
+      world.Frames(1);
+      lo = std::min(lo, timer->gameObject()->localScale.x);
+      hi = std::max(hi, timer->gameObject()->localScale.x);
+    }
+    return {lo, hi};
+  }
+
+  std::filesystem::path dir;
+  testkit::World world;
+  Gameplay* gp = nullptr;
+  ui::Text* timer = nullptr;
+};
+
+TEST_F(DrivingHudTest, TheTimerTurnsRedAndPulsesInItsLastTenSeconds) {
+  world.Seconds(5.0);
+  EXPECT_EQ(timer->color, ui::theme::Text);
+  auto [calmLo, calmHi] = ScaleOverASecond();
+  EXPECT_FLOAT_EQ(calmLo, 1.f);
+  EXPECT_FLOAT_EQ(calmHi, 1.f);
+
+  ASSERT_TRUE(world.Until([&] { return gp->currentTime <= 11.f; }, 100 * 60));
+  world.Frames(2);
+  EXPECT_EQ(timer->text(), "0:11");
+  EXPECT_EQ(timer->color, ui::theme::Text) << "11 seconds left is not yet urgent";
+
+  ASSERT_TRUE(world.Until([&] { return gp->currentTime <= DrivingHud::kUrgentSeconds; }, 2 * 60));
+  world.Frames(1);
+  EXPECT_EQ(timer->text(), "0:10");
+  EXPECT_EQ(timer->color, ui::theme::Danger);
+  for (int beat = 0; beat < 3; ++beat) {
+    auto [lo, hi] = ScaleOverASecond();
+    EXPECT_GT(hi, 1.12f) << "beat " << beat;
+    EXPECT_LT(lo, 1.02f) << "beat " << beat;
+    EXPECT_EQ(timer->color, ui::theme::Danger);
+  }
+  // The beat peaks as a second of the clock begins: the frame after the label ticks.
+  std::string shown = timer->text();
+  ASSERT_TRUE(world.Until([&] { return timer->text() != shown; }, 70));
+  world.Frames(1);
+  EXPECT_GT(timer->gameObject()->localScale.x, 1.12f);
+}
+
+}  // namespace
+}  // namespace sc
