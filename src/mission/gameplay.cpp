@@ -9,11 +9,15 @@
 #include "mission/level.h"
 #include "mission/level_props.h"
 #include "mission/mission_car.h"
+#include "mission/scale_pop.h"
 #include "platform/analytics/analytics.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/player_camera.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
+#include "platform/particles/particle_system.h"
+#include "platform/physics/colliders.h"
 #include "platform/prefs/prefs.h"
 #include "platform/resources/resource_store.h"
 #include "platform/render/components.h"
@@ -31,9 +35,29 @@
 
 namespace sc {
 
+namespace {
+// The chase camera trails the car, so as the car crosses the line it is in or just before the
+// finish arch: the shot that holds still from there would be of the arch's inside. Lift it
+// above the arch's top instead, where it watches the car roll out.
+void KeepOutOfTheArch(GameObject& camera) {
+  GameObject* arch = Level::Instance ? Level::Instance->gameObject()->scene()->Find("Volumes/Finish") : nullptr;
+  auto* box = arch ? arch->GetComponent<BoxCollider>() : nullptr;
+  if (!box) return;
+  constexpr float kSide = 1.5f, kAlong = 6.f;  // metres around the arch that still frame its inside
+  glm::vec3 local = glm::inverse(arch->rotation()) * (camera.position() - arch->position());
+  bool inside = std::fabs(local.x) < box->size.x * 0.5f + kSide && local.y < box->size.y + kSide &&
+                std::fabs(local.z) < box->size.z * 0.5f + kAlong;
+  if (inside) camera.SetPosition(arch->position() + arch->rotation() * glm::vec3(local.x, box->size.y + 2.f, local.z));
+}
+
+// The fade's black peaks this long after it starts (content/anim/gameplay_panels.json).
+constexpr float kFadeToBlack = 0.3f;
+}  // namespace
+
 Gameplay::Gameplay() {
   // The game's finish shot: the camera stays where it is and watches the car.
   finishCamera_ = PlayerCamera::RegisterMode("Finish", [](PlayerCamera& camera, VehicleController& car, float) {
+    KeepOutOfTheArch(*camera.gameObject());
     camera.LookAt(camera.CarPosition(car));
   });
   RegisterInvokable("TransformPlayerToCurrentCheckpoint", [this] { TransformPlayerToCurrentCheckpoint(); });
@@ -145,11 +169,12 @@ Routine Gameplay::StartTimer() {
   SoundManager::Instance->PlaySFX(AudioClipType::MissionStart);
   while (true) {
     levelStartCountdownImage->sprite = S_MyResources::Instance()->CountdownSprites.at(static_cast<int>(currentTime));
+    levelStartCountdownImage->GetComponent<ScalePop>()->Play();
     if (currentTime > 0) {
       co_await WaitForSeconds{1.f};
       SoundManager::Instance->PlaySFX(currentTime > 1 ? AudioClipType::MissionStart : AudioClipType::GoSound);
       ShowFadeEffect();
-      camera->NextShot();
+      StartRoutine(CutUnderTheFade(camera));
       currentTime -= 1;
       continue;
     }
@@ -284,6 +309,12 @@ bool Gameplay::SaveCompletion(int n, int reward, float runTime) {
   return best;
 }
 
+// The countdown's camera cut lands at the darkest point of its fade, so it is never seen.
+Routine Gameplay::CutUnderTheFade(PlayerCamera* camera) {
+  co_await WaitForSeconds{kFadeToBlack};
+  camera->NextShot();
+}
+
 Routine Gameplay::MissionCompleteRoutine() {
   auto restartFireworks = [] {
     if (FireworksScript::instance) {
@@ -295,6 +326,9 @@ Routine Gameplay::MissionCompleteRoutine() {
   SoundManager::Instance->PlaySFX(AudioClipType::MissionCompleteSound);
   playerCar->holdFullRightSteering = true;
   playerCar->holdFullBrake = true;
+  FinishBanner->SetActive(true);
+  FinishConfetti->gameObject()->SetPosition(playerCar->gameObject()->position() + glm::vec3(0.f, 1.f, 0.f));
+  FinishConfetti->Play();
   if (FireworksScript::instance) FireworksScript::instance->ActiveFireWorks();
   co_await WaitForSeconds{0.2f};
 
@@ -319,6 +353,7 @@ Routine Gameplay::MissionCompleteRoutine() {
   restartFireworks();
   co_await WaitForSeconds{2.5f};
 
+  FinishBanner->SetActive(false);
   SoundManager::Instance->PlayCarSounds = false;
   if (S_AllLevels::Instance()->PP_CurrentLevelNumber() + 1 == CheckMoreCarsLevel) {
     CheckMoreCarsPanels->SetActive(true);

@@ -12,6 +12,8 @@ namespace sc {
 
 class Animator;
 class Camera;
+class ParticleSystem;
+class PlayerCamera;
 namespace ui {
 class Image;
 class Text;
@@ -51,6 +53,10 @@ class Gameplay : public Component {
   bool isplayingRewarded = false;
   Camera* mainCamera = nullptr;
   std::array<GameObject*, 3> StarParticles{};
+  // The moment the car crosses the line: a "FINISH" banner over the screen and a burst of
+  // confetti at the car, for the finish sequence.
+  GameObject* FinishBanner = nullptr;
+  ParticleSystem* FinishConfetti = nullptr;
   RoutineHandle TimerRoutine;
   Animator* animator = nullptr;
   // The animator takes trigger names directly; these are the ten names it reacts to.
@@ -130,6 +136,7 @@ class Gameplay : public Component {
   void MissionFailed(MissionFailReason reason);
   void Fire(const char* trigger);
   Routine StartTimer();
+  Routine CutUnderTheFade(PlayerCamera* camera);
   Routine MissionCompleteRoutine();
   Routine ShowStarsParticles();
   Routine Doubletext();

@@ -7,6 +7,7 @@
 #include "mission/level_props.h"
 #include "mission/mission_autopilot.h"
 #include "mission/pause_key.h"
+#include "mission/scale_pop.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/player_camera.h"
 #include "platform/particles/particle_system.h"
@@ -374,11 +375,34 @@ void BuildFadeEffect(Gameplay*, GameObject* canvas) {
 }
 
 // The countdown picture, over the fade that marks each of its ticks.
+// High in the frame, over the sky: the cinematic shots keep the car in the middle third.
 void BuildCountdown(Gameplay* gp, GameObject* canvas) {
   ui::Image* countdown = SC_MAKE(gp, levelStartCountdownImage, ui::MakeImage, canvas, "countdown_3");
-  Place(countdown, {0.5f, 0.5f}, {256, 256}, {0, 40});
+  Place(countdown, {0.5f, 1.f}, {200, 200}, {0, -70});
   countdown->preserveAspect = true;
   countdown->raycastTarget = false;
+  countdown->gameObject()->AddComponent<ScalePop>();  // 1.4 to 1.0 on each tick
+}
+
+// The moment the car crosses the line: a banner across the upper screen that pops in, and
+// confetti at the car (placed there when it fires).
+void BuildFinishMoment(Gameplay* gp, GameObject* canvas) {
+  GameObject* banner = SC_MAKE(gp, FinishBanner, ui::MakeRect, canvas);
+  Place(banner, {0.5f, 1.f}, {1280, 130}, {0, -95});
+  ui::Image* strip = ui::MakeImage(banner, "Strip", "", ui::theme::Rgba(palette::Panel, 0.85f));
+  RectOf(strip->gameObject())->Stretch();
+  strip->raycastTarget = false;
+  ui::Text* word = ui::MakeText(banner, "Label", "FINISH", TextStyle::Title);
+  RectOf(word->gameObject())->Stretch();
+  word->fontSize = 96;
+  word->color = ui::theme::Success;
+  banner->AddComponent<ScalePop>();
+  banner->SetActive(false);
+  ParticleSystem* confetti = SC_MAKE(gp, FinishConfetti, MakeObjectWith<ParticleSystem>, nullptr);
+  particles::Confetti(*confetti);
+  confetti->startSize = {0.2f, 0.35f};  // seen from the finish camera, metres away
+  confetti->playOnAwake = false;
+  confetti->simulationSpace = SimulationSpace::World;
 }
 
 constexpr PanelBuilder kPanels[] = {
@@ -395,6 +419,7 @@ constexpr PanelBuilder kPanels[] = {
     BuildInGamePanels,
     BuildFadeEffect,
     BuildCountdown,
+    BuildFinishMoment,
 };
 
 // The fire a wreck burns with.
