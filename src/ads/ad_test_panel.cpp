@@ -1,12 +1,9 @@
 #include "ads/ad_test_panel.h"
 
 #include "ads/ads_manager.h"
+#include "flow/call_stack.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
-
-#include <execinfo.h>
-
-#include <cstdlib>
 
 namespace sc {
 
@@ -41,18 +38,6 @@ void AdMediationTestDemo::showInters() { AdsManager::Instance()->ShowAdmobInters
 void AdMediationTestDemo::showRewarded() { AdsManager::Instance()->ShowAdmobRewarded(0); }
 void AdMediationTestDemo::showAdInspector() { AdsManager::Instance()->OpenAdInspector(); }
 
-namespace {
-std::string StackTrace() {
-  void* frames[32];
-  int n = backtrace(frames, 32);
-  std::string text;
-  char** names = backtrace_symbols(frames, n);
-  for (int i = 0; names && i < n; ++i) text += std::string(i ? "\n  at " : "  at ") + names[i];
-  std::free(names);
-  return text;
-}
-}  // namespace
-
 void Exceptiion_Test::Enter_Value() {
   try {
     First->SetText("");
@@ -60,7 +45,7 @@ void Exceptiion_Test::Enter_Value() {
     Log::Info("here");
     Third->SetText("");
   } catch (const MissingReferenceError& e) {
-    Log::Info(std::string(e.what()) + "\n" + StackTrace());
+    Log::Info(CallStackText(e));
   }
 }
 
