@@ -1,6 +1,7 @@
 // Headed runs of the real binary under an Xvfb of our own: the ghost of a best run beside the
 // car at the start and ahead of it mid-level, and its replay from the level grid
 // (ghost_<moment>.png in the working folder, to look at). Skipped where no X server starts.
+#include "testkit/process.h"
 #include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace sc {
 namespace {
 
@@ -31,35 +30,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Runs the game with `args` and `env` added to this process's environment; its exit status,
-// or -1 when it had to be killed after `limit`.
+// or -1 when it had to be killed after `limit`. Frames are a fixed 1/60 s, so the scripts'
+// waits count frames, not how fast software GL draws on a loaded machine.
 int RunGame(std::vector<std::string> args, const std::vector<std::string>& env, std::chrono::seconds limit) {
-  std::vector<std::string> envStrings(env);
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  args.insert(args.begin(), SC_STUNTCAR_BIN);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  for (auto& e : envStrings) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  bool ok = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!ok) return -1;
-  auto end = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  args.insert(args.begin(), {SC_STUNTCAR_BIN, "--fixed-dt", "0.0166667"});
+  pid_t pid = testkit::Spawn(args, env);
+  return pid < 0 ? -1 : testkit::WaitFor(pid, limit);
 }
 
 // The picture's size and how many colours it has at 4 bits a channel; {0, 0, 0} when unreadable.

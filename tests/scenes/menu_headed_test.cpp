@@ -25,8 +25,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Runs `argv` with `env` added to this process's environment and returns its exit status, or
-// -1 when it had to be killed after `limit`.
-int RunGame(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::chrono::seconds limit) {
+// -1 when it had to be killed after `limit`. Frames are a fixed 1/60 s, so the scripts' waits
+// count frames, not how fast software GL draws on a loaded machine.
+int RunGame(std::vector<std::string> argv, const std::vector<std::string>& env, std::chrono::seconds limit) {
+  argv.insert(argv.begin() + 1, {"--fixed-dt", "0.0166667"});
   pid_t pid = testkit::Spawn(argv, env);
   return pid < 0 ? -1 : testkit::WaitFor(pid, limit);
 }
