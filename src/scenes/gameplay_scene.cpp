@@ -1,6 +1,7 @@
 #include "scenes/gameplay_scene.h"
 
 #include "audio/sound_manager.h"
+#include "mission/clear_of_rectangle_ad.h"
 #include "mission/driving_hud.h"
 #include "mission/gameplay.h"
 #include "mission/in_game_panels.h"
@@ -28,7 +29,8 @@ using ui::Place;
 using ui::RectOf;
 using ui::TextStyle;
 
-// A full-screen panel the animator opens and closes: dim backdrop, a centred "Window", hidden.
+// A full-screen panel the animator opens and closes: dim backdrop, a centred "Window" that
+// keeps clear of the rectangle ad, hidden.
 GameObject* ModalPanel(GameObject* canvas, std::string name, const std::string& title, glm::vec2 size) {
   GameObject* panel = ui::MakeRect(canvas, std::move(name));
   RectOf(panel)->Stretch();
@@ -36,6 +38,7 @@ GameObject* ModalPanel(GameObject* canvas, std::string name, const std::string& 
   ui::MakeBackdrop(panel, "Backdrop");
   GameObject* window = ui::MakePanel(panel, "Window");
   Place(window, {0.5f, 0.5f}, size);
+  window->AddComponent<ClearOfRectangleAd>();
   ui::Text* heading = ui::MakeText(window, "Title", title, TextStyle::Title);
   Place(heading, {0.5f, 1.f}, {size.x - 64, 60}, {0, -28});
   panel->SetActive(false);
