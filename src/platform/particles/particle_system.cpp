@@ -83,6 +83,7 @@ void ParticleSystem::Play() {
     seeded_ = true;
   }
   playing_ = emitting_ = true;
+  haveLastPosition_ = false;  // where it stood idle is no trail: a burst is born where it plays
   cycleTime_ = 0.f;
   emitCredit_ = 0.f;
 }

@@ -161,6 +161,23 @@ TEST(ParticleSystem, FastWorldSpaceEmitterLeavesATrailNotClumps) {
   for (size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], 1.f * (i + 1), 1e-3f);
 }
 
+TEST(ParticleSystem, ABurstPlayedAfterAMoveIsBornWhereItPlays) {
+  testkit::World world(0.1);
+  auto* ps = MakeSystem([](ParticleSystem& p) {
+    p.simulationSpace = SimulationSpace::World;
+    p.playOnAwake = false;
+    p.loop = false;
+    p.bursts = {{0.f, 20}};
+    p.startLifetime = 100.f;
+  });
+  world.Frames(3);  // idle at the origin
+  ps->gameObject()->localPosition = {50.f, 2.f, 0.f};
+  ps->Play();
+  world.Frames(1);
+  ASSERT_EQ(ps->particles().size(), 20u);
+  for (const Particle& p : ps->particles()) EXPECT_NEAR(glm::distance(p.position, glm::vec3(50.f, 2.f, 0.f)), 0.f, 1e-3f);
+}
+
 std::vector<Particle> RunFireworks(uint32_t seed) {
   testkit::World world(1.0 / 60.0);
   auto* ps = MakeSystem([&](ParticleSystem& p) {
