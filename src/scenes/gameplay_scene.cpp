@@ -164,7 +164,7 @@ void BuildStars(Gameplay* gp, GameObject* window) {
 // boosted amount that takes their place after a reward video.
 void BuildRewardTexts(Gameplay* gp, GameObject* window) {
   GameObject* cash = SC_MAKE(gp, CompletePanelCash, ui::MakeRect, window);
-  Place(cash, {0.5f, 0.5f}, {520, 150}, {0, 10});
+  Place(cash, {0.5f, 0.5f}, {520, 140}, {0, 34});
   TextAt(cash, "RewardLabel", "Reward", TextStyle::Body, {0.f, 1.f}, {200, 40}, {0, 0})->hAlign = ui::HAlign::Left;
   ui::Text* reward =
       SC_MAKE(gp, MissionRewardText, TextAt, cash, "0", TextStyle::Number, {1.f, 1.f}, {240, 40}, {0, 0});
@@ -182,11 +182,11 @@ void BuildRewardTexts(Gameplay* gp, GameObject* window) {
   gp->singleCoinsText = total->gameObject();
 
   ui::Text* doubled = SC_MAKE(gp, DoubleCoinsText, TextAt, window, "+5,000", TextStyle::Title, {0.5f, 0.5f}, {400, 60},
-                              {0, 30});
+                              {0, 54});
   doubled->color = ui::theme::Reward;
   doubled->gameObject()->SetActive(false);
   ui::Text* bonus = SC_MAKE(gp, DoubleCoinsText2, TextAt, window, "Reward video bonus", TextStyle::Body, {0.5f, 0.5f},
-                            {400, 40}, {0, -20});
+                            {400, 40}, {0, 4});
   bonus->gameObject()->SetActive(false);
 }
 
@@ -194,7 +194,7 @@ void BuildRewardTexts(Gameplay* gp, GameObject* window) {
 // shown in its place once the video paid out.
 void BuildTripleReward(Gameplay* gp, GameObject* window) {
   GameObject* triple = SC_MAKE(gp, TrippleRewardBackground, ui::MakeRect, window);
-  Place(triple, {0.5f, 0.f}, {680, 80}, {0, 118});
+  Place(triple, {0.5f, 0.f}, {680, 80}, {0, 124});
   triple->SetActive(false);
   ui::Button* button = SC_MAKE(gp, TrippleRewardButton, ButtonAt, triple, "", ButtonKind::Primary, {0.5f, 0.5f},
                                {0, 0}, [gp] { gp->PlayTrippleRewardAd(); }, 420);
@@ -211,7 +211,7 @@ void BuildTripleReward(Gameplay* gp, GameObject* window) {
 // This run's time beside the level's best, and the badge of a best beaten, over the reward.
 void BuildRunTimes(Gameplay* gp, GameObject* window) {
   GameObject* row = ui::MakeRect(window, "RunTimes");
-  Place(row, {0.5f, 0.5f}, {520, 40}, {0, -92});
+  Place(row, {0.5f, 0.5f}, {520, 40}, {0, -66});
   TextAt(row, "RunLabel", "Run", TextStyle::Body, {0.f, 0.5f}, {70, 40}, {0, 0})->hAlign = ui::HAlign::Left;
   SC_MAKE(gp, RunTimeText, TextAt, row, "0:00.00", TextStyle::Number, {0.f, 0.5f}, {170, 40}, {70, 0})->hAlign =
       ui::HAlign::Left;
@@ -219,13 +219,13 @@ void BuildRunTimes(Gameplay* gp, GameObject* window) {
   SC_MAKE(gp, BestTimeText, TextAt, row, "0:00.00", TextStyle::Number, {1.f, 0.5f}, {170, 40}, {0, 0})->hAlign =
       ui::HAlign::Right;
   ui::Text* badge =
-      SC_MAKE(gp, NewBestText, TextAt, window, "NEW BEST", TextStyle::Heading, {0.5f, 0.5f}, {300, 44}, {0, 114});
+      SC_MAKE(gp, NewBestText, TextAt, window, "NEW BEST", TextStyle::Heading, {0.5f, 0.5f}, {300, 44}, {0, 134});
   badge->color = ui::theme::Success;
   badge->gameObject()->SetActive(false);
 }
 
 void BuildMissionCompletePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* window = WindowOf(ModalPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 560}));
+  GameObject* window = WindowOf(ModalPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 600}));
   BuildStars(gp, window);
   BuildRewardTexts(gp, window);
   BuildRunTimes(gp, window);
