@@ -102,6 +102,8 @@ void Coin(Image& image) {
 }
 
 void Star(Image& image) { Fill(image, StarShape(), palette::Success); }
+// For stars over a success-green surface, where green ones would vanish.
+void StarLight(Image& image) { Fill(image, StarShape(), palette::White); }
 
 void StarEmpty(Image& image) {
   Draw(image, Stroke(StarPoints({64, 69}, 49, 24), kStroke, true));

@@ -23,6 +23,7 @@ void Shield(Image&);
 void Cart(Image&);
 void Coin(Image&);
 void Star(Image&);
+void StarLight(Image&);
 void StarEmpty(Image&);
 void Lock(Image&);
 void Cross(Image&);

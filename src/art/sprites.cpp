@@ -18,6 +18,7 @@ std::vector<sprites::Recipe> SpriteRecipes() {
       {"cart", 128, 128, 0, Cart},
       {"coin", 128, 128, 0, Coin},
       {"star", 128, 128, 0, Star},
+      {"star_light", 128, 128, 0, StarLight},
       {"star_empty", 128, 128, 0, StarEmpty},
       {"lock", 128, 128, 0, Lock},
       {"cross", 128, 128, 0, Cross},

@@ -77,7 +77,7 @@ GameObject* MakeLevelButton(GameObject* parent, bool topRow) {
   level->levelNumberText->raycastTarget = false;
   Place(level->levelNumberText, {0.5f, 1.f}, {kTile, 40}, {0, -6});
   for (int s = 0; s < 3; ++s) {
-    ui::Image* star = ui::MakeImage(g, "Star" + std::to_string(s + 1), "star");
+    ui::Image* star = ui::MakeImage(g, "Star" + std::to_string(s + 1), "star_light");  // over the green cleared tile
     star->raycastTarget = false;
     Place(star, {0.5f, 0.f}, {40, 40}, {46.f * static_cast<float>(s - 1), 34});
     star->gameObject()->SetActive(false);
@@ -194,7 +194,7 @@ void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
   levels->ClearedLevelSprite = "level_button_cleared";
   levels->NewLevelSprite = "level_button";
   levels->levelButtonNewColor = theme::Text;
-  levels->levelButtonClearedColor = theme::Success;
+  levels->levelButtonClearedColor = theme::Text;  // on the green cleared tile
   levels->Panel->SetActive(false);
 }
 
