@@ -6,6 +6,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_source.h"
+#include "platform/camera/player_camera.h"
 #include "platform/log/log.h"
 #include "platform/particles/particle_system.h"
 #include "platform/particles/presets.h"
@@ -516,13 +517,26 @@ void DressCheckpoint(GameObject* g, glm::vec3 size) {
   Show(g, mesh, kGateGlow)->unlit = true;
 }
 
+// A trigger the chase camera keeps out of but the car passes through: a box standing on `base`.
+void CameraBlocker(GameObject* parent, const std::string& name, glm::vec3 size, glm::vec3 base) {
+  GameObject* g = GameObject::Create(name, parent);
+  g->layer = kCameraBlockerLayer;
+  auto* c = g->AddComponent<BoxCollider>();
+  c->isTrigger = true;
+  c->size = size;
+  c->center = base + glm::vec3(0.f, size.y * 0.5f, 0.f);
+}
+
 // A chequered arch over the line, and the line itself, inside the volume like a gate.
 void DressFinish(GameObject* g, glm::vec3 size) {
   float pillar = 1.2f, x = size.x * 0.5f - pillar * 0.5f;
-  auto arch = Mesh::Merge({BoxOnBase({pillar, size.y, pillar}, {-x, 0.f, 0.f}),
-                           BoxOnBase({pillar, size.y, pillar}, {x, 0.f, 0.f}),
-                           BoxOnBase({size.x, 1.6f, pillar}, {0.f, size.y - 1.6f, 0.f})});
+  glm::vec3 post(pillar, size.y, pillar), bar(size.x, 1.6f, pillar);
+  glm::vec3 left(-x, 0.f, 0.f), right(x, 0.f, 0.f), top(0.f, size.y - bar.y, 0.f);
+  auto arch = Mesh::Merge({BoxOnBase(post, left), BoxOnBase(post, right), BoxOnBase(bar, top)});
   Show(g, arch, glm::vec4(1.f), "checker")->unlit = true;  // the goal stands out in any light
+  CameraBlocker(g, "left_post", post, left);
+  CameraBlocker(g, "right_post", post, right);
+  CameraBlocker(g, "bar", bar, top);
   GameObject* line = GameObject::Create("line", g);
   Show(line, Mesh::Merge({BoxOnBase({size.x, 0.02f, 2.f}, {0.f, 0.01f, 0.f})}), glm::vec4(1.f), "checker")
       ->castShadows = false;
@@ -576,6 +590,7 @@ void BuildVolume(const Volume& v, const std::string& name, GameObject* parent) {
   trigger->isTrigger = true;
   trigger->size = v.size;
   trigger->center = {0.f, v.size.y * 0.5f, 0.f};
+  if (v.tag == "Hurdle") g->layer = kCameraBlockerLayer;
   if (v.tag == "checkpoint") DressCheckpoint(g, v.size);
   else if (v.tag == "Finish") DressFinish(g, v.size);
   else if (v.tag == "Hurdle") DressHurdle(g, v.size, v.pose.rotation);

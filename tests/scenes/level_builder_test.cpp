@@ -4,6 +4,7 @@
 #include "mission/level_props.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/source/audio_source.h"
+#include "platform/camera/player_camera.h"
 #include "platform/log/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics.h"
@@ -210,6 +211,37 @@ TEST_F(LevelBuilderTest, VolumesCarryTheirTagOnTheObjectThatHoldsTheirLook) {
   GameObject* finish = s->Find("Volumes/Finish");
   EXPECT_EQ(finish->tag, "Finish");
   EXPECT_EQ(finish->GetComponent<MeshRenderer>()->pattern, "checker");
+}
+
+// The chase camera's look: hurdles and the arch's posts block it, gates and the open middle
+// of the arch do not.
+TEST_F(LevelBuilderTest, HurdlesAndTheFinishArchBlockTheCamera) {
+  PhysicsSystem::Get();
+  ASSERT_TRUE(Build(Write(SmallLevel().dump())));
+  world.Frames(2);
+  struct Case {
+    glm::vec3 from, to;
+    const char* hits;  // nullptr: a clear view
+    float at;          // how far along the hit lies
+  } cases[] = {
+      {{3, 1, 0}, {3, 1, 9}, "Hurdle_0", 7.25f},   // through the first gate, into the hurdle
+      {{24, -1, 50}, {36, -1, 50}, nullptr, 0.f},  // under the arch, through the second gate
+      {{24, -1, 54.9f}, {36, -1, 54.9f}, "post", 5.4f},
+      {{24, -1, 45.1f}, {36, -1, 45.1f}, "post", 5.4f},
+      {{30, 6, 50}, {30, -1, 50}, "bar", 2.f},
+  };
+  for (const auto& c : cases) {
+    RaycastHit hit;
+    glm::vec3 d = c.to - c.from;
+    bool found = Physics::Raycast(c.from, d, glm::length(d), hit, kAllLayers, 1 << kCameraBlockerLayer);
+    if (!c.hits) {
+      EXPECT_FALSE(found) << "hit " << (found ? hit.gameObject->name : "");
+      continue;
+    }
+    ASSERT_TRUE(found) << c.hits;
+    EXPECT_NE(hit.gameObject->name.find(c.hits), std::string::npos) << hit.gameObject->name;
+    EXPECT_NEAR(hit.distance, c.at, 0.05f) << c.hits;
+  }
 }
 
 TEST_F(LevelBuilderTest, TheVoidLiesUnderTheWholeCourse) {

@@ -81,12 +81,12 @@ void PlayerCamera::LateUpdate() {
   else if (const Mode* m = FindMode(mode_)) m->update(*this, *car, dt);
 }
 
-// Pulls a camera place in front of whatever solid lies between the car and it.
+// Pulls a camera place in front of whatever solid or blocker lies between the car and it.
 glm::vec3 PlayerCamera::KeepClear(glm::vec3 from, glm::vec3 to) const {
   glm::vec3 d = to - from;
   float len = glm::length(d);
   RaycastHit hit;
-  if (len > 0.01f && Physics::Raycast(from, d, len, hit, ~(1 << kVehicleLayer)))
+  if (len > 0.01f && Physics::Raycast(from, d, len, hit, ~(1 << kVehicleLayer), 1 << kCameraBlockerLayer))
     return from + d / len * std::max(0.3f, hit.distance - 0.3f);
   return to;
 }

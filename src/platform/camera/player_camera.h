@@ -20,6 +20,10 @@ namespace sc {
 
 class VehicleController;
 
+// Triggers on this layer keep the camera out as solids do: things the car drives into rather
+// than onto (a hurdle, the posts of a gate), which a camera inside would fill the screen with.
+constexpr int kCameraBlockerLayer = 9;
+
 class PlayerCamera : public Component {
  public:
   // The camera most recently enabled: the one the game's calls go to.

@@ -38,14 +38,16 @@ inline bool IsTrigger(const btCollisionObject* o) {
 // The object events and queries name for this Bullet object.
 GameObject* OwnerObject(const btCollisionObject* o);
 
-// The closest hit on solid objects (no triggers) whose owner's layer is in layerMask, other
-// than `ignore`. Boxes are tested exactly here: Bullet's convex ray cast loses hits on long
+// The closest hit on solid objects (and triggers whose owner's layer is in triggerLayers) whose
+// owner's layer is in layerMask, other than `ignore`. Boxes are tested exactly here: Bullet's convex ray cast loses hits on long
 // boxes (track pieces of a few hundred metres), which would drop a car's wheels.
 struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
-  SolidRay(const btVector3& from, const btVector3& to, int layerMask = -1, const btCollisionObject* ignore = nullptr);
+  SolidRay(const btVector3& from, const btVector3& to, int layerMask = -1, const btCollisionObject* ignore = nullptr,
+           int triggerLayers = 0);
   bool needsCollision(btBroadphaseProxy* proxy) const override;
   int layerMask;
   const btCollisionObject* ignore;
+  int triggerLayers;
 };
 
 }  // namespace sc

@@ -39,9 +39,10 @@ struct RaycastHit {
 
 class Physics {
  public:
-  // Closest non-trigger hit whose object's layer is in layerMask.
+  // Closest hit whose object's layer is in layerMask. Triggers are passed through, except those
+  // whose object's layer is also in triggerLayers.
   static bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
-                      int layerMask = kAllLayers);
+                      int layerMask = kAllLayers, int triggerLayers = 0);
 };
 
 class PhysicsSystem : public EngineSystem {

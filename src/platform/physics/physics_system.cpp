@@ -239,15 +239,17 @@ void PhysicsSystem::DeliverEvents() {
 
 // ---- queries ----
 
-SolidRay::SolidRay(const btVector3& from, const btVector3& to, int mask, const btCollisionObject* skip)
-    : ClosestRayResultCallback(from, to), layerMask(mask), ignore(skip) {}
+SolidRay::SolidRay(const btVector3& from, const btVector3& to, int mask, const btCollisionObject* skip,
+                   int triggers)
+    : ClosestRayResultCallback(from, to), layerMask(mask), ignore(skip), triggerLayers(triggers) {}
 
 bool SolidRay::needsCollision(btBroadphaseProxy* proxy) const {
   auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  if (o == ignore || IsTrigger(o)) return false;
-  if (layerMask != kAllLayers) {
+  if (o == ignore) return false;
+  if (IsTrigger(o) || layerMask != kAllLayers) {
     GameObject* g = OwnerObject(o);
     if (!g || (layerMask & (1 << g->layer)) == 0) return false;
+    if (IsTrigger(o) && (triggerLayers & (1 << g->layer)) == 0) return false;
   }
   if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
 
@@ -280,13 +282,14 @@ bool SolidRay::needsCollision(btBroadphaseProxy* proxy) const {
   return false;
 }
 
-bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit, int layerMask) {
+bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit, int layerMask,
+                      int triggerLayers) {
   float len = glm::length(direction);
   if (len <= 0.f || maxDistance <= 0.f) return false;
   glm::vec3 dir = direction / len;
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
 
-  SolidRay cb(from, to, layerMask);
+  SolidRay cb(from, to, layerMask, nullptr, triggerLayers);
   PhysicsSystem::Get().world().rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   hit.point = ToGlm(cb.m_hitPointWorld);

@@ -174,6 +174,30 @@ TEST(PlayerCameraTest, AWreckIsWatchedNotTurnedWith) {
   EXPECT_LT(Angle(s.CamForward(), s.CarDrawn() - s.Cam()), 15.f);
 }
 
+// A trigger box just behind the parked car: a blocker keeps the chase camera in front of it,
+// any other trigger is looked through.
+TEST(PlayerCameraTest, KeepsOutOfBlockerTriggersOnly) {
+  for (bool blocker : {true, false}) {
+    SCOPED_TRACE(blocker ? "blocker" : "plain trigger");
+    Chase s(1.0 / 60.0);
+    GameObject* box = GameObject::Create("Hurdle");
+    box->localPosition = {0.f, 2.f, -5.5f};
+    if (blocker) box->layer = kCameraBlockerLayer;
+    auto* trigger = box->AddComponent<BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = {8.f, 4.f, 2.f};  // z from -6.5 to -4.5, where the camera would stand
+    s.world.Seconds(1.5);
+    float z = s.Cam().z - s.CarDrawn().z;
+    if (blocker) {
+      EXPECT_GT(z, -4.5f);
+      EXPECT_LT(z, -1.f);
+    } else {
+      EXPECT_LT(z, -6.f);
+    }
+    EXPECT_LT(Angle(s.CamForward(), s.CarDrawn() - s.Cam()), 15.f);
+  }
+}
+
 class OrbitCameraTest : public ::testing::Test {
  protected:
   testkit::World world{1.0 / 60.0};
