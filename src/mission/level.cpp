@@ -43,6 +43,7 @@ void Level::Start() {
   car->AddComponent<CarCrash>();
   car->AddComponent<PlayerCollider>();
   AddBoost(*controller);
+  if (headlights) AddHeadlights(controller->model());
   Gameplay::Instance->playerCar = controller;
   controller->Freeze();
   SceneLoader::MoveGameObjectToScene(car, LoadingManager::Instance->GetCurrentLevelScene());
@@ -72,6 +73,7 @@ void Level::SpawnReplayCar() {
   controller->model()->localRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
   car->Find("Colliders")->SetActive(false);
   MakeTranslucent(controller->model());
+  if (headlights) AddHeadlights(controller->model());
   auto* replay = car->AddComponent<GhostCar>();
   replay->body = car;
   for (size_t w = 0; w < 4; ++w) replay->wheels[w] = controller->wheelObjects()[w];

@@ -18,6 +18,7 @@ class Level : public Component {
   GameObject* SpawnPoint = nullptr;
   GameObject* FinishPoint = nullptr;
   GameObject* CurrentSpawnPoint = nullptr;
+  bool headlights = false;  // a night level: the player's car drives with its lamps lit
   // The course for the autopilot (development and tests): waypoints with target speeds (km/h).
   std::vector<glm::vec3> autopilotPath;
   std::vector<float> autopilotSpeeds;

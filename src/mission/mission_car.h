@@ -23,6 +23,10 @@ void PlaceCar(VehicleController& car, glm::vec3 position, glm::quat rotation);
 // boost screen effect; otherwise the package's own throttle and no effect.
 void AddBoost(VehicleController& car);
 
+// Night driving: two glowing lamps on the front of the car's model and a pool of light on the
+// road ahead of it, both flat colour so software GL draws them as cheaply as a marker.
+void AddHeadlights(GameObject* model);
+
 class DestructableWheels : public Component {
  public:
   static inline Ref<DestructableWheels> Instance;

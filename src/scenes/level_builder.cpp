@@ -723,6 +723,7 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
     auto* l = g->AddComponent<Level>();
     l->LevelReward = level->LevelReward;
     l->LevelTime = level->LevelTime;
+    l->headlights = level->theme->name == "night";
     SC_MAKE(l, SpawnPoint, Place, g, level->SpawnPoint);
     SC_MAKE(l, FinishPoint, Place, g, level->FinishPoint);
     l->autopilotPath = level->autopilotPath;

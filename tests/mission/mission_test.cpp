@@ -7,6 +7,8 @@
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/components.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "platform/resources/resource_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -38,7 +40,7 @@ TEST(MinutesSeconds, WholeMinutesThenTwoDigitSeconds) {
 // driving begins.
 class MissionTest : public ::testing::Test {
  protected:
-  void Start(int mission) {
+  void Start(int mission, const std::filesystem::path& levels = ResourceStore::ContentDir() / ".." / "tests" / "levels") {
     dir = std::filesystem::temp_directory_path() / ("sc_mission_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
@@ -48,7 +50,7 @@ class MissionTest : public ::testing::Test {
     world.engine().AddSystem<ui::EventSystem>();
     AudioClips::Preload();
     LoadingDetails::firstTime = true;
-    int first = RegisterScenes(ResourceStore::ContentDir() / ".." / "tests" / "levels");
+    int first = RegisterScenes(levels);
     S_AllLevels::Instance()->PP_CurrentLevelNumber(mission);
     GameManager::startWithMission = true;
     ASSERT_TRUE(SceneLoader::LoadSceneNow(first));
@@ -101,6 +103,36 @@ TEST_F(MissionTest, ANoLivesFailureHoldsTheClockUntilARespawnByAd) {
   EXPECT_TRUE(FailedPanel()->activeSelf());
   EXPECT_EQ(Reason(), "TImes Up");
 }
+
+// The shipped levels: the third is the night one. Its car drives with lamps on its front and a
+// pool of light on the road ahead; a day level's car has neither.
+class HeadlightsTest : public MissionTest, public ::testing::WithParamInterface<std::pair<int, bool>> {};
+
+TEST_P(HeadlightsTest, OnlyANightLevelLightsTheRoadAhead) {
+  auto [mission, night] = GetParam();
+  Start(mission, ResourceStore::ContentDir() / "levels");
+  GameObject* model = gp->playerCar->model();
+  GameObject* lamps = model->Find("Headlamps");
+  GameObject* beam = model->Find("HeadlightBeam");
+  ASSERT_EQ(lamps != nullptr, night);
+  ASSERT_EQ(beam != nullptr, night);
+  if (!night) return;
+  gp->playerCar->holdFullThrottle = true;  // driving, on its springs
+  world.Seconds(3);
+  auto* pool = beam->GetComponent<MeshRenderer>();
+  EXPECT_TRUE(pool->translucent && pool->unlit);
+  Bounds lit = pool->mesh->bounds().Transformed(beam->WorldMatrix());
+  glm::vec3 car = gp->playerCar->gameObject()->position(), ahead = model->forward();
+  EXPECT_GT(glm::dot(lit.center() - car, ahead), 5.f);  // in front of the car...
+  RaycastHit road;
+  ASSERT_TRUE(Physics::Raycast(lit.center() + glm::vec3(0, 2, 0), {0, -1, 0}, 10.f, road));
+  EXPECT_GT(lit.center().y, road.point.y + 0.01f);      // ...lying on the road, not under it
+  EXPECT_LT(lit.center().y, road.point.y + 0.25f);
+  EXPECT_GT(glm::dot(lamps->GetComponent<MeshRenderer>()->mesh->bounds().Transformed(lamps->WorldMatrix()).center() - car, ahead),
+            1.f);                                       // lamps on the nose
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HeadlightsTest, ::testing::Values(std::pair{0, false}, std::pair{2, true}));
 
 }  // namespace
 }  // namespace sc
