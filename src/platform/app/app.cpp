@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 
 namespace sc {
@@ -252,6 +253,13 @@ int App::Run(int firstScene) {
   const double fixed = options_.fixedDt > 0 ? options_.fixedDt : (options_.headless ? 1.0 / 60.0 : 0.0);
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  std::ofstream frameLog;
+  if (!options_.frameLog.empty()) {
+    frameLog.open(options_.frameLog);
+    if (!frameLog) Log::Error("cannot write the frame log {}", options_.frameLog.string());
+  }
+  long shown = render_ ? render_->presentedFrames() : 0;
+  auto lastShown = last;
   double elapsed = 0;
   long frame = 0;
   while (true) {
@@ -263,6 +271,12 @@ int App::Run(int firstScene) {
     }
     engine_->Frame(dt);
     ++frame;
+    if (frameLog && render_ && render_->presentedFrames() != shown) {
+      shown = render_->presentedFrames();
+      auto now = Clock::now();
+      frameLog << std::chrono::duration<double, std::milli>(now - lastShown).count() << '\n';
+      lastShown = now;
+    }
     elapsed += dt;
     if (Device::QuitRequested()) break;
     if (runner_ && runner_->finished()) break;

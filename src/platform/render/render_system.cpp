@@ -358,6 +358,7 @@ void RenderSystem::Render() {
   if (gpu_->viewport.x <= 0 || gpu_->viewport.y <= 0) return;  // minimised
   DrawFrame();
   window_.Swap();
+  ++presented_;
 }
 
 void RenderSystem::DrawFrame() {

@@ -63,6 +63,7 @@ class RenderSystem : public EngineSystem {
   static constexpr float kMinRenderScale = 0.5f;
   void SetRenderScale(float scale);
   float renderScale() const;
+  long presentedFrames() const { return presented_; }  // frames put on screen so far
 
  private:
   struct Gpu;
@@ -70,6 +71,7 @@ class RenderSystem : public EngineSystem {
   Window window_;
   std::unique_ptr<Gpu> gpu_;
   RenderStats stats_;
+  long presented_ = 0;
 };
 
 }  // namespace sc
