@@ -170,7 +170,12 @@ std::vector<ParticleInstance> BuildInstances(const std::vector<ParticleSystem*>&
 
 int InstallRenderer(RenderSystem& renderer) {
   auto gpu = std::make_shared<Gpu>();
-  return renderer.AddWorldPass([gpu](const ViewInfo& view) { Draw(*gpu, view); });
+  return renderer.AddWorldPass([gpu](const ViewInfo& view) { Draw(*gpu, view); },
+                               [] {
+                                 for (const ParticleSystem* ps : ParticleSystem::Enabled())
+                                   if (ps->particleCount() > 0) return true;
+                                 return false;
+                               });
 }
 
 }  // namespace sc::particles

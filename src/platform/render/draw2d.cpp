@@ -24,6 +24,9 @@ State& S() {
 
 glm::vec4 Premultiplied(glm::vec4 c) { return {glm::vec3(c) * c.a, c.a}; }
 
+// Premultiplied, a colour of alpha 0 adds nothing: a faded-out full-screen layer costs no fill.
+bool Invisible(glm::vec4 c) { return c.a <= 0.f; }
+
 // The batch new triangles go to: the last one if it shares their texture and clip.
 // Null when the clip is empty, so nothing is drawn.
 Batch2D* Target(const Texture* texture) {
@@ -68,10 +71,12 @@ ClipRect Intersect(ClipRect a, ClipRect b) {
 }  // namespace
 
 void Draw2D::Quad(Rect rect, const Texture* texture, glm::vec4 uv, glm::vec4 color) {
+  if (Invisible(color)) return;
   if (Batch2D* b = Target(texture)) AddQuad(*b, rect, uv, Premultiplied(color));
 }
 
 void Draw2D::NineSlice(Rect rect, const Texture* texture, glm::vec4 borderPx, float scale, glm::vec4 color) {
+  if (Invisible(color)) return;
   Batch2D* b = Target(texture);
   if (!b) return;
   glm::vec2 size = texture ? glm::vec2(texture->size()) : glm::vec2(1.f);
@@ -93,7 +98,7 @@ void Draw2D::NineSlice(Rect rect, const Texture* texture, glm::vec4 borderPx, fl
 
 void Draw2D::RadialFill(Rect rect, const Texture* texture, glm::vec4 uv, glm::vec4 color, float amount) {
   amount = std::clamp(amount, 0.f, 1.f);
-  if (amount <= 0.f || rect.w <= 0 || rect.h <= 0) return;
+  if (amount <= 0.f || rect.w <= 0 || rect.h <= 0 || Invisible(color)) return;
   Batch2D* b = Target(texture);
   if (!b) return;
   glm::vec4 c = Premultiplied(color);
@@ -130,7 +135,7 @@ void Draw2D::HorizontalFill(Rect rect, const Texture* texture, glm::vec4 uv, glm
 }
 
 void Draw2D::Text(const Texture* atlas, std::span<const GlyphQuad> glyphs, glm::vec4 color) {
-  if (glyphs.empty()) return;
+  if (glyphs.empty() || Invisible(color)) return;
   Batch2D* b = Target(atlas);
   if (!b) return;
   glm::vec4 c = Premultiplied(color);

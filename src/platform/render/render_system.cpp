@@ -23,8 +23,6 @@
 namespace sc {
 namespace {
 
-RenderSystem* currentRenderer = nullptr;
-
 // The renderer cannot draw without any one of its programs.
 GLuint Program(const char* name, const char* vertex, const char* fragment) {
   GLuint p = BuildProgram(name, vertex, fragment);
@@ -65,7 +63,54 @@ struct Pass {
   int id;
   int order;
   std::function<void(const ViewInfo&)> world;
+  std::function<bool()> active;
   std::function<void(glm::ivec2)> overlay;
+};
+
+// A cheap fingerprint of what a frame shows, to tell an unchanged frame from a new one.
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* data, size_t n) {
+    auto* b = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, b += 8) {
+      uint64_t w;
+      std::memcpy(&w, b, 8);
+      h = (h ^ w) * 0x100000001b3ull;
+      h ^= h >> 29;
+    }
+    for (; n > 0; --n) h = (h ^ *b++) * 0x100000001b3ull;
+  }
+  template <class T>
+  void Value(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+};
+
+bool NearlyEqual(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(std::abs(a[i] - b[i]) <= 1e-5f * std::max(1.f, std::abs(a[i])))) return false;
+  return true;
+}
+
+// The shadow map's side for a 3D target: about one texel per pixel of its longer side.
+int ShadowSizeFor(glm::ivec2 target) {
+  int size = 512;
+  while (size < 2048 && static_cast<float>(size) < 0.75f * static_cast<float>(std::max(target.x, target.y))) size *= 2;
+  return size;
+}
+
+// What the 3D part of a frame draws, gathered before any GL call.
+struct ScenePlan {
+  bool hasCamera = false;
+  bool sky = false;
+  glm::vec4 clear{0.f};
+  ViewInfo view;
+  glm::mat4 viewProjection{1.f};
+  glm::mat4 light{1.f};
+  float shadowTexelMetres = 0.f;
+  glm::vec3 toSun{0.f};
+  RenderSettings settings;
 };
 
 }  // namespace
@@ -76,77 +121,39 @@ struct RenderSystem::Gpu {
   GLuint instances = 0;
   GLsizeiptr instanceCapacity = 0;
   bool frameDrawn = false;
+  uint64_t shownSignature = 0;
   GLuint shadowFrame = 0, shadowMap = 0;
-  int shadowSize = 2048;
+  int shadowSize = 0;
+  bool shadowEmpty = false;  // cleared with nothing drawn since: reads as lit everywhere
+  // The 3D target below full resolution; 0 while the scale is 1 (the window is the target).
+  GLuint sceneFrame = 0, sceneColor = 0, sceneDepth = 0;
+  glm::ivec2 sceneSize{0};
+  float renderScale = 1.f;
   GLuint uiVao = 0, uiVertices = 0;
   glm::ivec2 viewport{0};
-  // The world's target below render scale 1: colour and depth at the scaled size, stretched
-  // onto the window before the overlays, which stay sharp.
-  GLuint worldFbo = 0, worldColour = 0, worldDepth = 0;
-  glm::ivec2 worldSize{0};
-  float renderScale = 1.f;
-
-  glm::ivec2 WorldSize() const { return glm::max(glm::ivec2(glm::vec2(viewport) * renderScale), glm::ivec2(1)); }
-  void BindWorld() {
-    glm::ivec2 want = WorldSize();
-    if (renderScale >= 1.f) {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, viewport.x, viewport.y);
-      return;
-    }
-    if (!worldFbo || worldSize != want) {
-      FreeWorld();
-      worldSize = want;
-      glGenFramebuffers(1, &worldFbo);
-      glGenTextures(1, &worldColour);
-      glBindTexture(GL_TEXTURE_2D, worldColour);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, want.x, want.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glGenRenderbuffers(1, &worldDepth);
-      glBindRenderbuffer(GL_RENDERBUFFER, worldDepth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, want.x, want.y);
-      glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, worldColour, 0);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, worldDepth);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
-    glViewport(0, 0, want.x, want.y);
-  }
-  void PresentWorld() {
-    if (renderScale >= 1.f || !worldFbo) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, worldFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, worldSize.x, worldSize.y, 0, 0, viewport.x, viewport.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, viewport.x, viewport.y);
-  }
-  void FreeWorld() {
-    if (!worldFbo) return;
-    glDeleteFramebuffers(1, &worldFbo);
-    glDeleteTextures(1, &worldColour);
-    glDeleteRenderbuffers(1, &worldDepth);
-    worldFbo = worldColour = worldDepth = 0;
-  }
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::vector<Pass> worldPasses, overlays;
   int nextPassId = 1;
   std::vector<Draw> opaque, casters, translucent;
   std::vector<Instance> staging;
+  std::vector<float> sceneKey, shownSceneKey;  // the 3D part's numbers, this frame's and shown
+  std::vector<DrawList2D> uiLists;  // this frame's overlays, drawn after the 3D part
+  size_t uiListsUsed = 0;
+  ScenePlan plan;
   long frames = 0;
 
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
   void DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls);
   void Draw2DList(const DrawList2D& list);
+  void ResizeShadowMap(int size);
+  void ResizeSceneTarget(glm::ivec2 size);
+  void BindSceneTarget() const;
+  bool GatherScene(glm::ivec2 target, Hasher& sign, RenderStats& stats);
+  void DrawScene(RenderStats& stats);
+  glm::ivec2 SceneTargetSize() const { return sceneFrame ? sceneSize : viewport; }
 };
 
-RenderSystem* RenderSystem::current() { return currentRenderer; }
-
-void RenderSystem::SetRenderScale(float scale) { gpu_->renderScale = std::clamp(scale, kMinRenderScale, 1.f); }
-float RenderSystem::renderScale() const { return gpu_->renderScale; }
-
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
-  currentRenderer = this;
   Gpu& g = *gpu_;
   g.lit = Program("lit", shaders::kLitVertex, shaders::kLitFragment);
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
@@ -157,8 +164,6 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
 
   glGenTextures(1, &g.shadowMap);
   glBindTexture(GL_TEXTURE_2D, g.shadowMap);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, g.shadowSize, g.shadowSize, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -183,14 +188,59 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
   glBindVertexArray(0);
 
-  Draw2D::SetRenderer([this](const DrawList2D& list) { gpu_->Draw2DList(list); });
+  // Overlays are recorded, not drawn, so an unchanged frame costs no GL work at all.
+  Draw2D::SetRenderer([this](const DrawList2D& list) {
+    Gpu& g = *gpu_;
+    if (g.uiListsUsed == g.uiLists.size()) g.uiLists.emplace_back();
+    DrawList2D& copy = g.uiLists[g.uiListsUsed++];
+    copy.vertices.assign(list.vertices.begin(), list.vertices.end());
+    copy.batches.assign(list.batches.begin(), list.batches.end());
+  });
+}
+
+void RenderSystem::Gpu::ResizeShadowMap(int size) {
+  if (size == shadowSize) return;
+  shadowSize = size;
+  glBindTexture(GL_TEXTURE_2D, shadowMap);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  shadowEmpty = false;  // undefined until cleared or drawn
+}
+
+void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
+  if (size == viewport) {
+    if (!sceneFrame) return;
+    glDeleteFramebuffers(1, &sceneFrame);
+    glDeleteRenderbuffers(1, &sceneColor);
+    glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFrame = sceneColor = sceneDepth = 0;
+    return;
+  }
+  if (sceneFrame && size == sceneSize) return;
+  if (!sceneFrame) {
+    glGenFramebuffers(1, &sceneFrame);
+    glGenRenderbuffers(1, &sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
+  }
+  sceneSize = size;
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFrame);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderSystem::Gpu::BindSceneTarget() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFrame);
+  glm::ivec2 size = SceneTargetSize();
+  glViewport(0, 0, size.x, size.y);
 }
 
 RenderSystem::~RenderSystem() {
-  if (currentRenderer == this) currentRenderer = nullptr;
   Draw2D::SetRenderer(nullptr);
   Gpu& g = *gpu_;
-  g.FreeWorld();
   for (auto& [mesh, m] : g.meshes) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vertices);
@@ -203,17 +253,22 @@ RenderSystem::~RenderSystem() {
   glDeleteBuffers(1, &g.uiVertices);
   glDeleteTextures(1, &g.shadowMap);
   glDeleteFramebuffers(1, &g.shadowFrame);
+  if (g.sceneFrame) {
+    glDeleteFramebuffers(1, &g.sceneFrame);
+    glDeleteRenderbuffers(1, &g.sceneColor);
+    glDeleteRenderbuffers(1, &g.sceneDepth);
+  }
 }
 
-int RenderSystem::AddWorldPass(std::function<void(const ViewInfo&)> pass) {
-  gpu_->worldPasses.push_back({gpu_->nextPassId, 0, std::move(pass), nullptr});
+int RenderSystem::AddWorldPass(std::function<void(const ViewInfo&)> pass, std::function<bool()> active) {
+  gpu_->worldPasses.push_back({gpu_->nextPassId, 0, std::move(pass), std::move(active), nullptr});
   return gpu_->nextPassId++;
 }
 
 int RenderSystem::AddOverlay(int order, std::function<void(glm::ivec2 viewport)> overlay) {
   auto& list = gpu_->overlays;
   auto at = std::upper_bound(list.begin(), list.end(), order, [](int o, const Pass& p) { return o < p.order; });
-  list.insert(at, {gpu_->nextPassId, order, nullptr, std::move(overlay)});
+  list.insert(at, {gpu_->nextPassId, order, nullptr, nullptr, std::move(overlay)});
   return gpu_->nextPassId++;
 }
 
@@ -356,12 +411,19 @@ SunView LightViewProjection(const Camera& camera, float aspect, glm::vec3 sunDir
 void RenderSystem::Render() {
   gpu_->viewport = window_.size();
   if (gpu_->viewport.x <= 0 || gpu_->viewport.y <= 0) return;  // minimised
-  DrawFrame();
-  window_.Swap();
-  ++presented_;
+  if (DrawFrame(window_.TakeDamage())) {
+    window_.Swap();
+    ++presented_;
+  } else {
+    window_.Wait();  // the window still shows this very frame
+  }
 }
 
-void RenderSystem::DrawFrame() {
+void RenderSystem::SetRenderScale(float scale) { gpu_->renderScale = std::clamp(scale, 0.25f, 1.f); }
+
+float RenderSystem::renderScale() const { return gpu_->renderScale; }
+
+bool RenderSystem::DrawFrame(bool force) {
   Gpu& g = *gpu_;
   stats_ = {};
   if (++g.frames % 600 == 0) {  // free the buffers of meshes that are gone
@@ -373,75 +435,156 @@ void RenderSystem::DrawFrame() {
       return true;
     });
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, g.viewport.x, g.viewport.y);
+  glm::ivec2 target = glm::max(glm::ivec2(glm::round(glm::vec2(g.viewport) * g.renderScale)), glm::ivec2(1));
+  Hasher sign;
+  sign.Value(g.viewport);
+  sign.Value(target);
+  bool moving = g.GatherScene(target, sign, stats_);
+  g.uiListsUsed = 0;
+  for (const Pass& p : g.overlays) {
+    p.overlay(g.viewport);
+    Draw2D::Flush();
+  }
+  for (size_t i = 0; i < g.uiListsUsed; ++i) {
+    const DrawList2D& list = g.uiLists[i];
+    sign.Bytes(list.vertices.data(), list.vertices.size() * sizeof(Vertex2D));
+    for (const Batch2D& b : list.batches) {
+      sign.Value(b.texture);
+      sign.Value(b.texture ? b.texture->size() : glm::ivec2(0));
+      sign.Value(b.clipped);
+      sign.Value(b.clip);
+      sign.Value(b.first);
+      sign.Value(b.count);
+    }
+  }
+  if (!force && !moving && g.frameDrawn && sign.h == g.shownSignature && NearlyEqual(g.sceneKey, g.shownSceneKey))
+    return false;
+
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
-
-  Camera* camera = Camera::current();
-  const RenderSettings& settings = RenderSettings::Current();
-  if (!camera) {
+  if (g.plan.hasCamera) {
+    g.DrawScene(stats_);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, g.viewport.x, g.viewport.y);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
-    float aspect = static_cast<float>(g.viewport.x) / static_cast<float>(g.viewport.y);
-    ViewInfo view{camera->ViewMatrix(), camera->ProjectionMatrix(aspect), camera->gameObject()->position(), g.WorldSize()};
-    glm::mat4 viewProjection = view.projection * view.view;
-    glm::vec3 toSun = -glm::normalize(settings.sunDirection);
-    SunView sunView = LightViewProjection(*camera, aspect, glm::normalize(settings.sunDirection),
-                                          settings.shadowDistance, g.shadowSize);
-    const glm::mat4& light = sunView.viewProjection;
+  }
+  for (size_t i = 0; i < g.uiListsUsed; ++i) g.Draw2DList(g.uiLists[i]);
+  g.frameDrawn = true;
+  g.shownSignature = sign.h;
+  g.shownSceneKey.swap(g.sceneKey);
+  return true;
+}
 
-    // Gather, cull and sort.
-    Frustum cameraFrustum(viewProjection), lightFrustum(light);
-    g.opaque.clear();
-    g.casters.clear();
-    g.translucent.clear();
-    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
-      if (!r->enabled() || !r->mesh || r->mesh->indices.empty()) continue;
-      glm::mat4 model = r->gameObject()->WorldMatrix();
-      Bounds box = r->mesh->bounds().Transformed(model);
-      bool seen = cameraFrustum.Intersects(box);
-      bool casts = r->castShadows && !r->translucent && lightFrustum.Intersects(box);
-      if (!seen) ++stats_.culled;
-      if (!seen && !casts) continue;
-      g.Upload(r->mesh);
-      glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-      // Kerb bands run along the object's longer horizontal side, in metres as the shader sees it.
-      glm::vec3 extent = r->mesh->bounds().extents() *
-                         glm::vec3(glm::length(model[0]), glm::length(model[1]), glm::length(model[2]));
-      Instance in{model,
-                  {glm::vec4(normal[0], static_cast<float>(PatternId(r->pattern))),
-                   glm::vec4(normal[1], r->unlit ? 1.f : 0.f),
-                   glm::vec4(normal[2], extent.x > extent.z ? 1.f : 0.f)},
-                  r->color};
-      float distance = glm::distance(box.center(), view.cameraPosition);
-      if (seen) (r->translucent ? g.translucent : g.opaque).push_back({r->mesh.get(), distance, in});
-      if (casts) g.casters.push_back({r->mesh.get(), distance, in});
+// The CPU half of the 3D part: camera, culling, instances. True when a world pass has
+// something of its own in motion (particles), so the frame must be drawn whatever else holds.
+bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Hasher& sign, RenderStats& stats) {
+  Gpu& g = *this;
+  ScenePlan& plan = g.plan;
+  Camera* camera = Camera::current();
+  plan.hasCamera = camera != nullptr;
+  g.opaque.clear();
+  g.casters.clear();
+  g.translucent.clear();
+  sign.Value(plan.hasCamera);
+  if (!camera) return false;
+  plan.settings = RenderSettings::Current();
+  const RenderSettings& settings = plan.settings;
+  float aspect = static_cast<float>(g.viewport.x) / static_cast<float>(g.viewport.y);
+  plan.view = {camera->ViewMatrix(), camera->ProjectionMatrix(aspect), camera->gameObject()->position(), target};
+  plan.viewProjection = plan.view.projection * plan.view.view;
+  plan.toSun = -glm::normalize(settings.sunDirection);
+  plan.sky = camera->clearFlags == CameraClear::Sky;
+  plan.clear = camera->clearColor;
+  int shadowSize = ShadowSizeFor(target);
+  SunView sunView = LightViewProjection(*camera, aspect, glm::normalize(settings.sunDirection), settings.shadowDistance,
+                                        shadowSize);
+  plan.light = sunView.viewProjection;
+  plan.shadowTexelMetres = sunView.texelMetres;
+
+  // Gather, cull and sort.
+  Frustum cameraFrustum(plan.viewProjection), lightFrustum(plan.light);
+  for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+    if (!r->enabled() || !r->mesh || r->mesh->indices.empty()) continue;
+    glm::mat4 model = r->gameObject()->WorldMatrix();
+    Bounds box = r->mesh->bounds().Transformed(model);
+    bool seen = cameraFrustum.Intersects(box);
+    bool casts = r->castShadows && !r->translucent && lightFrustum.Intersects(box);
+    if (!seen) ++stats.culled;
+    if (!seen && !casts) continue;
+    g.Upload(r->mesh);
+    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+    // Kerb bands run along the object's longer horizontal side, in metres as the shader sees it.
+    glm::vec3 extent = r->mesh->bounds().extents() *
+                       glm::vec3(glm::length(model[0]), glm::length(model[1]), glm::length(model[2]));
+    Instance in{model,
+                {glm::vec4(normal[0], static_cast<float>(PatternId(r->pattern))),
+                 glm::vec4(normal[1], r->unlit ? 1.f : 0.f),
+                 glm::vec4(normal[2], extent.x > extent.z ? 1.f : 0.f)},
+                r->color};
+    float distance = glm::distance(box.center(), plan.view.cameraPosition);
+    if (seen) (r->translucent ? g.translucent : g.opaque).push_back({r->mesh.get(), distance, in});
+    if (casts) g.casters.push_back({r->mesh.get(), distance, in});
+  }
+  // One call per mesh, its instances near to far so the depth test spares hidden pixels.
+  auto byMesh = [](const Draw& a, const Draw& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance; };
+  std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
+  std::sort(g.casters.begin(), g.casters.end(), byMesh);
+  // Far to near, one call each: the nearer blends over the farther.
+  std::sort(g.translucent.begin(), g.translucent.end(),
+            [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+  stats.visible = static_cast<int>(g.opaque.size() + g.translucent.size());
+  stats.shadowCasters = static_cast<int>(g.casters.size());
+
+  g.staging.clear();
+  for (const Draw& d : g.opaque) g.staging.push_back(d.instance);
+  for (const Draw& d : g.casters) g.staging.push_back(d.instance);
+  for (const Draw& d : g.translucent) g.staging.push_back(d.instance);
+  // Transforms are compared within a tolerance: a still body's pose can come back from the
+  // physics a rounding step off, which nobody could see.
+  auto key = [&g](const auto& v) {
+    const float* f = reinterpret_cast<const float*>(&v);
+    g.sceneKey.insert(g.sceneKey.end(), f, f + sizeof v / sizeof(float));
+  };
+  g.sceneKey.clear();
+  key(plan.view.view);
+  key(plan.view.projection);
+  key(plan.view.cameraPosition);
+  key(plan.clear);
+  key(settings);
+  for (const Instance& in : g.staging) key(in);
+  sign.Value(plan.sky);
+  sign.Value(g.opaque.size());
+  sign.Value(g.casters.size());
+  for (const std::vector<Draw>* list : {&g.opaque, &g.casters, &g.translucent})
+    for (const Draw& d : *list) {
+      sign.Value(d.mesh);
+      sign.Value(d.mesh->version());
     }
-    // One call per mesh, its instances near to far so the depth test spares hidden pixels.
-    auto byMesh = [](const Draw& a, const Draw& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance; };
-    std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
-    std::sort(g.casters.begin(), g.casters.end(), byMesh);
-    // Far to near, one call each: the nearer blends over the farther.
-    std::sort(g.translucent.begin(), g.translucent.end(),
-              [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
-    stats_.visible = static_cast<int>(g.opaque.size() + g.translucent.size());
-    stats_.shadowCasters = static_cast<int>(g.casters.size());
+  bool moving = false;
+  for (const Pass& p : g.worldPasses) moving = moving || !p.active || p.active();
+  return moving;
+}
 
-    g.staging.clear();
-    for (const Draw& d : g.opaque) g.staging.push_back(d.instance);
-    for (const Draw& d : g.casters) g.staging.push_back(d.instance);
-    for (const Draw& d : g.translucent) g.staging.push_back(d.instance);
-    GLsizeiptr bytes = static_cast<GLsizeiptr>(g.staging.size() * sizeof(Instance));
-    glBindBuffer(GL_ARRAY_BUFFER, g.instances);
-    if (bytes > g.instanceCapacity) g.instanceCapacity = std::max<GLsizeiptr>(bytes * 2, 64 * 1024);
-    glBufferData(GL_ARRAY_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);  // orphan last frame's
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g.staging.data());
-    GLintptr castersAt = static_cast<GLintptr>(g.opaque.size() * sizeof(Instance));
-    GLintptr translucentAt = castersAt + static_cast<GLintptr>(g.casters.size() * sizeof(Instance));
+void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
+  Gpu& g = *this;
+  const ScenePlan& plan = g.plan;
+  const RenderSettings& settings = plan.settings;
+  glm::ivec2 target = plan.view.viewport;
+  g.ResizeSceneTarget(target);
+  g.ResizeShadowMap(ShadowSizeFor(target));
 
-    // The sun's shadow map.
+  GLsizeiptr bytes = static_cast<GLsizeiptr>(g.staging.size() * sizeof(Instance));
+  glBindBuffer(GL_ARRAY_BUFFER, g.instances);
+  if (bytes > g.instanceCapacity) g.instanceCapacity = std::max<GLsizeiptr>(bytes * 2, 64 * 1024);
+  glBufferData(GL_ARRAY_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);  // orphan last frame's
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g.staging.data());
+  GLintptr castersAt = static_cast<GLintptr>(g.opaque.size() * sizeof(Instance));
+  GLintptr translucentAt = castersAt + static_cast<GLintptr>(g.casters.size() * sizeof(Instance));
+
+  // The sun's shadow map: with nothing casting, one clear keeps it empty (most menus).
+  if (!g.casters.empty() || !g.shadowEmpty) {
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFrame);
     glViewport(0, 0, g.shadowSize, g.shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -452,93 +595,98 @@ void RenderSystem::DrawFrame() {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
     glUseProgram(g.shadow);
-    glUniformMatrix4fv(glGetUniformLocation(g.shadow, "uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(light));
-    g.DrawGroups(g.casters, castersAt, stats_.drawCalls);
+    glUniformMatrix4fv(glGetUniformLocation(g.shadow, "uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(plan.light));
+    g.DrawGroups(g.casters, castersAt, stats.drawCalls);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    g.shadowEmpty = g.casters.empty();
+  }
 
-    // The camera's solid colour, under the sky if it has one.
-    g.BindWorld();
-    glm::vec4 clear = camera->clearColor;
-    glClearColor(clear.r, clear.g, clear.b, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The sky covers whatever no mesh does, so only a solid background needs the colour cleared.
+  g.BindSceneTarget();
+  glm::vec4 clear = plan.clear;
+  glClearColor(clear.r, clear.g, clear.b, 1.f);
+  glClear(plan.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Opaque meshes.
-    glEnable(GL_DEPTH_TEST);
+  // Opaque meshes.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the view mirrors the left-handed world
+  glUseProgram(g.lit);
+  auto uniform = [&](const char* name) { return glGetUniformLocation(g.lit, name); };
+  glUniformMatrix4fv(uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.viewProjection));
+  glUniformMatrix4fv(uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.light));
+  glUniform3fv(uniform("uToSun"), 1, glm::value_ptr(plan.toSun));
+  glUniform3fv(uniform("uSunColor"), 1, glm::value_ptr(settings.sunColor));
+  glUniform3fv(uniform("uAmbient"), 1, glm::value_ptr(settings.ambientColor));
+  glUniform3fv(uniform("uFogColor"), 1, glm::value_ptr(settings.fogColor));
+  glUniform2f(uniform("uFog"), settings.fogStart, settings.fogEnd);
+  glUniform3fv(uniform("uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
+  glUniform2f(uniform("uShadow"), plan.shadowTexelMetres, settings.shadowDistance);
+  glUniform1f(uniform("uShadowTexel"), 1.f / static_cast<float>(g.shadowSize));
+  // Small maps take a 2 x 2 grid of filtered compares (each already blends 2 x 2 texels).
+  glUniform1i(uniform("uShadowWide"), g.shadowSize >= 2048 ? 1 : 0);
+  glUniform1i(uniform("uShadowMap"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.shadowMap);
+  g.DrawGroups(g.opaque, 0, stats.drawCalls);
+  glDisable(GL_CULL_FACE);
+
+  // Sky last, at the far plane, so it is shaded only where no mesh is.
+  if (plan.sky) {
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(g.sky);
+    glUniformMatrix4fv(glGetUniformLocation(g.sky, "uInverseViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(glm::inverse(plan.viewProjection)));
+    glUniform3fv(glGetUniformLocation(g.sky, "uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
+    glUniform3fv(glGetUniformLocation(g.sky, "uTop"), 1, glm::value_ptr(settings.skyTop));
+    glUniform3fv(glGetUniformLocation(g.sky, "uHorizon"), 1, glm::value_ptr(settings.skyHorizon));
+    glUniform3fv(glGetUniformLocation(g.sky, "uBottom"), 1, glm::value_ptr(settings.skyBottom));
+    glUniform3fv(glGetUniformLocation(g.sky, "uToSun"), 1, glm::value_ptr(plan.toSun));
+    glUniform3fv(glGetUniformLocation(g.sky, "uSunColor"), 1, glm::value_ptr(settings.sunColor));
+    glBindVertexArray(g.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+
+  if (!g.translucent.empty()) {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // the view mirrors the left-handed world
     glUseProgram(g.lit);
-    auto uniform = [&](const char* name) { return glGetUniformLocation(g.lit, name); };
-    glUniformMatrix4fv(uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(light));
-    glUniform3fv(uniform("uToSun"), 1, glm::value_ptr(toSun));
-    glUniform3fv(uniform("uSunColor"), 1, glm::value_ptr(settings.sunColor));
-    glUniform3fv(uniform("uAmbient"), 1, glm::value_ptr(settings.ambientColor));
-    glUniform3fv(uniform("uFogColor"), 1, glm::value_ptr(settings.fogColor));
-    glUniform2f(uniform("uFog"), settings.fogStart, settings.fogEnd);
-    glUniform3fv(uniform("uCameraPosition"), 1, glm::value_ptr(view.cameraPosition));
-    glUniform2f(uniform("uShadow"), sunView.texelMetres, settings.shadowDistance);
-    glUniform1f(uniform("uShadowTexel"), 1.f / static_cast<float>(g.shadowSize));
-    glUniform1i(uniform("uShadowMap"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.shadowMap);
-    g.DrawGroups(g.opaque, 0, stats_.drawCalls);
+    g.DrawGroups(g.translucent, translucentAt, stats.drawCalls);  // an instanced call keeps their order
     glDisable(GL_CULL_FACE);
-
-    // Sky last, at the far plane, so it is shaded only where no mesh is.
-    if (camera->clearFlags == CameraClear::Sky) {
-      glDepthFunc(GL_LEQUAL);
-      glDepthMask(GL_FALSE);
-      glUseProgram(g.sky);
-      glUniformMatrix4fv(glGetUniformLocation(g.sky, "uInverseViewProjection"), 1, GL_FALSE,
-                         glm::value_ptr(glm::inverse(viewProjection)));
-      glUniform3fv(glGetUniformLocation(g.sky, "uCameraPosition"), 1, glm::value_ptr(view.cameraPosition));
-      glUniform3fv(glGetUniformLocation(g.sky, "uTop"), 1, glm::value_ptr(settings.skyTop));
-      glUniform3fv(glGetUniformLocation(g.sky, "uHorizon"), 1, glm::value_ptr(settings.skyHorizon));
-      glUniform3fv(glGetUniformLocation(g.sky, "uBottom"), 1, glm::value_ptr(settings.skyBottom));
-      glUniform3fv(glGetUniformLocation(g.sky, "uToSun"), 1, glm::value_ptr(toSun));
-      glUniform3fv(glGetUniformLocation(g.sky, "uSunColor"), 1, glm::value_ptr(settings.sunColor));
-      glBindVertexArray(g.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++stats_.drawCalls;
-      glDepthMask(GL_TRUE);
-      glDepthFunc(GL_LESS);
-    }
-
-    if (!g.translucent.empty()) {
-      glDepthMask(GL_FALSE);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glEnable(GL_CULL_FACE);
-      glUseProgram(g.lit);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, g.shadowMap);
-      g.DrawGroups(g.translucent, translucentAt, stats_.drawCalls);  // an instanced call keeps their order
-      glDisable(GL_CULL_FACE);
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
-    }
-
-    // World passes: they test against the scene's depth but leave it as it is.
-    glDepthMask(GL_FALSE);
-    for (const Pass& p : g.worldPasses) {
-      glEnable(GL_DEPTH_TEST);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      g.BindWorld();
-      p.world(view);
-    }
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glBindVertexArray(0);
-    g.PresentWorld();
   }
 
-  for (const Pass& p : g.overlays) {
-    p.overlay(g.viewport);
-    Draw2D::Flush();
+  // World passes: they test against the scene's depth but leave it as it is.
+  glDepthMask(GL_FALSE);
+  for (const Pass& p : g.worldPasses) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    g.BindSceneTarget();
+    p.world(plan.view);
   }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
 
-  g.frameDrawn = true;
+  if (g.sceneFrame) {  // up to the window's size; the UI then draws at full resolution
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFrame);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, g.sceneSize.x, g.sceneSize.y, 0, 0, g.viewport.x, g.viewport.y, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
 }
 
 bool RenderSystem::Screenshot(const std::filesystem::path& path) {
@@ -549,7 +697,7 @@ bool RenderSystem::Screenshot(const std::filesystem::path& path) {
   }
   // The back buffer is undefined after a swap, so the frame is drawn again into it (nothing has
   // moved since it was shown) and read before the next frame clears it.
-  DrawFrame();
+  DrawFrame(true);
   Image image(g.viewport.x, g.viewport.y);
   std::vector<uint8_t> rows(image.rgba.size());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

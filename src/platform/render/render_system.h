@@ -2,11 +2,17 @@
 // The forward renderer: owns the window and draws each frame. Only windowed runs create it;
 // nothing else may depend on it existing (headless runs have none).
 //
-// A frame: the sun's shadow map, opaque MeshRenderers (instanced by mesh, frustum-culled),
-// the sky gradient where no mesh is, world passes, overlays in order (Draw2D flushed after
-// each), swap. World passes (particles) start with depth test on, depth write off, no face
-// culling and premultiplied blending (ONE, ONE_MINUS_SRC_ALPHA: alpha 0 adds). World passes
-// and overlays only draw: Screenshot runs them again.
+// A frame: the sun's shadow map (skipped while nothing casts), opaque MeshRenderers (instanced
+// by mesh, frustum-culled), the sky gradient where no mesh is, world passes, overlays in order
+// (Draw2D flushed after each), swap. World passes (particles) start with depth test on, depth
+// write off, no face culling and premultiplied blending (ONE, ONE_MINUS_SRC_ALPHA: alpha 0
+// adds). World passes and overlays only draw: Screenshot runs them again. Overlays draw only
+// through Draw2D: their lists are gathered before any GL call and drawn after the 3D part.
+//
+// Only what changed is drawn: when the camera, every mesh instance, the render settings, the
+// overlays' draw lists and the window are as last shown and no world pass is active, the
+// frame is not drawn again; the game's frame runs as usual and Render only paces it. A damaged
+// window (exposed, resized) and a screenshot always draw.
 //
 // Meshes instance only when shared: give pieces of one shape the same Mesh and size them with
 // the transform's scale (patterns are laid in scaled object metres, so they keep their size).
@@ -44,14 +50,21 @@ class RenderSystem : public EngineSystem {
 
   void Render() override;
 
-  // Passes with the same order run in the order they were added.
-  int AddWorldPass(std::function<void(const ViewInfo&)> pass);
+  // Passes with the same order run in the order they were added. `active` says whether the
+  // pass has something in motion of its own this frame (live particles); without one the pass
+  // counts as always in motion, so every frame is drawn.
+  int AddWorldPass(std::function<void(const ViewInfo&)> pass, std::function<bool()> active = nullptr);
   int AddOverlay(int order, std::function<void(glm::ivec2 viewport)> overlay);
   void Remove(int id);  // a world pass or overlay
 
   // The frame as last shown, as a PNG; false (logged) when none was drawn yet or it can't be
   // written. Drawn again for the purpose, so call it between frames.
   bool Screenshot(const std::filesystem::path& path);
+
+  // The 3D part's resolution as a fraction of the window's (0.25..1, drawn smaller and scaled
+  // up); the UI always draws at full resolution.
+  void SetRenderScale(float scale);
+  float renderScale() const;
 
   Window& window() { return window_; }
   const RenderStats& stats() const { return stats_; }
@@ -67,7 +80,9 @@ class RenderSystem : public EngineSystem {
 
  private:
   struct Gpu;
-  void DrawFrame();
+  // Draws the frame unless it would show exactly what the window shows already (nothing moved,
+  // no text or input changed); `force` draws anyway. True when drawn.
+  bool DrawFrame(bool force);
   Window window_;
   std::unique_ptr<Gpu> gpu_;
   RenderStats stats_;

@@ -49,6 +49,7 @@ uniform mat4 uLightViewProjection;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadow;         // texel size in world metres, shadow distance
 uniform float uShadowTexel;   // texel size in uv
+uniform bool uShadowWide;     // 9 taps instead of 4
 out vec4 fragColor;
 
 // 0..1 coverage of the band pattern with antialiased edges.
@@ -96,12 +97,20 @@ float Shadow(vec3 n, float facing) {
   vec3 uvz = s.xyz / s.w * 0.5 + 0.5;
   if (any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0) return 1.0;
   uvz.z -= 0.0004;
-  // A 3 x 3 grid of filtered compares: a soft edge about four texels wide without the stair
-  // steps fewer taps leave.
   float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(uvz.xy + vec2(x, y) * uShadowTexel, uvz.z));
-  return mix(lit / 9.0, 1.0, fade);
+  if (uShadowWide) {
+    // A 3 x 3 grid of filtered compares: a soft edge about four texels wide without the stair
+    // steps fewer taps leave on a large map.
+    for (int y = -1; y <= 1; ++y)
+      for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(uvz.xy + vec2(x, y) * uShadowTexel, uvz.z));
+    return mix(lit / 9.0, 1.0, fade);
+  }
+  // A smaller map's texels are larger: 2 x 2 filtered compares half a texel out give about
+  // the same edge for less than half the work.
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x)
+      lit += texture(uShadowMap, vec3(uvz.xy + (vec2(x, y) - 0.5) * uShadowTexel, uvz.z));
+  return mix(lit / 4.0, 1.0, fade);
 }
 
 void main() {

@@ -6,9 +6,15 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace sc {
 namespace {
@@ -21,12 +27,21 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Read by the driver as it loads, so set before the first window.
+void LimitSoftwareRasterizerThreads() {
+  if (std::getenv("LP_NUM_THREADS")) return;
+  cpu_set_t cpus;
+  int available = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 4;
+  setenv("LP_NUM_THREADS", std::to_string(std::clamp(available, 1, 4)).c_str(), 0);
+}
+
 }  // namespace
 
 unsigned Window::contextGeneration() { return liveGeneration; }
 Window* Window::current() { return currentWindow; }
 
 Window::Window(glm::ivec2 size, const std::string& title) {
+  LimitSoftwareRasterizerThreads();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -64,8 +79,11 @@ Window::Window(glm::ivec2 size, const std::string& title) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 || altEnter))
       SetFullscreen(!fullscreen());
     if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(window_) &&
-        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+         e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)) {
       UpdateSize();
+      damaged_ = true;
+    }
   });
 }
 
@@ -84,6 +102,7 @@ void Window::SetFullscreen(bool on) {
     return;
   }
   UpdateSize();
+  damaged_ = true;
 }
 
 bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
@@ -115,8 +134,16 @@ void Window::SetIcon(const Image& icon) {
 
 void Window::Swap() {
   SDL_GL_SwapWindow(window_);
-  if (frameCap_ <= 0) return;
-  double next = lastSwap_ + 1.0 / frameCap_;
+  if (frameCap_ > 0) Pace();
+}
+
+void Window::Wait() { Pace(); }
+
+bool Window::TakeDamage() { return std::exchange(damaged_, false); }
+
+void Window::Pace() {
+  // Uncapped, an unchanged frame still waits a display frame rather than spin.
+  double next = lastSwap_ + 1.0 / (frameCap_ > 0 ? frameCap_ : 60);
   double now = Now();
   if (now < next) {
     std::this_thread::sleep_for(std::chrono::duration<double>(next - now));

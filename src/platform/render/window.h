@@ -2,6 +2,8 @@
 // The game window and its OpenGL 3.3 core context. Swap() paces frames: vsync where the driver
 // offers it, and never faster than the frame cap, since some drivers accept a swap interval and
 // still return at once (software GL under Xvfb), which would burn a core in an idle menu.
+// Mesa's software rasterizer gets at most 4 threads unless LP_NUM_THREADS says otherwise: more
+// cost wake-ups and memory and draw no faster at this game's sizes.
 #include "platform/raster/image.h"
 
 #include <glm/glm.hpp>
@@ -38,6 +40,10 @@ class Window {
   // Frames per second Swap() never exceeds; 0 lifts the cap (benchmarks measure raw frame time).
   void SetFrameCap(int fps) { frameCap_ = fps; }
   void Swap();
+  // Paces a frame that shows nothing new as Swap() would, without presenting.
+  void Wait();
+  // True once after the window system lost what was shown (exposed, resized): draw again.
+  bool TakeDamage();
   SDL_Window* handle() const { return window_; }
 
   // 0 while no window's context exists; otherwise a number that is new for every context, so
@@ -46,11 +52,13 @@ class Window {
 
  private:
   void UpdateSize();
+  void Pace();
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   glm::ivec2 size_{0};
   bool vsync_ = false;
+  bool damaged_ = true;
   int frameCap_ = 60;
   double lastSwap_ = 0;  // seconds on the steady clock
   int listener_ = -1;
