@@ -58,6 +58,10 @@ def run_case(binary, case, args, display, cache):
     """One run; returns (cores, fps median, fps p5, peak MB)."""
     with tempfile.TemporaryDirectory(prefix="game_bench.") as tmp:
         log = os.path.join(tmp, "frames.txt")
+        # A returning player: the consent form was answered on an earlier start.
+        os.makedirs(os.path.join(tmp, "data"))
+        with open(os.path.join(tmp, "data", "ad_consent.json"), "w") as f:
+            f.write('{"accepted": true}\n')
         cmd = ["taskset", "-c", args.cpus, binary, "--data-dir", os.path.join(tmp, "data"), "--log-level", "error",
                "--seconds", str(case["seconds"]), "--frame-log", log] + case["args"]
         env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", SDL_VIDEODRIVER="x11",

@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
       ->excludes(frames);
   cli.add_option("--script", opt.script, "Run a scenario script")->check(CLI::ExistingFile);
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
+  cli.add_option("--render-scale", opt.renderScale,
+                 "The 3D view's resolution as a fraction of the window's, 0.25 to 1 (default: chosen at start)")
+      ->check(between(0.25, 1));
   cli.add_option("--frame-log", opt.frameLog, "Write the time between frames shown, in ms, one a line (windowed runs)");
   cli.add_option("--window-size", windowSize, "The window's size in pixels, WxH, over the stored one (default: the stored size, else 1280x720)")
       ->check([](const std::string& v) {

@@ -156,6 +156,7 @@ int App::Init() {
       // The devices are read first in every frame, but need the renderer's window.
       auto renderer = std::make_unique<RenderSystem>(options_.windowSize);
       render_ = renderer.get();
+      render_->SetRenderScale(options_.renderScale > 0 ? options_.renderScale : render_->ChooseRenderScale());
       engine_->AddSystem<SdlInputSystem>(render_->window());
       engine_->AdoptSystem(std::move(renderer));
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -417,6 +418,36 @@ void RenderSystem::Render() {
   } else {
     window_.Wait();  // the window still shows this very frame
   }
+}
+
+float RenderSystem::ChooseRenderScale() {
+  Gpu& g = *gpu_;
+  std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                  renderer.find("swrast") != std::string::npos;
+  if (!software) return 1.f;
+  // A full-window sky (one cheap shader over every pixel), timed a few times: the fill rate.
+  glm::ivec2 size = window_.size();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(g.sky);
+  glBindVertexArray(g.emptyVao);
+  double best = 1e9;
+  for (int i = 0; i < 4; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glFinish();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (i > 0) best = std::min(best, ms);  // the first pays for compiling
+  }
+  glBindVertexArray(0);
+  // The lit meshes cost about 2.5 such fills; keep them within half a 60 Hz frame.
+  constexpr double kLitFills = 2.5, kBudgetMs = 8.0;
+  float scale = static_cast<float>(std::sqrt(kBudgetMs / (kLitFills * std::max(best, 1e-3))));
+  scale = std::clamp(std::floor(scale * 20.f) / 20.f, 0.5f, 1.f);
+  Log::Info("render scale {:.2f}: a full-window fill takes {:.1f} ms on {}", scale, best, renderer);
+  return scale;
 }
 
 void RenderSystem::SetRenderScale(float scale) { gpu_->renderScale = std::clamp(scale, 0.25f, 1.f); }

@@ -64,6 +64,9 @@ class RenderSystem : public EngineSystem {
   // The 3D part's resolution as a fraction of the window's (0.25..1, drawn smaller and scaled
   // up); the UI always draws at full resolution.
   void SetRenderScale(float scale);
+  // A scale for this window: 1 on hardware; on a software rasterizer, from a quick measurement
+  // of its fill rate, so the 3D part keeps the display rate.
+  float ChooseRenderScale();
   float renderScale() const;
 
   Window& window() { return window_; }
