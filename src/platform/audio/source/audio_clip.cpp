@@ -1,9 +1,10 @@
 #include "platform/audio/source/audio_clip.h"
 
+#include "platform/audio/source/clip_cache.h"
 #include "platform/log/log.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -15,24 +16,57 @@ namespace {
 int16_t ToPcm16(float x) { return int16_t(std::lrintf(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
 
 // One slot per clip registered when the first clip is asked for; the map itself never changes
-// after it is built, so lookups need no lock and each slot is filled exactly once.
+// after it is built, so lookups need no lock. A slot is filled once, under the lock.
 struct Slot {
-  std::once_flag made;
+  bool made = false;
+  bool queued = false;  // someone waits for the worker to make it
   std::shared_ptr<const AudioClip> clip;
 };
 
-std::map<std::string, Slot, std::less<>>& Slots() {
-  static std::map<std::string, Slot, std::less<>> slots = [] {
-    std::map<std::string, Slot, std::less<>> m;
-    for (const std::string& name : synth::ClipNames()) m.try_emplace(name);
-    return m;
-  }();
-  return slots;
+struct Clips {
+  Clips() {
+    for (const std::string& name : synth::ClipNames()) slots.try_emplace(name);
+  }
+  std::map<std::string, Slot, std::less<>> slots;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> urgent;  // names callers wait for, made before the rest
+  bool workerRunning = false;
+  size_t made = 0;
+};
+
+Clips& TheClips() {
+  static Clips clips;
+  return clips;
 }
 
-std::atomic<size_t> gMade{0};
+// Reads the clip from the cache, or synthesises and stores it. Runs without the lock.
+std::shared_ptr<const AudioClip> Make(std::string_view name) {
+  std::filesystem::path folder = clipcache::Folder();
+  uint64_t key = clipcache::RecipeKey(name);
+  if (auto cached = clipcache::Read(folder, name, key))
+    return std::make_shared<const AudioClip>(std::string(name), std::move(cached->owner), cached->samples);
+  auto clip = std::make_shared<const AudioClip>(synth::Generate(name));
+  clipcache::Write(folder, name, key, clip->samples());
+  // Read back mapped, so a long clip's samples leave the heap; kept as made if that fails.
+  if (auto cached = clipcache::Read(folder, name, key))
+    return std::make_shared<const AudioClip>(std::string(name), std::move(cached->owner), cached->samples);
+  return clip;
+}
+
+void Fill(Clips& c, Slot& slot, std::shared_ptr<const AudioClip> clip) {
+  std::lock_guard lock(c.mutex);
+  if (slot.made) return;
+  slot.clip = std::move(clip);
+  slot.made = true;
+  ++c.made;
+  c.changed.notify_all();
+}
 
 }  // namespace
+
+AudioClip::AudioClip(std::string name, std::shared_ptr<const void> owner, std::span<const int16_t> samples)
+    : name_(std::move(name)), owner_(std::move(owner)), samples_(samples) {}
 
 AudioClip::AudioClip(const synth::PcmClip& pcm) : name_(pcm.name) {
   if (pcm.channels != 1 && pcm.channels != 2) {
@@ -43,7 +77,7 @@ AudioClip::AudioClip(const synth::PcmClip& pcm) : name_(pcm.name) {
   if (in == 0 || pcm.sampleRate <= 0) return;
   const double step = double(pcm.sampleRate) / kSampleRate;
   const size_t out = size_t(std::floor(double(in - 1) / step)) + 1;
-  samples_.resize(out * kChannels);
+  auto samples = std::make_shared<std::vector<int16_t>>(out * kChannels);
   auto sample = [&](size_t frame, int side) {
     return pcm.samples[frame * size_t(pcm.channels) + size_t(pcm.channels == 2 ? side : 0)];
   };
@@ -53,39 +87,80 @@ AudioClip::AudioClip(const synth::PcmClip& pcm) : name_(pcm.name) {
     const size_t b = std::min(a + 1, in - 1);
     const float f = float(at - double(a));
     for (int side = 0; side < kChannels; ++side)
-      samples_[i * kChannels + size_t(side)] = ToPcm16(sample(a, side) + (sample(b, side) - sample(a, side)) * f);
+      (*samples)[i * kChannels + size_t(side)] = ToPcm16(sample(a, side) + (sample(b, side) - sample(a, side)) * f);
   }
+  samples_ = *samples;
+  owner_ = std::move(samples);
 }
 
 std::shared_ptr<const AudioClip> AudioClips::Get(std::string_view name) {
-  auto& slots = Slots();
-  auto it = slots.find(name);
-  if (it == slots.end()) {
+  Clips& c = TheClips();
+  auto it = c.slots.find(name);
+  if (it == c.slots.end()) {
     Log::Error("No sound clip named '{}'", name);
     return nullptr;
   }
   Slot& slot = it->second;
-  std::call_once(slot.made, [&] {
-    slot.clip = std::make_shared<const AudioClip>(synth::Generate(name));
-    ++gMade;
-  });
+  {
+    std::unique_lock lock(c.mutex);
+    if (slot.made) return slot.clip;
+    if (c.workerRunning) {
+      // The worker makes it next; nothing is synthesised on the caller's thread.
+      if (!slot.queued) {
+        slot.queued = true;
+        c.urgent.push_back(it->first);
+        c.changed.notify_all();
+      }
+      c.changed.wait(lock, [&] { return slot.made || !c.workerRunning; });
+      if (slot.made) return slot.clip;
+    }
+  }
+  Fill(c, slot, Make(name));  // no worker (tools, tests, or it has stopped at exit)
+  std::lock_guard lock(c.mutex);
   return slot.clip;
 }
 
 void AudioClips::Preload() {
-  Slots();  // built before the worker, so it outlives the worker at exit
+  Clips& c = TheClips();  // built before the worker, so it outlives the worker at exit
+  {
+    std::lock_guard lock(c.mutex);
+    if (c.workerRunning) return;
+    c.workerRunning = true;
+  }
   // A jthread asks the worker to stop and joins when the process exits, so the worker never
   // runs into torn-down statics and quitting waits for one clip at most, not the whole set.
   // Music first: the first track plays as soon as the menu is up and takes longest to make.
   static std::jthread worker([](std::stop_token stop) {
-    for (const std::vector<std::string>& names : {synth::MusicClipNames(), synth::ClipNames()})
-      for (const std::string& name : names) {
-        if (stop.stop_requested()) return;
-        Get(name);
+    Clips& c = TheClips();
+    std::vector<std::string> order = synth::MusicClipNames();
+    for (const std::string& name : synth::ClipNames()) order.push_back(name);
+    size_t next = 0;
+    while (!stop.stop_requested()) {
+      std::string name;
+      {
+        std::lock_guard lock(c.mutex);
+        if (!c.urgent.empty()) {
+          name = c.urgent.front();
+          c.urgent.erase(c.urgent.begin());
+        } else {
+          while (next < order.size() && (!c.slots.count(order[next]) || c.slots.find(order[next])->second.made)) ++next;
+          if (next == order.size()) break;
+          name = order[next];
+        }
       }
+      auto it = c.slots.find(name);
+      if (it != c.slots.end()) Fill(c, it->second, Make(name));
+    }
+    std::lock_guard lock(c.mutex);
+    c.workerRunning = false;
+    c.changed.notify_all();
   });
 }
 
-bool AudioClips::ready() { return gMade.load() == Slots().size(); }
+bool AudioClips::ready() {
+  Clips& c = TheClips();
+  std::lock_guard lock(c.mutex);
+  return c.made == c.slots.size();
+}
 
 }  // namespace sc

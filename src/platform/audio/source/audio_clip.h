@@ -1,6 +1,8 @@
 #pragma once
 // AudioClip: a named, immutable sound in the mixer's format (16-bit stereo, 44100 Hz),
-// shared by every source that plays it. AudioClips: the registered clips (synth.h) by name.
+// shared by every source that plays it. AudioClips: the registered clips (synth.h) by name,
+// made on a worker thread and kept in the sound cache on disk (clip_cache.h), so each is
+// synthesised once per recipe and a later start only maps the file.
 //
 //   auto beep = sc::AudioClips::Get("countdown_beep");   // nullptr for an unknown name
 //   source->PlayOneShot(beep);
@@ -8,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,23 +24,28 @@ class AudioClip {
 
   // Converts once: mono is copied to both sides, other rates are resampled.
   explicit AudioClip(const synth::PcmClip& pcm);
+  // Samples that live elsewhere (a mapped cache file), kept alive by `owner`.
+  AudioClip(std::string name, std::shared_ptr<const void> owner, std::span<const int16_t> samples);
 
   const std::string& name() const { return name_; }
   float length() const { return float(frames()) / float(kSampleRate); }  // seconds
   size_t frames() const { return samples_.size() / kChannels; }
-  const std::vector<int16_t>& samples() const { return samples_; }  // interleaved L, R
+  std::span<const int16_t> samples() const { return samples_; }  // interleaved L, R
 
  private:
   std::string name_;
-  std::vector<int16_t> samples_;
+  std::shared_ptr<const void> owner_;
+  std::span<const int16_t> samples_;
 };
 
 class AudioClips {
  public:
-  // The named clip, synthesised on first use and kept for the run; the first call for a clip
-  // waits for its synthesis (up to ~0.1 s for a music track). nullptr, logged, for an unknown name.
+  // The named clip, made on first use and kept for the run. Once Preload has started the worker,
+  // a clip not made yet is made next by the worker, the caller waiting for it (a cached clip
+  // takes well under a millisecond; synthesis only happens on a first start or a new recipe).
+  // nullptr, logged, for an unknown name.
   static std::shared_ptr<const AudioClip> Get(std::string_view name);
-  // Synthesises every clip on a worker thread so that later Gets never stall a frame.
+  // Starts the worker that makes every clip (music first), from the cache or by synthesis.
   static void Preload();
   // True once every clip has been made.
   static bool ready();

@@ -35,7 +35,7 @@ void RenderVoice(int, void* stream, int len, void* udata) {
   auto& v = *static_cast<ChannelVoice*>(udata);
   auto* out = static_cast<int16_t*>(stream);
   const int frames = len / int(sizeof(int16_t) * AudioClip::kChannels);
-  const int16_t* in = v.clip->samples().data();
+  const int16_t* in = v.clip->samples().data();  // a mapped clip pages in as it plays
   const double count = double(v.clip->frames());
   const double rate = std::max(v.rate.load(std::memory_order_relaxed), 0.0f);
   const bool loop = v.loop.load(std::memory_order_relaxed);
