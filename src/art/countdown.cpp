@@ -66,9 +66,14 @@ Image Dilate(const Image& mask, int radius) {
 void Countdown(Image& image, int value) {
   std::string text = value == 0 ? "GO!" : std::to_string(value);
   // Numerals use the mono face like every counting number; the word needs the wider sans.
-  const Font* font = value == 0 ? FontLibrary::Instance().Get(FontFace::SansBold, 116)
-                                : FontLibrary::Instance().Get(FontFace::MonoBold, 220);
-  if (!font) return;
+  // Baked for just these characters and dropped after: the big numerals' full atlas would
+  // hold 16 MB for the whole run.
+  std::u32string characters(text.begin(), text.end());
+  auto faces = FontLibrary::DejaVuPaths();
+  std::optional<Font> baked = value == 0 ? Font::Load(faces[static_cast<size_t>(FontFace::SansBold)], 116, characters)
+                                         : Font::Load(faces[static_cast<size_t>(FontFace::MonoBold)], 220, characters);
+  if (!baked) return;
+  const Font* font = &*baked;
 
   float inkTop = 1e9f, inkBottom = -1e9f;
   for (char ch : text) {

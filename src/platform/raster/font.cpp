@@ -30,7 +30,7 @@ int OversampleFor(float pixelSize) { return pixelSize < 40 ? 2 : 1; }
 
 }  // namespace
 
-std::optional<Font> Font::Load(const std::filesystem::path& ttf, float pixelSize) {
+std::optional<Font> Font::Load(const std::filesystem::path& ttf, float pixelSize, std::u32string_view only) {
   std::ifstream in(ttf, std::ios::binary);
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
@@ -50,7 +50,15 @@ std::optional<Font> Font::Load(const std::filesystem::path& ttf, float pixelSize
   font.lineHeight_ = (ascent - descent + gap) * scale;
 
   std::vector<int> codepoints;
-  for (char32_t cp : WantedCodepoints())
+  std::vector<char32_t> wanted = WantedCodepoints();
+  if (!only.empty()) {
+    wanted.assign(only.begin(), only.end());
+    wanted.push_back(kReplacementCharacter);
+    wanted.push_back(U'?');
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  }
+  for (char32_t cp : wanted)
     if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) != 0 || cp == U'?') codepoints.push_back(static_cast<int>(cp));
   std::vector<stbtt_packedchar> packed(codepoints.size());
   stbtt_pack_range range{};

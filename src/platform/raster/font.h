@@ -25,7 +25,9 @@ class Font {
  public:
   // Bakes ASCII 32–126, °, ×, …, • and U+FFFD (or '?' if the face lacks it) at the pixel
   // height; nothing, with an error logged, if the file is not a readable TrueType font.
-  static std::optional<Font> Load(const std::filesystem::path& ttf, float pixelSize);
+  // `only` bakes just those characters (and the replacement): a big size for one word needs
+  // a small atlas, not one of 2048 x 2048.
+  static std::optional<Font> Load(const std::filesystem::path& ttf, float pixelSize, std::u32string_view only = {});
 
   const Image& Atlas() const { return atlas_; }
   float PixelSize() const { return pixelSize_; }
