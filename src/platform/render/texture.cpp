@@ -7,7 +7,12 @@
 namespace sc {
 
 std::shared_ptr<Texture> Texture::FromImage(const Image& image, bool smooth) {
-  return std::shared_ptr<Texture>(new Texture(image, smooth));
+  return std::shared_ptr<Texture>(new Texture(image, nullptr, smooth));
+}
+
+std::shared_ptr<Texture> Texture::FromMaker(std::function<Image()> make, bool smooth) {
+  Image first = make();
+  return std::shared_ptr<Texture>(new Texture(std::move(first), std::move(make), smooth));
 }
 
 Texture::~Texture() {
@@ -16,14 +21,17 @@ Texture::~Texture() {
 
 unsigned Texture::id() const {
   unsigned generation = Window::contextGeneration();
-  if (generation == 0 || image_.Empty()) return 0;
+  if (generation == 0 || size_.x <= 0 || size_.y <= 0) return 0;
   if (generation_ == generation) return id_;
+  if (image_.Empty() && make_) image_ = make_();
+  if (image_.width != size_.x || image_.height != size_.y) return 0;
   std::vector<uint8_t> pixels(image_.rgba.size());
   for (size_t i = 0; i < pixels.size(); i += 4) {
     unsigned a = image_.rgba[i + 3];
     for (size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((image_.rgba[i + c] * a + 127) / 255);
     pixels[i + 3] = static_cast<uint8_t>(a);
   }
+  if (make_) image_ = Image();
   glGenTextures(1, &id_);
   glBindTexture(GL_TEXTURE_2D, id_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -26,8 +26,9 @@ const Texture* SpriteTexture(const std::string& name) {
   static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
   auto it = cache.find(name);
   if (it == cache.end()) {
-    const sc::Image& image = sprites::Get(name);
-    it = cache.emplace(name, image.Empty() ? nullptr : Texture::FromImage(image)).first;
+    // Drawn on demand rather than kept by sprites::Get: the pixels then live only on the GPU.
+    auto texture = Texture::FromMaker([name] { return sprites::Make(name); });
+    it = cache.emplace(name, texture->size().x > 0 ? std::move(texture) : nullptr).first;
   }
   return it->second.get();
 }
@@ -35,7 +36,7 @@ const Texture* SpriteTexture(const std::string& name) {
 const Texture* FontTexture(const Font& font) {
   static std::map<const Font*, std::shared_ptr<Texture>> cache;
   auto& t = cache[&font];
-  if (!t) t = Texture::FromImage(font.Atlas());
+  if (!t) t = Texture::FromMaker([&font] { return font.Atlas(); });  // fonts live for the run
   return t.get();
 }
 
@@ -52,7 +53,7 @@ void DrawImage(const Image& image, Rect px, glm::vec4 color, float canvasScale) 
   int inset = 0;
   if (!texture && !image.sprite.empty()) {
     texture = SpriteTexture(image.sprite);
-    if (!texture) return;  // unknown sprite, logged by sprites::Get
+    if (!texture) return;  // unknown sprite, logged by sprites::Make
     inset = sprites::SliceInset(image.sprite);
   }
   float sliceScale = canvasScale / kSpritePixelsPerUnit;

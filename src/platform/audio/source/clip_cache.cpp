@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -64,10 +66,16 @@ std::string SafeName(std::string_view name) {
   return out;
 }
 
-std::filesystem::path FileOf(const std::filesystem::path& folder, std::string_view name, uint64_t key) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(key));
-  return folder / (SafeName(name) + "-" + hex + ".pcm");
+// Each program keeps its own files, so the game and a test binary don't replace each other's.
+const std::string& Prefix(std::string_view name) {
+  static const std::string program = [] {
+    std::error_code ec;
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    return SafeName(exe.empty() ? "program" : exe) + ".";
+  }();
+  thread_local std::string prefix;
+  prefix = program + SafeName(name) + "-";
+  return prefix;
 }
 
 // The checksum is read through read(), not the mapping, so checking a file costs no memory.
@@ -104,9 +112,15 @@ uint64_t RecipeKey(std::string_view name) {
   return h.h;
 }
 
+std::filesystem::path Path(const std::filesystem::path& folder, std::string_view name, uint64_t key) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(key));
+  return folder / (Prefix(name) + hex + ".pcm");
+}
+
 std::optional<Samples> Read(const std::filesystem::path& folder, std::string_view name, uint64_t key) {
   if (folder.empty()) return std::nullopt;
-  std::filesystem::path path = FileOf(folder, name, key);
+  std::filesystem::path path = Path(folder, name, key);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   Header header{};
@@ -138,7 +152,7 @@ bool Write(const std::filesystem::path& folder, std::string_view name, uint64_t 
   if (folder.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  std::filesystem::path path = FileOf(folder, name, key);
+  std::filesystem::path path = Path(folder, name, key);
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(getpid());
   Header header{kMagic, key, samples.size() / 2, 0};
@@ -163,7 +177,7 @@ bool Write(const std::filesystem::path& folder, std::string_view name, uint64_t 
     return false;
   }
   // The same clip under older keys is dead weight.
-  std::string prefix = SafeName(name) + "-";
+  std::string prefix = Prefix(name);
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     std::string file = entry.path().filename().string();
     if (entry.path() != path && file.starts_with(prefix) && file.ends_with(".pcm") &&
