@@ -52,8 +52,17 @@ GameObject* OwnerObject(const btCollisionObject* o) {
   return &static_cast<Collider*>(c)->owner();
 }
 
+// Bullet's default pools (4096 contact manifolds and algorithms, 3.6 MB) dwarf a stunt course's
+// few dozen contacts; past the pool it falls back to the heap, so a smaller one only saves memory.
+btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct PhysicsSystem::Bullet {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{SmallPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -90,12 +90,9 @@ std::optional<Font> Font::Load(const std::filesystem::path& ttf, float pixelSize
     (height < width ? height : width) *= 2;
   }
 
-  font.atlas_ = Image(width, height);
-  for (size_t i = 0; i < alpha.size(); ++i) {
-    uint8_t* p = &font.atlas_.rgba[i * 4];
-    p[0] = p[1] = p[2] = 255;
-    p[3] = alpha[i];
-  }
+  font.coverage_ = std::move(alpha);
+  font.atlasWidth_ = width;
+  font.atlasHeight_ = height;
 
   std::vector<size_t> order(codepoints.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -204,14 +201,23 @@ std::vector<std::string> Font::WrapLines(std::string_view utf8, float maxWidth) 
   return lines;
 }
 
+Image Font::Atlas() const {
+  Image atlas(atlasWidth_, atlasHeight_);
+  for (size_t i = 0; i < coverage_.size(); ++i) {
+    uint8_t* p = &atlas.rgba[i * 4];
+    p[0] = p[1] = p[2] = 255;
+    p[3] = coverage_[i];
+  }
+  return atlas;
+}
+
 void DrawText(Image& image, const Font& font, float x, float y, std::string_view utf8, Colour colour) {
-  const Image& atlas = font.Atlas();
   auto sample = [&](float tx, float ty) {
     // Bilinear alpha at texel-space position; outside the atlas is transparent.
     tx -= 0.5f, ty -= 0.5f;
     int ix = static_cast<int>(std::floor(tx)), iy = static_cast<int>(std::floor(ty));
     float fx = tx - static_cast<float>(ix), fy = ty - static_cast<float>(iy);
-    auto a = [&](int px, int py) { return atlas.Contains(px, py) ? atlas.Alpha(px, py) / 255.0f : 0.0f; };
+    auto a = [&](int px, int py) { return font.Coverage(px, py) / 255.0f; };
     float top = a(ix, iy) + (a(ix + 1, iy) - a(ix, iy)) * fx;
     float bottom = a(ix, iy + 1) + (a(ix + 1, iy + 1) - a(ix, iy + 1)) * fx;
     return top + (bottom - top) * fy;
@@ -233,14 +239,14 @@ void DrawText(Image& image, const Font& font, float x, float y, std::string_view
     float qx0 = penX + g.x0, qy0 = penY + g.y0, qx1 = penX + g.x1, qy1 = penY + g.y1;
     penX += g.advance;
     if (qx1 <= qx0 || qy1 <= qy0) continue;
-    float texPerPxX = (g.u1 - g.u0) * atlas.width / (qx1 - qx0);
-    float texPerPxY = (g.v1 - g.v0) * atlas.height / (qy1 - qy0);
+    float texPerPxX = (g.u1 - g.u0) * static_cast<float>(font.AtlasWidth()) / (qx1 - qx0);
+    float texPerPxY = (g.v1 - g.v0) * static_cast<float>(font.AtlasHeight()) / (qy1 - qy0);
     int px0 = std::max(0, static_cast<int>(std::floor(qx0))), px1 = std::min(image.width, static_cast<int>(std::ceil(qx1)));
     int py0 = std::max(0, static_cast<int>(std::floor(qy0))), py1 = std::min(image.height, static_cast<int>(std::ceil(qy1)));
     for (int py = py0; py < py1; ++py) {
       for (int px = px0; px < px1; ++px) {
-        float tx = g.u0 * atlas.width + (static_cast<float>(px) + 0.5f - qx0) * texPerPxX;
-        float ty = g.v0 * atlas.height + (static_cast<float>(py) + 0.5f - qy0) * texPerPxY;
+        float tx = g.u0 * static_cast<float>(font.AtlasWidth()) + (static_cast<float>(px) + 0.5f - qx0) * texPerPxX;
+        float ty = g.v0 * static_cast<float>(font.AtlasHeight()) + (static_cast<float>(py) + 0.5f - qy0) * texPerPxY;
         float cov = sample(tx, ty);
         if (cov > 0) image.Blend(px, py, colour.WithAlpha(colour.a * cov));
       }

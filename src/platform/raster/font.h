@@ -29,7 +29,16 @@ class Font {
   // a small atlas, not one of 2048 x 2048.
   static std::optional<Font> Load(const std::filesystem::path& ttf, float pixelSize, std::u32string_view only = {});
 
-  const Image& Atlas() const { return atlas_; }
+  // The glyphs as white with coverage in alpha; made on each call (the font keeps coverage only).
+  Image Atlas() const;
+  int AtlasWidth() const { return atlasWidth_; }
+  int AtlasHeight() const { return atlasHeight_; }
+  // Coverage 0..255 of an atlas texel; 0 outside.
+  uint8_t Coverage(int x, int y) const {
+    return x >= 0 && y >= 0 && x < atlasWidth_ && y < atlasHeight_
+               ? coverage_[static_cast<size_t>(y) * static_cast<size_t>(atlasWidth_) + static_cast<size_t>(x)]
+               : 0;
+  }
   float PixelSize() const { return pixelSize_; }
   float Ascent() const { return ascent_; }
   float Descent() const { return descent_; }  // negative: below the baseline
@@ -48,7 +57,8 @@ class Font {
  private:
   Font() = default;
 
-  Image atlas_;
+  std::vector<uint8_t> coverage_;  // one byte a texel: a quarter of an RGBA atlas
+  int atlasWidth_ = 0, atlasHeight_ = 0;
   float pixelSize_ = 0, ascent_ = 0, descent_ = 0, lineHeight_ = 0;
   std::vector<Glyph> glyphs_;  // sorted by code point
   size_t replacement_ = 0;
