@@ -126,7 +126,7 @@ struct RenderSystem::Gpu {
   GLuint shadowFrame = 0, shadowMap = 0;
   int shadowSize = 0;
   bool shadowEmpty = false;  // cleared with nothing drawn since: reads as lit everywhere
-  // The 3D target below full resolution; 0 while the scale is 1 (the window is the target).
+  // The 3D part's target at the render scale, copied up to the window (which has no depth).
   GLuint sceneFrame = 0, sceneColor = 0, sceneDepth = 0;
   glm::ivec2 sceneSize{0};
   float renderScale = 1.f;
@@ -151,7 +151,7 @@ struct RenderSystem::Gpu {
   void BindSceneTarget() const;
   bool GatherScene(glm::ivec2 target, Hasher& sign, RenderStats& stats);
   void DrawScene(RenderStats& stats);
-  glm::ivec2 SceneTargetSize() const { return sceneFrame ? sceneSize : viewport; }
+  glm::ivec2 SceneTargetSize() const { return sceneSize; }
 };
 
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
@@ -208,14 +208,6 @@ void RenderSystem::Gpu::ResizeShadowMap(int size) {
 }
 
 void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
-  if (size == viewport) {
-    if (!sceneFrame) return;
-    glDeleteFramebuffers(1, &sceneFrame);
-    glDeleteRenderbuffers(1, &sceneColor);
-    glDeleteRenderbuffers(1, &sceneDepth);
-    sceneFrame = sceneColor = sceneDepth = 0;
-    return;
-  }
   if (sceneFrame && size == sceneSize) return;
   if (!sceneFrame) {
     glGenFramebuffers(1, &sceneFrame);
@@ -711,11 +703,11 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 
-  if (g.sceneFrame) {  // up to the window's size; the UI then draws at full resolution
+  {  // up to the window's size; the UI then draws at full resolution
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFrame);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, g.sceneSize.x, g.sceneSize.y, 0, 0, g.viewport.x, g.viewport.y, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      g.sceneSize == g.viewport ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 }

@@ -25,17 +25,34 @@ unsigned Texture::id() const {
   if (generation_ == generation) return id_;
   if (image_.Empty() && make_) image_ = make_();
   if (image_.width != size_.x || image_.height != size_.y) return 0;
-  std::vector<uint8_t> pixels(image_.rgba.size());
-  for (size_t i = 0; i < pixels.size(); i += 4) {
-    unsigned a = image_.rgba[i + 3];
-    for (size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((image_.rgba[i + c] * a + 127) / 255);
-    pixels[i + 3] = static_cast<uint8_t>(a);
+  // White art (glyphs, soft shapes) premultiplies to its alpha in every channel: one byte a
+  // texel, read back through a swizzle, is a quarter of the memory.
+  bool white = true;
+  for (size_t i = 0; i < image_.rgba.size() && white; i += 4)
+    white = image_.rgba[i] == 255 && image_.rgba[i + 1] == 255 && image_.rgba[i + 2] == 255;
+  std::vector<uint8_t> pixels(white ? image_.rgba.size() / 4 : image_.rgba.size());
+  if (white) {
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = image_.rgba[i * 4 + 3];
+  } else {
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      unsigned a = image_.rgba[i + 3];
+      for (size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((image_.rgba[i + c] * a + 127) / 255);
+      pixels[i + 3] = static_cast<uint8_t>(a);
+    }
   }
   if (make_) image_ = Image();
   glGenTextures(1, &id_);
   glBindTexture(GL_TEXTURE_2D, id_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_.x, size_.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (white) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_.x, size_.y, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  } else {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_.x, size_.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
   GLint filter = smooth_ ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
