@@ -123,6 +123,7 @@ struct RenderSystem::Gpu {
   GLsizeiptr instanceCapacity = 0;
   bool frameDrawn = false;
   uint64_t shownSignature = 0;
+  bool shownMoving = false;  // a world pass was active in the frame shown
   GLuint shadowFrame = 0, shadowMap = 0;
   int shadowSize = 0;
   bool shadowEmpty = false;  // cleared with nothing drawn since: reads as lit everywhere
@@ -480,7 +481,9 @@ bool RenderSystem::DrawFrame(bool force) {
       sign.Value(b.count);
     }
   }
-  if (!force && !moving && g.frameDrawn && sign.h == g.shownSignature && NearlyEqual(g.sceneKey, g.shownSceneKey))
+  // The frame after an effect ends is drawn too: the one shown still has the effect in it.
+  if (!force && !moving && !g.shownMoving && g.frameDrawn && sign.h == g.shownSignature &&
+      NearlyEqual(g.sceneKey, g.shownSceneKey))
     return false;
 
   glDepthMask(GL_TRUE);
@@ -496,6 +499,7 @@ bool RenderSystem::DrawFrame(bool force) {
   for (size_t i = 0; i < g.uiListsUsed; ++i) g.Draw2DList(g.uiLists[i]);
   g.frameDrawn = true;
   g.shownSignature = sign.h;
+  g.shownMoving = moving;
   g.shownSceneKey.swap(g.sceneKey);
   return true;
 }

@@ -81,6 +81,18 @@ TEST_F(Draw2DTest, ColoursArePremultiplied) {
   EXPECT_EQ(Draw2D::pending().vertices[0].color, glm::vec4(0.5f, 0.25f, 0.1f, 0.5f));
 }
 
+TEST_F(Draw2DTest, FullyTransparentDrawingAddsNoTriangles) {
+  const glm::vec4 clear(0.1f, 0.2f, 0.3f, 0.f);
+  Draw2D::Quad({0, 0, 1280, 720}, nullptr, {0, 0, 1, 1}, clear);
+  Draw2D::NineSlice({0, 0, 300, 100}, nullptr, glm::vec4(8.f), 1.f, clear);
+  Draw2D::RadialFill({0, 0, 50, 50}, nullptr, {0, 0, 1, 1}, clear, 0.5f);
+  GlyphQuad glyph{{0, 0, 10, 10}, {0, 0, 1, 1}};
+  Draw2D::Text(nullptr, {&glyph, 1}, clear);
+  EXPECT_TRUE(Draw2D::pending().vertices.empty());
+  Draw2D::Quad({0, 0, 10, 10}, nullptr, {0, 0, 1, 1}, {1, 1, 1, 0.01f});
+  EXPECT_EQ(Draw2D::pending().vertices.size(), 6u) << "faint is still drawn";
+}
+
 TEST_F(Draw2DTest, RadialFillSweepsClockwiseFromTheTop) {
   // The area is a share of the rect only where symmetry says so (quarter and full turns).
   struct Case {
