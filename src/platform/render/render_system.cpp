@@ -532,6 +532,7 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Hasher& sign, RenderStats
 
   // Gather, cull and sort.
   Frustum cameraFrustum(plan.viewProjection), lightFrustum(plan.light);
+  glm::vec2 castersLow(1.f), castersHigh(-1.f);  // across the light, in its clip space
   for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
     if (!r->enabled() || !r->mesh || r->mesh->indices.empty()) continue;
     glm::mat4 model = r->gameObject()->WorldMatrix();
@@ -552,7 +553,30 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Hasher& sign, RenderStats
                 r->color};
     float distance = glm::distance(box.center(), plan.view.cameraPosition);
     if (seen) (r->translucent ? g.translucent : g.opaque).push_back({r->mesh.get(), distance, in});
-    if (casts) g.casters.push_back({r->mesh.get(), distance, in});
+    if (casts) {
+      g.casters.push_back({r->mesh.get(), distance, in});
+      Bounds across = box.Transformed(plan.light);
+      castersLow = glm::min(castersLow, glm::vec2(across.min));
+      castersHigh = glm::max(castersHigh, glm::vec2(across.max));
+    }
+  }
+  // Shadows fall along the light, so texels are needed only across the casters' own extent:
+  // a few casters (a showroom) get the map zoomed onto them, in powers of two on the same
+  // texel grid (no shimmer as they move), up to the density of a 2048 map over the whole view.
+  if (!g.casters.empty()) {
+    castersLow = glm::max(castersLow, glm::vec2(-1.f));
+    castersHigh = glm::min(castersHigh, glm::vec2(1.f));
+    float extent = std::max(castersHigh.x - castersLow.x, castersHigh.y - castersLow.y);
+    float zoom = 1.f, most = 2048.f / static_cast<float>(shadowSize);
+    float margin = 4.f / static_cast<float>(shadowSize);  // the centre's snap moves it by under a texel
+    while (zoom < most && extent * zoom * 2.f <= 2.f - margin) zoom *= 2.f;
+    if (zoom > 1.f) {
+      float texel = 2.f / (static_cast<float>(shadowSize) * zoom);
+      glm::vec2 centre = glm::round((castersLow + castersHigh) * 0.5f / texel) * texel;
+      plan.light = glm::scale(glm::mat4(1.f), glm::vec3(zoom, zoom, 1.f)) *
+                   glm::translate(glm::mat4(1.f), glm::vec3(-centre, 0.f)) * plan.light;
+      plan.shadowTexelMetres /= zoom;
+    }
   }
   // One call per mesh, its instances near to far so the depth test spares hidden pixels.
   auto byMesh = [](const Draw& a, const Draw& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance; };
