@@ -7,6 +7,7 @@
 #include "art/app_icon.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/render/render_system.h"
 #include "platform/render/window.h"
 #include "platform/resources/resource_store.h"
 #include "menus/stored_settings.h"
@@ -61,8 +62,8 @@ int main(int argc, char** argv) {
   cli.add_option("--script", opt.script, "Run a scenario script")->check(CLI::ExistingFile);
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
   cli.add_option("--render-scale", opt.renderScale,
-                 "The 3D view's resolution as a fraction of the window's, 0.25 to 1 (default: chosen at start)")
-      ->check(between(0.25, 1));
+                 "The 3D view's resolution as a fraction of the window's, 0.5 to 1, over the stored one (default: the stored one, else chosen at start)")
+      ->check(between(sc::RenderSystem::kMinRenderScale, 1));
   cli.add_option("--frame-log", opt.frameLog, "Write the time between frames shown, in ms, one a line (windowed runs)");
   cli.add_option("--window-size", windowSize, "The window's size in pixels, WxH, over the stored one (default: the stored size, else 1280x720)")
       ->check([](const std::string& v) {
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   sc::ResourceStore::SetContentDir(contentDir);
   if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &opt.windowSize.x, &opt.windowSize.y);
   sc::StoredSettings::windowSizeGiven = !windowSize.empty();
+  sc::StoredSettings::renderScaleGiven = opt.renderScale > 0;
   if (!opener.empty()) sc::Device::SetOpener(opener);
 
   // Static so it outlives the clip preloader, which may still be making a clip as main returns.

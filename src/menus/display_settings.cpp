@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sc {
 
@@ -22,18 +23,27 @@ glm::ivec2 DisplaySettings::WindowSize() {
   return size;
 }
 
-float DisplaySettings::RenderScale() {
+std::optional<float> DisplaySettings::StoredRenderScale() {
+  if (!PreferenceStore::HasKey("renderScale")) return std::nullopt;
   float scale = PreferenceStore::GetFloat("renderScale", 1.f);
-  return std::isfinite(scale) ? std::clamp(scale, RenderSystem::kMinRenderScale, 1.f) : 1.f;
+  if (!std::isfinite(scale)) return std::nullopt;
+  return std::clamp(scale, RenderSystem::kMinRenderScale, 1.f);
 }
 
-void DisplaySettings::ApplyStored(bool withWindowSize) {
+float DisplaySettings::RenderScale() {
+  if (RenderSystem* r = RenderSystem::current()) return r->renderScale();
+  return StoredRenderScale().value_or(1.f);
+}
+
+void DisplaySettings::ApplyStored(bool withWindowSize, bool withRenderScale) {
   if (Window* w = Window::current()) {
     if (glm::ivec2 size = WindowSize(); withWindowSize && size.x > 0) w->SetSizeInPoints(size);
     w->SetVsync(Vsync());
     if (Fullscreen() != w->fullscreen()) w->SetFullscreen(Fullscreen());
   }
-  if (RenderSystem* r = RenderSystem::current()) r->SetRenderScale(RenderScale());
+  // None stored: the renderer keeps the scale it measured at start.
+  std::optional<float> scale = StoredRenderScale();
+  if (RenderSystem* r = RenderSystem::current(); r && scale && withRenderScale) r->SetRenderScale(*scale);
 }
 
 void DisplaySettings::RememberFullscreen() {

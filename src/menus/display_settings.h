@@ -5,12 +5,14 @@
 // the section shows it.
 //
 // Stored: "displayFullscreen" (0/1), "displayWidth" and "displayHeight" (window units; none
-// stored: the size the window opened at), "displayVsync" (0/1, default 1), "renderScale" (0.5..1).
+// stored: the size the window opened at), "displayVsync" (0/1, default 1), "renderScale" (0.5..1; none
+// stored: the renderer's own choice).
 #include "platform/core/object.h"
 
 #include <glm/glm.hpp>
 
 #include <array>
+#include <optional>
 
 namespace sc::ui {
 class Slider;
@@ -44,10 +46,13 @@ class DisplaySettings : public Component {
   // may differ from the stored one), or while fullscreen the stored one, else the default.
   static glm::ivec2 ShownSize();
   static bool Vsync();
+  // The scale the player chose, if any.
+  static std::optional<float> StoredRenderScale();
+  // The scale the 3D world is drawn at: the renderer's (chosen, given or measured), else the stored one.
   static float RenderScale();
-  // The stored settings on the window and the renderer; the stored window size only with
-  // `withWindowSize` (a size given on the command line wins).
-  static void ApplyStored(bool withWindowSize);
+  // The stored settings on the window and the renderer; the stored window size and render scale
+  // only with `withWindowSize` and `withRenderScale` (ones given on the command line win).
+  static void ApplyStored(bool withWindowSize, bool withRenderScale);
   // Stores the window's fullscreen flag when F11 or Alt+Enter changed it.
   static void RememberFullscreen();
 

@@ -7,7 +7,7 @@
 namespace sc {
 
 void StoredSettings::Awake() { Input::SetBindings(ControlsSettings::Load()); }
-void StoredSettings::Start() { DisplaySettings::ApplyStored(!windowSizeGiven); }
+void StoredSettings::Start() { DisplaySettings::ApplyStored(!windowSizeGiven, !renderScaleGiven); }
 void StoredSettings::Update() { DisplaySettings::RememberFullscreen(); }
 
 }  // namespace sc

@@ -9,8 +9,10 @@ namespace sc {
 
 class StoredSettings : public Component {
  public:
-  // Set by main when the command line gives a window size: it wins over the stored one.
+  // Set by main when the command line gives a window size or render scale: they win over the
+  // stored ones.
   static inline bool windowSizeGiven = false;
+  static inline bool renderScaleGiven = false;
 
   void Awake() override;
   void Start() override;

@@ -132,5 +132,46 @@ TEST(DesktopHeaded, SettingsFullscreenRebindWindowSizeAndFocusLoss) {
   fs::remove_all(data);
 }
 
+// The render scale: --render-scale over a stored one, the stored one over the measured default,
+// and the Display tab shows the scale the world is drawn at.
+TEST(DesktopHeaded, RenderScaleFromCommandLineElseStored) {
+  testkit::Xvfb x;
+  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
+  fs::path data = fs::temp_directory_path() / ("sc-render-scale-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  std::vector<std::string> env = x.Environment();
+  env.push_back("SDL_AUDIODRIVER=dummy");
+
+  std::ofstream menu(data / "menu.txt");
+  menu << "wait-until visible ConsentForm timeout 20\ntap ConsentForm/Window/ConsentAccept\n"
+       << "wait-until visible PrivacyAcceptButton timeout 30\nwait-until not visible ConsentForm timeout 5\n"
+       << "wait-real 0.5\ntap PrivacyAcceptButton\n"
+       << "tap SettingsButton\nwait-until visible SettingsPanel timeout 5\ntap DisplayTab\nwait-real 0.3\n"
+       << "expect text renderScaleText == \"60 %\"\nset-pref float renderScale 0.8\n";
+  menu.close();
+  ASSERT_EQ(RunGame({SC_STUNTCAR_BIN, "--script", (data / "menu.txt").string(), "--data-dir", data.string(),
+                     "--render-scale", "0.6"},
+                    env, 120s),
+            0)
+      << "the menu run failed; its log is in " << data;
+
+  auto shownInMission = [&](const std::string& shown, std::vector<std::string> extra) {
+    std::ofstream script(data / "mission.txt");
+    script << "wait-until visible PauseButton timeout 60\ntap PauseButton\n"
+           << "wait-until visible PauseSettingsButton timeout 5\ntap PauseSettingsButton\n"
+           << "wait-until visible SettingsPanel timeout 5\ntap DisplayTab\nwait-real 0.3\n"
+           << "expect text renderScaleText == \"" << shown << "\"\n";
+    script.close();
+    std::vector<std::string> argv{SC_STUNTCAR_BIN, "--mission", "0", "--levels-dir", SC_TESTS_DIR "/levels",
+                                  "--script", (data / "mission.txt").string(), "--data-dir", data.string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return RunGame(argv, env, 120s);
+  };
+  EXPECT_EQ(shownInMission("80 %", {}), 0) << "the stored scale, not the measured one; log in " << data;
+  EXPECT_EQ(shownInMission("70 %", {"--render-scale", "0.7"}), 0) << "the command line over the stored; log in " << data;
+  fs::remove_all(data);
+}
+
 }  // namespace
 }  // namespace sc

@@ -24,6 +24,8 @@
 namespace sc {
 namespace {
 
+RenderSystem* currentRenderer = nullptr;
+
 // The renderer cannot draw without any one of its programs.
 GLuint Program(const char* name, const char* vertex, const char* fragment) {
   GLuint p = BuildProgram(name, vertex, fragment);
@@ -155,7 +157,10 @@ struct RenderSystem::Gpu {
   glm::ivec2 SceneTargetSize() const { return sceneSize; }
 };
 
+RenderSystem* RenderSystem::current() { return currentRenderer; }
+
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
+  currentRenderer = this;
   Gpu& g = *gpu_;
   g.lit = Program("lit", shaders::kLitVertex, shaders::kLitFragment);
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
@@ -233,6 +238,7 @@ void RenderSystem::Gpu::BindSceneTarget() const {
 }
 
 RenderSystem::~RenderSystem() {
+  if (currentRenderer == this) currentRenderer = nullptr;
   Draw2D::SetRenderer(nullptr);
   Gpu& g = *gpu_;
   for (auto& [mesh, m] : g.meshes) {
@@ -438,12 +444,12 @@ float RenderSystem::ChooseRenderScale() {
   // The lit meshes cost about 2.5 such fills; keep them within half a 60 Hz frame.
   constexpr double kLitFills = 2.5, kBudgetMs = 8.0;
   float scale = static_cast<float>(std::sqrt(kBudgetMs / (kLitFills * std::max(best, 1e-3))));
-  scale = std::clamp(std::floor(scale * 20.f) / 20.f, 0.5f, 1.f);
+  scale = std::clamp(std::floor(scale * 20.f) / 20.f, kMinRenderScale, 1.f);
   Log::Info("render scale {:.2f}: a full-window fill takes {:.1f} ms on {}", scale, best, renderer);
   return scale;
 }
 
-void RenderSystem::SetRenderScale(float scale) { gpu_->renderScale = std::clamp(scale, 0.25f, 1.f); }
+void RenderSystem::SetRenderScale(float scale) { gpu_->renderScale = std::clamp(scale, kMinRenderScale, 1.f); }
 
 float RenderSystem::renderScale() const { return gpu_->renderScale; }
 

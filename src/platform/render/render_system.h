@@ -61,8 +61,9 @@ class RenderSystem : public EngineSystem {
   // written. Drawn again for the purpose, so call it between frames.
   bool Screenshot(const std::filesystem::path& path);
 
-  // The 3D part's resolution as a fraction of the window's (0.25..1, drawn smaller and scaled
-  // up); the UI always draws at full resolution.
+  // The 3D part's resolution as a fraction of the window's (kMinRenderScale..1, drawn smaller
+  // and scaled up); the UI always draws at full resolution.
+  static constexpr float kMinRenderScale = 0.5f;
   void SetRenderScale(float scale);
   // A scale for this window: 1 on hardware; on a software rasterizer, from a quick measurement
   // of its fill rate, so the 3D part keeps the display rate.
@@ -73,12 +74,6 @@ class RenderSystem : public EngineSystem {
   const RenderStats& stats() const { return stats_; }
   // The renderer of the open window; nullptr in headless runs.
   static RenderSystem* current();
-
-  // The 3D world is drawn at this fraction of the window's pixels (kMinRenderScale..1) and
-  // stretched to fit, for slow machines; the UI stays at full resolution.
-  static constexpr float kMinRenderScale = 0.5f;
-  void SetRenderScale(float scale);
-  float renderScale() const;
   long presentedFrames() const { return presented_; }  // frames put on screen so far
 
  private:

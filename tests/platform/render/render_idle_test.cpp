@@ -101,7 +101,7 @@ TEST_F(RenderIdle, AScreenshotOfAStillFrameShowsItAtAnyRenderScale) {
   }
   EXPECT_FLOAT_EQ(renderer_->renderScale(), 0.5f);
   renderer_->SetRenderScale(0.1f);
-  EXPECT_FLOAT_EQ(renderer_->renderScale(), 0.25f) << "clamped";
+  EXPECT_FLOAT_EQ(renderer_->renderScale(), RenderSystem::kMinRenderScale) << "clamped";
 }
 
 }  // namespace
