@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real game, windowed under Xvfb on software GL, pinned to two cores.
 
-Cases: the main menu sitting idle, and each level driven by its autopilot, once with the
+Cases: the main menu sitting idle, the pause panel of level 0 sitting idle, and each level driven by its autopilot, once with the
 rasterizer's default threads and once with one (LP_NUM_THREADS=1). Each case reports the CPU
 the game takes (in cores, over the settled part of the run), the frames it shows per second
 (median and 5th percentile, from --frame-log) and its peak RSS.
@@ -105,7 +105,12 @@ def main():
     levels = args.levels
     if levels is None:
         levels = len([f for f in os.listdir(os.path.join(TOP, "content/levels")) if f.endswith(".json")])
-    cases = [{"name": "menu idle", "seconds": args.menu_seconds, "args": [], "env": {}}]
+    pause_script = os.path.join(tempfile.mkdtemp(prefix="game_bench.pause."), "pause.txt")
+    with open(pause_script, "w") as f:
+        f.write("wait-until visible PauseButton timeout 60\ntap PauseButton\nwait-real 600\n")
+    cases = [{"name": "menu idle", "seconds": args.menu_seconds, "args": [], "env": {}},
+             {"name": "pause idle", "seconds": args.menu_seconds, "args": ["--mission", "0", "--script", pause_script],
+              "env": {}}]
     for n in range(levels):
         mission = ["--mission", str(n), "--autopilot"]
         cases.append({"name": f"level {n}", "seconds": args.mission_seconds, "args": mission, "env": {}})
@@ -135,7 +140,7 @@ def main():
     finally:
         xvfb.kill()
         xvfb.wait()
-        for path in caches.values():
+        for path in list(caches.values()) + [os.path.dirname(pause_script)]:
             subprocess.run(["rm", "-rf", path])
 
     print(f"| case | binary | CPU (cores) | fps median | fps p5 | peak RSS (MB) |")

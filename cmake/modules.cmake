@@ -33,3 +33,11 @@ function(sc_test name dirs)
   target_link_libraries(test_${name} PRIVATE ${ARGN} sc_testkit GTest::gtest_main GTest::gmock)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${SC_TEST_ENV}")
 endfunction()
+
+# The test environment (SC_TEST_ENV) on every add_test of the calling folder so far.
+function(sc_test_environment)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "${SC_TEST_ENV}")
+  endif()
+endfunction()
