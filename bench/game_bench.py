@@ -73,7 +73,7 @@ def run_case(binary, case, args, display, cache):
         time.sleep(max(case["seconds"] - args.settle - 1.0, 1.0))
         t1, c1 = time.monotonic(), cpu_seconds(proc.pid)
         _, status, usage = os.wait4(proc.pid, 0)
-        if status != 0:
+        if status != 0 and not case.get("cut"):
             print(f"game_bench: {' '.join(cmd)} exited with status {status}", file=sys.stderr)
         fps = []
         shown = 0.0
@@ -105,12 +105,13 @@ def main():
     levels = args.levels
     if levels is None:
         levels = len([f for f in os.listdir(os.path.join(TOP, "content/levels")) if f.endswith(".json")])
+    # The pause case's script outlasts the run, which --seconds cuts short (exit status 1).
     pause_script = os.path.join(tempfile.mkdtemp(prefix="game_bench.pause."), "pause.txt")
     with open(pause_script, "w") as f:
         f.write("wait-until visible PauseButton timeout 60\ntap PauseButton\nwait-real 600\n")
     cases = [{"name": "menu idle", "seconds": args.menu_seconds, "args": [], "env": {}},
              {"name": "pause idle", "seconds": args.menu_seconds, "args": ["--mission", "0", "--script", pause_script],
-              "env": {}}]
+              "env": {}, "cut": True}]
     for n in range(levels):
         mission = ["--mission", str(n), "--autopilot"]
         cases.append({"name": f"level {n}", "seconds": args.mission_seconds, "args": mission, "env": {}})
