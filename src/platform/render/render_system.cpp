@@ -1,5 +1,6 @@
 #include "platform/render/render_system.h"
 
+#include "platform/core/fingerprint.h"
 #include "platform/log/log.h"
 #include "platform/raster/image.h"
 #include "platform/render/components.h"
@@ -70,25 +71,6 @@ struct Pass {
   std::function<void(glm::ivec2)> overlay;
 };
 
-// A cheap fingerprint of what a frame shows, to tell an unchanged frame from a new one.
-struct Hasher {
-  uint64_t h = 1469598103934665603ull;
-  void Bytes(const void* data, size_t n) {
-    auto* b = static_cast<const unsigned char*>(data);
-    for (; n >= 8; n -= 8, b += 8) {
-      uint64_t w;
-      std::memcpy(&w, b, 8);
-      h = (h ^ w) * 0x100000001b3ull;
-      h ^= h >> 29;
-    }
-    for (; n > 0; --n) h = (h ^ *b++) * 0x100000001b3ull;
-  }
-  template <class T>
-  void Value(const T& v) {
-    Bytes(&v, sizeof v);
-  }
-};
-
 bool NearlyEqual(const std::vector<float>& a, const std::vector<float>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -152,7 +134,7 @@ struct RenderSystem::Gpu {
   void ResizeShadowMap(int size);
   void ResizeSceneTarget(glm::ivec2 size);
   void BindSceneTarget() const;
-  bool GatherScene(glm::ivec2 target, Hasher& sign, RenderStats& stats);
+  bool GatherScene(glm::ivec2 target, Fingerprint& sign, RenderStats& stats);
   void DrawScene(RenderStats& stats);
   glm::ivec2 SceneTargetSize() const { return sceneSize; }
 };
@@ -466,7 +448,7 @@ bool RenderSystem::DrawFrame(bool force) {
     });
   }
   glm::ivec2 target = glm::max(glm::ivec2(glm::round(glm::vec2(g.viewport) * g.renderScale)), glm::ivec2(1));
-  Hasher sign;
+  Fingerprint sign;
   sign.Value(g.viewport);
   sign.Value(target);
   bool moving = g.GatherScene(target, sign, stats_);
@@ -512,7 +494,7 @@ bool RenderSystem::DrawFrame(bool force) {
 
 // The CPU half of the 3D part: camera, culling, instances. True when a world pass has
 // something of its own in motion (particles), so the frame must be drawn whatever else holds.
-bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Hasher& sign, RenderStats& stats) {
+bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, RenderStats& stats) {
   Gpu& g = *this;
   ScenePlan& plan = g.plan;
   Camera* camera = Camera::current();

@@ -1,5 +1,6 @@
 #include "platform/audio/source/clip_cache.h"
 
+#include "platform/core/fingerprint.h"
 #include "platform/log/log.h"
 
 #include <fcntl.h>
@@ -30,23 +31,9 @@ struct Header {
 };
 static_assert(sizeof(Header) == 32);
 
-struct Hash {
-  uint64_t h = 1469598103934665603ull;
-  void Bytes(const void* data, size_t n) {
-    auto* b = static_cast<const unsigned char*>(data);
-    for (; n >= 8; n -= 8, b += 8) {
-      uint64_t w;
-      std::memcpy(&w, b, 8);
-      h = (h ^ w) * 0x100000001b3ull;
-      h ^= h >> 29;
-    }
-    for (; n > 0; --n) h = (h ^ *b++) * 0x100000001b3ull;
-  }
-};
-
 uint64_t ProgramHash() {
   static const uint64_t hash = [] {
-    Hash h;
+    Fingerprint h;
     std::ifstream in("/proc/self/exe", std::ios::binary);
     std::vector<char> chunk(1 << 16);
     while (in) {
@@ -80,7 +67,7 @@ const std::string& Prefix(std::string_view name) {
 
 // The checksum is read through read(), not the mapping, so checking a file costs no memory.
 bool ChecksumMatches(int fd, const Header& header) {
-  Hash h;
+  Fingerprint h;
   std::vector<char> chunk(1 << 16);
   off_t at = sizeof(Header);
   uint64_t left = header.frames * 2 * sizeof(int16_t);
@@ -105,7 +92,7 @@ std::filesystem::path Folder() {
 }
 
 uint64_t RecipeKey(std::string_view name) {
-  Hash h;
+  Fingerprint h;
   uint64_t program = ProgramHash();
   h.Bytes(&program, sizeof program);
   h.Bytes(name.data(), name.size());
@@ -156,7 +143,7 @@ bool Write(const std::filesystem::path& folder, std::string_view name, uint64_t 
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(getpid());
   Header header{kMagic, key, samples.size() / 2, 0};
-  Hash h;
+  Fingerprint h;
   h.Bytes(samples.data(), samples.size_bytes());
   header.checksum = h.h;
   {
