@@ -2,10 +2,10 @@
 // driving, the rectangle on pause, the interstitial at the switch to the menu, and (a second
 // run) the ad inspector. The pictures stay in the working folder (ads_*.png) to look at.
 #include "testkit/process.h"
+#include "testkit/picture.h"
 #include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,23 +23,9 @@ using namespace std::chrono_literals;
 using testkit::Spawn;
 using testkit::WaitFor;
 
-struct Rgb {
-  int r, g, b;
-};
+using testkit::Rgb;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
-  explicit Picture(const fs::path& path) { data.reset(stbi_load(path.string().c_str(), &w, &h, nullptr, 3)); }
-  Rgb At(int x, int y) const {
-    const unsigned char* p = data.get() + (static_cast<size_t>(y) * w + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
-  template <class F> void Each(int x0, int y0, int x1, int y1, F f) const {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) f(At(x, y));
-  }
-};
+using testkit::Picture;
 
 int Orange(const Picture& img, int x0, int y0, int x1, int y1) {
   int n = 0;

@@ -5,10 +5,10 @@
 // fullscreen, --window-size over a stored size, a rebound key that then drives the car, and
 // the pause panel opening when the window loses focus. Skipped where no X server can be started.
 #include "testkit/process.h"
+#include "testkit/picture.h"
 #include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <unistd.h>
 
@@ -34,28 +34,7 @@ int RunGame(const std::vector<std::string>& argv, const std::vector<std::string>
   return pid < 0 ? -1 : testkit::WaitFor(pid, limit);
 }
 
-struct Picture {
-  int w = 0, h = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
-  explicit Picture(const fs::path& path) { data.reset(stbi_load(path.string().c_str(), &w, &h, nullptr, 3)); }
-  // Pixels near the primary orange (#FF8A00) and colours at 4 bits a channel.
-  int Orange() const {
-    int n = 0;
-    for (int i = 0; i < w * h; ++i) {
-      const unsigned char* p = data.get() + i * 3;
-      n += std::abs(p[0] - 255) < 16 && std::abs(p[1] - 138) < 16 && p[2] < 24;
-    }
-    return n;
-  }
-  size_t Colours() const {
-    std::set<int> keys;
-    for (int i = 0; i < w * h; ++i) {
-      const unsigned char* p = data.get() + i * 3;
-      keys.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
-    }
-    return keys.size();
-  }
-};
+using testkit::Picture;
 
 TEST(DesktopHeaded, SettingsFullscreenRebindWindowSizeAndFocusLoss) {
   testkit::Xvfb x;

@@ -3,10 +3,10 @@
 // folder, to look at). Tolerant facts only, no reference picture. Skipped where no X server
 // can be started.
 #include "testkit/process.h"
+#include "testkit/picture.h"
 #include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,26 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Rgb {
-  int r, g, b;
-};
+using testkit::Rgb;
 
 // The colour at 4 bits a channel.
 int Key(Rgb c) { return (c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4); }
 
-struct Picture {
-  int w = 0, h = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
-  explicit Picture(const fs::path& path) { data.reset(stbi_load(path.string().c_str(), &w, &h, nullptr, 3)); }
-  Rgb At(int x, int y) const {
-    const unsigned char* p = data.get() + (static_cast<size_t>(y) * w + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
-  template <class F> void Each(int x0, int y0, int x1, int y1, F f) const {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) f(At(x, y));
-  }
-};
+using testkit::Picture;
 
 TEST(GalleryHeaded, TheBinaryDrawsWidgetsWorldAndEffects) {
   testkit::Xvfb x;
