@@ -48,7 +48,7 @@ TEST(AdsHeaded, ConsentBannersInterstitialAndInspectorAreDrawnOverTheGame) {
   ASSERT_GT(game, 0);
   ASSERT_EQ(WaitFor(game, 240s), 0) << "stuntcar failed; its log is in " << data;
   game = Spawn({bin, "--data-dir", data.string(), "--scene", "adtest", "--ad-network", profile, "--script",
-                (src / "tests/ads/headed_inspector.txt").string()},
+                (src / "tests/ads/headed_ad_units.txt").string()},
                env);
   ASSERT_GT(game, 0);
   ASSERT_EQ(WaitFor(game, 120s), 0) << "stuntcar failed; its log is in " << data;
