@@ -15,6 +15,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -54,7 +55,21 @@ struct Draw {
   const Mesh* mesh;
   float distance;  // camera to the box's centre
   Instance instance;
+  int material = 0;  // pattern and lighting (see Material)
+  int program = 0;   // the lit variant that shades it (see LitIndex)
 };
+
+// The lit program's variants: a pattern, lit or unlit, and the shadow taps for the map in use.
+constexpr int kPatterns = 5;
+constexpr int kTapChoices[] = {0, 4, 9};
+constexpr int kLitVariants = kPatterns * 2 * 3;
+
+int Material(const MeshRenderer& r) { return PatternId(r.pattern) * 2 + (r.unlit ? 1 : 0); }
+
+int LitIndex(int material, int taps) {
+  bool unlit = material % 2 == 1;  // reads no map
+  return material * 3 + (unlit || taps == 0 ? 0 : (taps == 4 ? 1 : 2));
+}
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
@@ -101,7 +116,9 @@ struct ScenePlan {
 }  // namespace
 
 struct RenderSystem::Gpu {
-  GLuint lit = 0, shadow = 0, sky = 0, ui = 0;
+  std::array<GLuint, kLitVariants> lit{};  // built on first use
+  std::array<long, kLitVariants> litUniformsFrame{};  // the frame whose uniforms each holds
+  GLuint shadow = 0, sky = 0, ui = 0;
   GLuint emptyVao = 0;
   GLuint instances = 0;
   GLsizeiptr instanceCapacity = 0;
@@ -129,7 +146,10 @@ struct RenderSystem::Gpu {
   long frames = 0;
 
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
-  void DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls);
+  GLuint LitProgram(int index);
+  void UseLit(int index);  // with this frame's uniforms
+  // One instanced call per run of the same mesh; `lit` also switches to each run's lit variant.
+  void DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls, bool lit);
   void Draw2DList(const DrawList2D& list);
   void ResizeShadowMap(int size);
   void ResizeSceneTarget(glm::ivec2 size);
@@ -144,7 +164,7 @@ RenderSystem* RenderSystem::current() { return currentRenderer; }
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
   currentRenderer = this;
   Gpu& g = *gpu_;
-  g.lit = Program("lit", shaders::kLitVertex, shaders::kLitFragment);
+  g.LitProgram(LitIndex(0, 4));  // the common variant: a driver that can't build it fails here
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   g.sky = Program("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   g.ui = Program("2D", shaders::k2DVertex, shaders::k2DFragment);
@@ -228,7 +248,9 @@ RenderSystem::~RenderSystem() {
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
   }
-  for (GLuint p : {g.lit, g.shadow, g.sky, g.ui}) glDeleteProgram(p);
+  for (GLuint p : g.lit)
+    if (p) glDeleteProgram(p);
+  for (GLuint p : {g.shadow, g.sky, g.ui}) glDeleteProgram(p);
   glDeleteVertexArrays(1, &g.emptyVao);
   glDeleteVertexArrays(1, &g.uiVao);
   glDeleteBuffers(1, &g.instances);
@@ -302,11 +324,45 @@ GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
 
 // Draws the list (sorted here by mesh) one instanced call per mesh; its instances were put
 // in the instance buffer from `base` on, in the same order.
-void RenderSystem::Gpu::DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls) {
+GLuint RenderSystem::Gpu::LitProgram(int index) {
+  if (lit[index]) return lit[index];
+  int taps = kTapChoices[index % 3], material = index / 3;
+  int unlit = material % 2, pattern = material / 2;
+  std::string source = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define UNLIT " +
+                       std::to_string(unlit) + "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n" +
+                       shaders::kLitFragment;
+  lit[index] = Program("lit", shaders::kLitVertex, source.c_str());
+  return lit[index];
+}
+
+void RenderSystem::Gpu::UseLit(int index) {
+  GLuint program = LitProgram(index);
+  glUseProgram(program);
+  if (litUniformsFrame[index] == frames) return;
+  litUniformsFrame[index] = frames;
+  const RenderSettings& settings = plan.settings;
+  auto uniform = [program](const char* name) { return glGetUniformLocation(program, name); };
+  glUniformMatrix4fv(uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.viewProjection));
+  glUniformMatrix4fv(uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.light));
+  glUniform3fv(uniform("uToSun"), 1, glm::value_ptr(plan.toSun));
+  glUniform3fv(uniform("uSunColor"), 1, glm::value_ptr(settings.sunColor));
+  glUniform3fv(uniform("uAmbient"), 1, glm::value_ptr(settings.ambientColor));
+  glUniform3fv(uniform("uFogColor"), 1, glm::value_ptr(settings.fogColor));
+  glUniform2f(uniform("uFog"), settings.fogStart, settings.fogEnd);
+  glUniform3fv(uniform("uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
+  glUniform2f(uniform("uShadow"), plan.shadowTexelMetres, settings.shadowDistance);
+  glUniform1f(uniform("uShadowTexel"), 1.f / static_cast<float>(shadowSize));
+  glUniform1i(uniform("uShadowMap"), 0);
+}
+
+void RenderSystem::Gpu::DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls, bool lit) {
   size_t i = 0;
+  int program = -1;
   while (i < draws.size()) {
     size_t end = i;
-    while (end < draws.size() && draws[end].mesh == draws[i].mesh) ++end;
+    while (end < draws.size() && draws[end].mesh == draws[i].mesh && (!lit || draws[end].program == draws[i].program))
+      ++end;
+    if (lit && draws[i].program != program) UseLit(program = draws[i].program);
     const GpuMesh& m = meshes.at(draws[i].mesh);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instances);
@@ -540,9 +596,10 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
                  glm::vec4(normal[2], extent.x > extent.z ? 1.f : 0.f)},
                 r->color};
     float distance = glm::distance(box.center(), plan.view.cameraPosition);
-    if (seen) (r->translucent ? g.translucent : g.opaque).push_back({r->mesh.get(), distance, in});
+    Draw draw{r->mesh.get(), distance, in, Material(*r)};  // its program once the casters are known
+    if (seen) (r->translucent ? g.translucent : g.opaque).push_back(draw);
     if (casts) {
-      g.casters.push_back({r->mesh.get(), distance, in});
+      g.casters.push_back(draw);
       Bounds across = box.Transformed(plan.light);
       castersLow = glm::min(castersLow, glm::vec2(across.min));
       castersHigh = glm::max(castersHigh, glm::vec2(across.max));
@@ -566,9 +623,16 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
       plan.shadowTexelMetres /= zoom;
     }
   }
-  // One call per mesh, its instances near to far so the depth test spares hidden pixels.
+  // Small maps take a 2 x 2 grid of filtered compares (each already blends 2 x 2 texels).
+  int taps = g.casters.empty() ? 0 : (shadowSize >= 2048 ? 9 : 4);
+  for (std::vector<Draw>* list : {&g.opaque, &g.translucent})
+    for (Draw& d : *list) d.program = LitIndex(d.material, taps);
+  // One call per variant and mesh, its instances near to far so the depth test spares hidden pixels.
   auto byMesh = [](const Draw& a, const Draw& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance; };
-  std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
+  auto byProgram = [&byMesh](const Draw& a, const Draw& b) {
+    return a.program != b.program ? a.program < b.program : byMesh(a, b);
+  };
+  std::sort(g.opaque.begin(), g.opaque.end(), byProgram);
   std::sort(g.casters.begin(), g.casters.end(), byMesh);
   // Far to near, one call each: the nearer blends over the farther.
   std::sort(g.translucent.begin(), g.translucent.end(),
@@ -636,7 +700,7 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
     glUseProgram(g.shadow);
     glUniformMatrix4fv(glGetUniformLocation(g.shadow, "uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(plan.light));
-    g.DrawGroups(g.casters, castersAt, stats.drawCalls);
+    g.DrawGroups(g.casters, castersAt, stats.drawCalls, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     g.shadowEmpty = g.casters.empty();
   }
@@ -653,24 +717,9 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the view mirrors the left-handed world
-  glUseProgram(g.lit);
-  auto uniform = [&](const char* name) { return glGetUniformLocation(g.lit, name); };
-  glUniformMatrix4fv(uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.viewProjection));
-  glUniformMatrix4fv(uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.light));
-  glUniform3fv(uniform("uToSun"), 1, glm::value_ptr(plan.toSun));
-  glUniform3fv(uniform("uSunColor"), 1, glm::value_ptr(settings.sunColor));
-  glUniform3fv(uniform("uAmbient"), 1, glm::value_ptr(settings.ambientColor));
-  glUniform3fv(uniform("uFogColor"), 1, glm::value_ptr(settings.fogColor));
-  glUniform2f(uniform("uFog"), settings.fogStart, settings.fogEnd);
-  glUniform3fv(uniform("uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
-  glUniform2f(uniform("uShadow"), plan.shadowTexelMetres, settings.shadowDistance);
-  glUniform1f(uniform("uShadowTexel"), 1.f / static_cast<float>(g.shadowSize));
-  // Small maps take a 2 x 2 grid of filtered compares (each already blends 2 x 2 texels).
-  glUniform1i(uniform("uShadowWide"), g.shadowSize >= 2048 ? 1 : 0);
-  glUniform1i(uniform("uShadowMap"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.shadowMap);
-  g.DrawGroups(g.opaque, 0, stats.drawCalls);
+  g.DrawGroups(g.opaque, 0, stats.drawCalls, true);
   glDisable(GL_CULL_FACE);
 
   // Sky last, at the far plane, so it is shaded only where no mesh is.
@@ -698,10 +747,9 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
-    glUseProgram(g.lit);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.shadowMap);
-    g.DrawGroups(g.translucent, translucentAt, stats.drawCalls);  // an instanced call keeps their order
+    g.DrawGroups(g.translucent, translucentAt, stats.drawCalls, true);  // an instanced call keeps their order
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -33,7 +33,10 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+// Built once per variant with PATTERN (0 plain, 1 stripes, 2 checker, 3 kerb, 4 grid), UNLIT
+// (0/1) and SHADOW_TAPS (0: nothing casts, 4 or 9) defined ahead of it: a software rasterizer
+// runs every side of a branch on a pixel whose choice it cannot know at compile time.
+inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vObject;
@@ -49,7 +52,6 @@ uniform mat4 uLightViewProjection;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadow;         // texel size in world metres, shadow distance
 uniform float uShadowTexel;   // texel size in uv
-uniform bool uShadowWide;     // 9 taps instead of 4
 out vec4 fragColor;
 
 // 0..1 coverage of the band pattern with antialiased edges.
@@ -60,72 +62,78 @@ float Bands(float x, float width) {
 }
 
 vec3 Surface(vec3 base, vec3 n) {
-  int pattern = int(vParams.x + 0.5);
   vec3 o = vObject;
-  if (pattern == 1) {  // stripes: diagonal across whichever face we are on
-    float along = abs(n.y) > 0.7 ? o.x + o.z : (abs(n.x) > 0.7 ? o.z + o.y : o.x + o.y);
-    return mix(base, vec3(0.06), Bands(along, 0.8));
-  }
-  if (pattern == 2) {  // checker
-    float a = Bands(o.x, 1.0), b = Bands(o.y, 1.0), c = Bands(o.z, 1.0);
-    float cell = abs(abs(a - b) - c);
-    return mix(vec3(0.96), vec3(0.05), cell);
-  }
-  if (pattern == 3) {  // kerb
-    float along = vParams.z > 0.5 ? o.x : o.z;
-    return mix(vec3(1.0, 0.5, 0.05), vec3(0.97), Bands(along, 1.0));
-  }
-  if (pattern == 4) {  // grid: asphalt with faint lines every 4 m
-    vec2 p = o.xz / 4.0;
-    vec2 w = max(fwidth(p), 1e-4);
-    vec2 d = abs(fract(p + 0.5) - 0.5) / w;
-    float line = 1.0 - clamp(min(d.x, d.y) - 0.5, 0.0, 1.0);
-    line *= clamp(1.0 - max(w.x, w.y) * 8.0, 0.0, 1.0);  // fade where lines would alias
-    return base * (1.0 + 0.18 * line);
-  }
+#if PATTERN == 1  // stripes: diagonal across whichever face we are on
+  float along = abs(n.y) > 0.7 ? o.x + o.z : (abs(n.x) > 0.7 ? o.z + o.y : o.x + o.y);
+  return mix(base, vec3(0.06), Bands(along, 0.8));
+#elif PATTERN == 2  // checker
+  float a = Bands(o.x, 1.0), b = Bands(o.y, 1.0), c = Bands(o.z, 1.0);
+  float cell = abs(abs(a - b) - c);
+  return mix(vec3(0.96), vec3(0.05), cell);
+#elif PATTERN == 3  // kerb
+  float along = vParams.z > 0.5 ? o.x : o.z;
+  return mix(vec3(1.0, 0.5, 0.05), vec3(0.97), Bands(along, 1.0));
+#elif PATTERN == 4  // grid: asphalt with faint lines every 4 m
+  vec2 p = o.xz / 4.0;
+  vec2 w = max(fwidth(p), 1e-4);
+  vec2 d = abs(fract(p + 0.5) - 0.5) / w;
+  float line = 1.0 - clamp(min(d.x, d.y) - 0.5, 0.0, 1.0);
+  line *= clamp(1.0 - max(w.x, w.y) * 8.0, 0.0, 1.0);  // fade where lines would alias
+  return base * (1.0 + 0.18 * line);
+#else
   return base;
+#endif
 }
 
-float Shadow(vec3 n, float facing) {
-  float distance = length(vWorld - uCameraPosition);
+float Shadow(vec3 n, float facing, float distance) {
+#if SHADOW_TAPS == 0
+  return 1.0;
+#else
   float fade = smoothstep(0.85, 1.0, distance / uShadow.y);
-  if (fade >= 1.0) return 1.0;
   // Normal offset grows as the surface turns from the sun: no acne at grazing angles and
   // none of the detachment a large depth bias would give.
   vec3 p = vWorld + n * uShadow.x * (0.6 + 1.4 * (1.0 - facing));
   vec4 s = uLightViewProjection * vec4(p, 1.0);
   vec3 uvz = s.xyz / s.w * 0.5 + 0.5;
-  if (any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0) return 1.0;
   uvz.z -= 0.0004;
   float lit = 0.0;
-  if (uShadowWide) {
-    // A 3 x 3 grid of filtered compares: a soft edge about four texels wide without the stair
-    // steps fewer taps leave on a large map.
-    for (int y = -1; y <= 1; ++y)
-      for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(uvz.xy + vec2(x, y) * uShadowTexel, uvz.z));
-    return mix(lit / 9.0, 1.0, fade);
-  }
+#if SHADOW_TAPS == 9
+  // A 3 x 3 grid of filtered compares: a soft edge about four texels wide without the stair
+  // steps fewer taps leave on a large map.
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(uvz.xy + vec2(x, y) * uShadowTexel, uvz.z));
+  lit /= 9.0;
+#else
   // A smaller map's texels are larger: 2 x 2 filtered compares half a texel out give about
   // the same edge for less than half the work.
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x)
       lit += texture(uShadowMap, vec3(uvz.xy + (vec2(x, y) - 0.5) * uShadowTexel, uvz.z));
-  return mix(lit / 4.0, 1.0, fade);
+  lit /= 4.0;
+#endif
+  // Outside the map (or beyond its far side) is lit.
+  bool outside = any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0;
+  return outside ? 1.0 : mix(lit, 1.0, fade);
+#endif
 }
 
 void main() {
   vec3 n = normalize(vNormal);
   vec3 color = Surface(vColor.rgb, n);
-  if (vParams.y < 0.5) {
-    float facing = dot(n, uToSun);
-    float sun = max(facing, 0.0);
-    float shadow = sun > 0.0 ? Shadow(n, sun) : 0.0;
-    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-    vec3 view = normalize(uCameraPosition - vWorld);
-    float specular = pow(max(dot(n, normalize(uToSun + view)), 0.0), 40.0) * 0.22 * shadow;
-    color = color * (ambient + uSunColor * sun * shadow) + uSunColor * specular;
-  }
-  float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+  float distance = length(vWorld - uCameraPosition);
+#if !UNLIT
+  float facing = dot(n, uToSun);
+  float sun = max(facing, 0.0);
+  float shadow = sun > 0.0 ? Shadow(n, sun, distance) : 0.0;
+  vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+  vec3 view = (uCameraPosition - vWorld) / max(distance, 1e-4);
+  // x^40 as products: the driver's pow is an exp2 and a log2 on every pixel.
+  float h = max(dot(n, normalize(uToSun + view)), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h32 = h8 * h8 * h8 * h8;
+  float specular = h32 * h8 * 0.22 * shadow;
+  color = color * (ambient + uSunColor * sun * shadow) + uSunColor * specular;
+#endif
+  float fog = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog * (2.0 - fog)), vColor.a);
 }
 )";
