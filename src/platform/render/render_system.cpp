@@ -118,7 +118,7 @@ struct ScenePlan {
 struct RenderSystem::Gpu {
   std::array<GLuint, kLitVariants> lit{};  // built on first use
   std::array<long, kLitVariants> litUniformsFrame{};  // the frame whose uniforms each holds
-  GLuint shadow = 0, sky = 0, ui = 0;
+  GLuint shadow = 0, sky = 0, uiTextured = 0, uiFlat = 0, upscale = 0;
   GLuint emptyVao = 0;
   GLuint instances = 0;
   GLsizeiptr instanceCapacity = 0;
@@ -167,7 +167,9 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
   g.LitProgram(LitIndex(0, 4));  // the common variant: a driver that can't build it fails here
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   g.sky = Program("sky", shaders::kSkyVertex, shaders::kSkyFragment);
-  g.ui = Program("2D", shaders::k2DVertex, shaders::k2DFragment);
+  g.uiTextured = Program("2D", shaders::k2DVertex, shaders::k2DTexturedFragment);
+  g.uiFlat = Program("2D", shaders::k2DVertex, shaders::k2DFlatFragment);
+  g.upscale = Program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
   glGenVertexArrays(1, &g.emptyVao);
   glGenBuffers(1, &g.instances);
 
@@ -219,16 +221,21 @@ void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
   if (sceneFrame && size == sceneSize) return;
   if (!sceneFrame) {
     glGenFramebuffers(1, &sceneFrame);
-    glGenRenderbuffers(1, &sceneColor);
+    glGenTextures(1, &sceneColor);
     glGenRenderbuffers(1, &sceneDepth);
   }
   sceneSize = size;
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  // Stored as the window is (BGRA), so the copy up needs no swizzle.
+  glBindTexture(GL_TEXTURE_2D, sceneColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFrame);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -250,7 +257,7 @@ RenderSystem::~RenderSystem() {
   }
   for (GLuint p : g.lit)
     if (p) glDeleteProgram(p);
-  for (GLuint p : {g.shadow, g.sky, g.ui}) glDeleteProgram(p);
+  for (GLuint p : {g.shadow, g.sky, g.uiTextured, g.uiFlat, g.upscale}) glDeleteProgram(p);
   glDeleteVertexArrays(1, &g.emptyVao);
   glDeleteVertexArrays(1, &g.uiVao);
   glDeleteBuffers(1, &g.instances);
@@ -259,7 +266,7 @@ RenderSystem::~RenderSystem() {
   glDeleteFramebuffers(1, &g.shadowFrame);
   if (g.sceneFrame) {
     glDeleteFramebuffers(1, &g.sceneFrame);
-    glDeleteRenderbuffers(1, &g.sceneColor);
+    glDeleteTextures(1, &g.sceneColor);
     glDeleteRenderbuffers(1, &g.sceneDepth);
   }
 }
@@ -388,19 +395,23 @@ void RenderSystem::Gpu::Draw2DList(const DrawList2D& list) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ui);
-  glUniform2f(glGetUniformLocation(ui, "uViewport"), static_cast<float>(viewport.x), static_cast<float>(viewport.y));
-  glUniform1i(glGetUniformLocation(ui, "uTexture"), 0);
+  for (GLuint program : {uiTextured, uiFlat}) {
+    glUseProgram(program);
+    glUniform2f(glGetUniformLocation(program, "uViewport"), static_cast<float>(viewport.x),
+                static_cast<float>(viewport.y));
+  }
+  glUseProgram(uiTextured);
+  glUniform1i(glGetUniformLocation(uiTextured, "uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVertices);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex2D)), list.vertices.data(),
                GL_STREAM_DRAW);
-  GLint textured = glGetUniformLocation(ui, "uTextured");
+  GLuint program = uiTextured;
   for (const Batch2D& b : list.batches) {
     GLuint id = b.texture ? b.texture->id() : 0;
-    glUniform1i(textured, id != 0);
-    glBindTexture(GL_TEXTURE_2D, id);
+    if (GLuint wanted = id ? uiTextured : uiFlat; wanted != program) glUseProgram(program = wanted);
+    if (id) glBindTexture(GL_TEXTURE_2D, id);
     if (b.clipped) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(b.clip.x, viewport.y - b.clip.y - b.clip.h, b.clip.w, b.clip.h);
@@ -765,15 +776,23 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
     p.world(plan.view);
   }
   glDepthMask(GL_TRUE);
-  glBindVertexArray(0);
 
-  {  // up to the window's size; the UI then draws at full resolution
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFrame);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, g.sceneSize.x, g.sceneSize.y, 0, 0, g.viewport.x, g.viewport.y, GL_COLOR_BUFFER_BIT,
-                      g.sceneSize == g.viewport ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  // Up to the window's size; the UI then draws at full resolution. A plain textured quad: the
+  // software rasterizer's blit is half again as slow at scaling.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, g.viewport.x, g.viewport.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(g.upscale);
+  glUniform1i(glGetUniformLocation(g.upscale, "uScene"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+  GLint filter = g.sceneSize == g.viewport ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glBindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
 }
 
 bool RenderSystem::Screenshot(const std::filesystem::path& path) {

@@ -197,13 +197,37 @@ void main() {
 }
 )";
 
-inline constexpr const char* k2DFragment = R"(#version 330 core
+// Two programs, not a branch: a software rasterizer would fetch for flat batches too, and
+// full-screen backdrops are common.
+inline constexpr const char* k2DTexturedFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform bool uTextured;  // flat colour batches skip the fetch: full-screen backdrops are common
 out vec4 fragColor;
-void main() { fragColor = uTextured ? texture(uTexture, vUv) * vColor : vColor; }
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+inline constexpr const char* k2DFlatFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// The 3D part, drawn at the render scale, brought up to the window: one quad.
+inline constexpr const char* kUpscaleVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  vUv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUv); }
 )";
 
 }  // namespace sc::shaders
