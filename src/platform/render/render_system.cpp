@@ -490,9 +490,12 @@ float RenderSystem::ChooseRenderScale() {
     if (i > 0) best = std::min(best, ms);  // the first pays for compiling
   }
   glBindVertexArray(0);
-  // The lit meshes cost about 2.5 such fills; keep them within half a 60 Hz frame.
-  constexpr double kLitFills = 2.5, kBudgetMs = 8.0;
-  float scale = static_cast<float>(std::sqrt(kBudgetMs / (kLitFills * std::max(best, 1e-3))));
+  // Measured on software GL: the 3D part at full size costs about six and a half such fills, the
+  // copy up and the UI about one, and the game's own work about 4 ms; all within a 60 Hz frame.
+  constexpr double kSceneFills = 6.5, kFixedFills = 1.0, kGameMs = 4.0, kFrameMs = 1000.0 / 60.0;
+  double fill = std::max(best, 1e-3);
+  double budget = std::max(kFrameMs - kGameMs - kFixedFills * fill, 0.0);
+  float scale = static_cast<float>(std::sqrt(budget / (kSceneFills * fill)));
   scale = std::clamp(std::floor(scale * 20.f) / 20.f, kMinRenderScale, 1.f);
   Log::Info("render scale {:.2f}: a full-window fill takes {:.1f} ms on {}", scale, best, renderer);
   return scale;
