@@ -641,12 +641,14 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   int taps = g.casters.empty() ? 0 : (shadowSize >= 2048 ? 9 : 4);
   for (std::vector<Draw>* list : {&g.opaque, &g.translucent})
     for (Draw& d : *list) d.program = LitIndex(d.material, taps);
-  // One call per variant and mesh, its instances near to far so the depth test spares hidden pixels.
-  auto byMesh = [](const Draw& a, const Draw& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance; };
-  auto byProgram = [&byMesh](const Draw& a, const Draw& b) {
-    return a.program != b.program ? a.program < b.program : byMesh(a, b);
+  // One call per mesh (and variant), its instances near to far so the depth test spares hidden
+  // pixels. Not grouped by variant first: the order decides between surfaces a hair apart (a
+  // pool of light on a road), which must not change with what else is in view.
+  auto byMesh = [](const Draw& a, const Draw& b) {
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    return a.program != b.program ? a.program < b.program : a.distance < b.distance;
   };
-  std::sort(g.opaque.begin(), g.opaque.end(), byProgram);
+  std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
   std::sort(g.casters.begin(), g.casters.end(), byMesh);
   // Far to near, one call each: the nearer blends over the farther.
   std::sort(g.translucent.begin(), g.translucent.end(),
