@@ -50,7 +50,7 @@ MeshRenderer* Piece(const char* name, std::shared_ptr<Mesh> mesh, glm::vec3 at, 
 }
 
 TEST(RenderSmoke, DrawsACourseWithSkyShadowsAndOverlay) {
-  testkit::Xvfb x;
+  testkit::Xvfb x("1920x1080");  // room for the large frame at the end
   if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
   x.Apply();
 
@@ -109,15 +109,18 @@ TEST(RenderSmoke, DrawsACourseWithSkyShadowsAndOverlay) {
   EXPECT_NEAR(badge.b, 0.f, 0.02f);
 
   // Ground halfway along the post's shadow is darker than sunny ground on its other side.
-  glm::ivec2 vp(img.w, img.h);
-  glm::vec3 sun = RenderSettings::Current().sunDirection;
-  glm::vec3 shadowTip = glm::vec3(sun.x, 0, sun.z) * (4.f / -sun.y);
-  glm::vec3 postFoot(3, 0, 10);
-  glm::vec3 shade = postFoot + shadowTip * 0.5f;
-  glm::vec3 sunny = postFoot - shadowTip * 0.5f;
-  float shaded = Luma(img.Around(camera->WorldToScreen(shade, vp)));
-  float lit = Luma(img.Around(camera->WorldToScreen(sunny, vp)));
-  EXPECT_LT(shaded, lit * 0.8f) << "shadow " << shaded << " vs lit " << lit;
+  auto expectPostShadow = [camera](const Pixels& img) {
+    glm::ivec2 vp(img.w, img.h);
+    glm::vec3 sun = RenderSettings::Current().sunDirection;
+    glm::vec3 shadowTip = glm::vec3(sun.x, 0, sun.z) * (4.f / -sun.y);
+    glm::vec3 postFoot(3, 0, 10);
+    glm::vec3 shade = postFoot + shadowTip * 0.5f;
+    glm::vec3 sunny = postFoot - shadowTip * 0.5f;
+    float shaded = Luma(img.Around(camera->WorldToScreen(shade, vp)));
+    float lit = Luma(img.Around(camera->WorldToScreen(sunny, vp)));
+    EXPECT_LT(shaded, lit * 0.8f) << img.w << "x" << img.h << ": shadow " << shaded << " vs lit " << lit;
+  };
+  expectPostShadow(img);
 
   // Not blank: the course has many colours.
   int distinct = 0;
@@ -130,22 +133,27 @@ TEST(RenderSmoke, DrawsACourseWithSkyShadowsAndOverlay) {
     }
   EXPECT_GT(distinct, 100);
 
-  // A resize reported by SDL reaches the window, and the next frames fill the new size.
-  SDL_SetWindowSize(renderer->window().handle(), 640, 360);
-  SDL_Event resized{};
-  resized.type = SDL_WINDOWEVENT;
-  resized.window.windowID = SDL_GetWindowID(renderer->window().handle());
-  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-  DispatchSdlEvent(resized);
-  EXPECT_EQ(renderer->window().size(), glm::ivec2(640, 360));
-  world.Frames(1);
-  std::filesystem::path smallShot = std::filesystem::current_path() / "render_smoke_small.png";
-  ASSERT_TRUE(renderer->Screenshot(smallShot));
-  Pixels small;
-  small.data.reset(stbi_load(smallShot.string().c_str(), &small.w, &small.h, nullptr, 3));
-  ASSERT_TRUE(small.data);
-  EXPECT_EQ(glm::ivec2(small.w, small.h), glm::ivec2(640, 360));
-  EXPECT_GT(small.Around({320, 15}).b, 0.6f) << "sky across the top of the smaller frame";
+  // A resize reported by SDL reaches the window, and the next frames fill the new size: a small
+  // window (its shadow map smaller) and a large one (a larger map, read with more taps).
+  for (glm::ivec2 size : {glm::ivec2(640, 360), glm::ivec2(1920, 1080)}) {
+    SCOPED_TRACE(size.x);
+    SDL_SetWindowSize(renderer->window().handle(), size.x, size.y);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.windowID = SDL_GetWindowID(renderer->window().handle());
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    DispatchSdlEvent(resized);
+    EXPECT_EQ(renderer->window().size(), size);
+    world.Frames(1);
+    std::filesystem::path resizedShot = std::filesystem::current_path() / "render_smoke_resized.png";
+    ASSERT_TRUE(renderer->Screenshot(resizedShot));
+    Pixels again;
+    again.data.reset(stbi_load(resizedShot.string().c_str(), &again.w, &again.h, nullptr, 3));
+    ASSERT_TRUE(again.data);
+    EXPECT_EQ(glm::ivec2(again.w, again.h), size);
+    EXPECT_GT(again.Around({size.x / 2.f, 15}).b, 0.6f) << "sky across the top";
+    expectPostShadow(again);
+  }
 }
 
 }  // namespace
