@@ -329,8 +329,6 @@ GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
   return m;
 }
 
-// Draws the list (sorted here by mesh) one instanced call per mesh; its instances were put
-// in the instance buffer from `base` on, in the same order.
 GLuint RenderSystem::Gpu::LitProgram(int index) {
   if (lit[index]) return lit[index];
   int taps = kTapChoices[index % 3], material = index / 3;
@@ -362,6 +360,8 @@ void RenderSystem::Gpu::UseLit(int index) {
   glUniform1i(uniform("uShadowMap"), 0);
 }
 
+// Draws the list (sorted here by mesh) one instanced call per run; its instances were put in
+// the instance buffer from `base` on, in the same order.
 void RenderSystem::Gpu::DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls, bool lit) {
   size_t i = 0;
   int program = -1;
