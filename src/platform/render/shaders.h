@@ -14,8 +14,13 @@ layout(location = 8) in vec4 iNormal1;
 layout(location = 9) in vec4 iNormal2;
 layout(location = 10) in vec4 iColor;
 uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec3 uToSun;
+uniform vec2 uShadow;  // texel size in world metres, shadow distance
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vLight;  // where the shadow map is read, and the depth compared
+
 out vec3 vObject;
 out vec4 vColor;
 flat out vec3 vParams;
@@ -29,6 +34,13 @@ void main() {
   vObject = aPosition * scale - aNormal * 0.005;
   vColor = aColor * iColor;
   vParams = vec3(iNormal0.w, iNormal1.w, iNormal2.w);
+  // The light's projection is affine, so this interpolates exactly: done here, not per pixel.
+  // Normal offset grows as the surface turns from the sun: no acne at grazing angles and none
+  // of the detachment a large depth bias would give.
+  vec3 n = normalize(vNormal);
+  float facing = max(dot(n, uToSun), 0.0);
+  vec4 light = uLightViewProjection * vec4(world.xyz + n * uShadow.x * (0.6 + 1.4 * (1.0 - facing)), 1.0);
+  vLight = light.xyz / light.w * 0.5 + 0.5;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -39,6 +51,7 @@ void main() {
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vLight;
 in vec3 vObject;
 in vec4 vColor;
 flat in vec3 vParams;
@@ -48,7 +61,6 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;            // start, end
 uniform vec3 uCameraPosition;
-uniform mat4 uLightViewProjection;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadow;         // texel size in world metres, shadow distance
 uniform float uShadowTexel;   // texel size in uv
@@ -85,16 +97,12 @@ vec3 Surface(vec3 base, vec3 n) {
 #endif
 }
 
-float Shadow(vec3 n, float facing, float distance) {
+float Shadow(float distance) {
 #if SHADOW_TAPS == 0
   return 1.0;
 #else
   float fade = smoothstep(0.85, 1.0, distance / uShadow.y);
-  // Normal offset grows as the surface turns from the sun: no acne at grazing angles and
-  // none of the detachment a large depth bias would give.
-  vec3 p = vWorld + n * uShadow.x * (0.6 + 1.4 * (1.0 - facing));
-  vec4 s = uLightViewProjection * vec4(p, 1.0);
-  vec3 uvz = s.xyz / s.w * 0.5 + 0.5;
+  vec3 uvz = vLight;
   uvz.z -= 0.0004;
   float lit = 0.0;
 #if SHADOW_TAPS == 9
@@ -124,7 +132,7 @@ void main() {
 #if !UNLIT
   float facing = dot(n, uToSun);
   float sun = max(facing, 0.0);
-  float shadow = sun > 0.0 ? Shadow(n, sun, distance) : 0.0;
+  float shadow = sun > 0.0 ? Shadow(distance) : 0.0;
   vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
   vec3 view = (uCameraPosition - vWorld) / max(distance, 1e-4);
   // x^40 as products: the driver's pow is an exp2 and a log2 on every pixel.
