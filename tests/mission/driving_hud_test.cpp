@@ -14,6 +14,7 @@
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
+#include "mission/start_mission.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,8 @@ class DrivingHudTest : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("sc_hud_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
-    ui::Canvas::SetWindowSize({1280, 720});
-    PhysicsSystem::Get();
-    LoadingDetails::firstTime = true;
-    int first = RegisterScenes(ResourceStore::ContentDir() / ".." / "tests" / "levels");
-    S_AllLevels::Instance()->PP_CurrentLevelNumber(1);
-    GameManager::startWithMission = true;
-    ASSERT_TRUE(SceneLoader::LoadSceneNow(first));
-    ASSERT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 2000));
-    gp = Gameplay::Instance.get();
+    gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / "levels", 1);
+    ASSERT_TRUE(gp);
     timer = gp->levelTimerText;
   }
 

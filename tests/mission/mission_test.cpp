@@ -16,6 +16,7 @@
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
+#include "mission/start_mission.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +45,11 @@ class MissionTest : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("sc_mission_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
-    ui::Canvas::SetWindowSize({1280, 720});
-    PhysicsSystem::Get();
     world.engine().AddSystem<AudioSystem>(false);
     world.engine().AddSystem<ui::EventSystem>();
     AudioClips::Preload();
-    LoadingDetails::firstTime = true;
-    int first = RegisterScenes(levels);
-    S_AllLevels::Instance()->PP_CurrentLevelNumber(mission);
-    GameManager::startWithMission = true;
-    ASSERT_TRUE(SceneLoader::LoadSceneNow(first));
-    ASSERT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 2000));
-    gp = Gameplay::Instance.get();
+    gp = testkit::StartMission(world, levels, mission);
+    ASSERT_TRUE(gp);
   }
 
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
+#include "mission/start_mission.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,10 @@ TEST(PanelsClearOfAd, CompleteFailAndPauseWindowsMissTheRectangleAtEverySize) {
   auto dir = std::filesystem::temp_directory_path() / ("sc_panels_ad_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   PreferenceStore::Open(dir);
-  ui::Canvas::SetWindowSize({1280, 720});
-  PhysicsSystem::Get();
-  LoadingDetails::firstTime = true;
-  int first = RegisterScenes(ResourceStore::ContentDir() / ".." / "tests" / "levels");
-  S_AllLevels::Instance()->PP_CurrentLevelNumber(1);
-  GameManager::startWithMission = true;
-  ASSERT_TRUE(SceneLoader::LoadSceneNow(first));
-  ASSERT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 2000));
+  Gameplay* gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / "levels", 1);
+  ASSERT_TRUE(gp);
 
   adsdk::AdSize ad = adsdk::AdSize::MediumRectangle();
-  Gameplay* gp = Gameplay::Instance.get();
   struct Case {
     const char* panel;
     const char* open;

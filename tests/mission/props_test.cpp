@@ -22,6 +22,7 @@
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
+#include "mission/start_mission.h"
 #include "testkit/testkit.h"
 #include "testkit/xvfb.h"
 
@@ -43,8 +44,6 @@ class PropsTest : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("sc_props_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
-    ui::Canvas::SetWindowSize({1280, 720});
-    PhysicsSystem::Get();
     if (headed) {
       xvfb = std::make_unique<testkit::Xvfb>();
       if (!xvfb->ok()) return false;
@@ -59,13 +58,8 @@ class PropsTest : public ::testing::Test {
     world.engine().AddSystem<AudioSystem>(false);
     world.engine().AddSystem<ui::EventSystem>();
     AudioClips::Preload();
-    LoadingDetails::firstTime = true;
-    int first = RegisterScenes(ResourceStore::ContentDir() / ".." / "tests" / "levels-props");
-    S_AllLevels::Instance()->PP_CurrentLevelNumber(0);
-    GameManager::startWithMission = true;
-    EXPECT_TRUE(SceneLoader::LoadSceneNow(first));
-    EXPECT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 2000));
-    gp = Gameplay::Instance.get();
+    gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / "levels-props", 0);
+    EXPECT_TRUE(gp);
     car = gp->playerCar.get();
     return true;
   }
