@@ -1,7 +1,8 @@
 // The ghost's costs: recording a frame's sample, replaying a frame's pose, the file a minute
 // of driving makes and takes to save, and (with a display) drawing the translucent car.
 //   bench_ghost
-//   xvfb-run -s "-screen 0 1280x720x24" bench_ghost   (adds the drawing cost, software GL)
+//   xvfb-run -s "-screen 0 1280x720x24" bench_ghost   (adds the drawing cost, software GL: frames
+//   with and without the ghost alternate, and the figure is the median of their differences)
 #include "art/game_art.h"
 #include "mission/ghost.h"
 #include "platform/core/engine.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -52,32 +54,66 @@ double ReplayMicrosPerFrame(const sc::GhostRun& run) {
   return Micros(t0) / kFrames;
 }
 
-// Median frame of a small course with the player's car, with and without the ghost `ahead`
-// metres in front of it.
-double FrameMillis(const sc::GhostRun& run, bool withGhost, float ahead) {
+struct DrawCost {
+  double frameMs = 0;  // median frame without the ghost, wall time
+  double wallMs = 0;   // median of (frame with - frame without), wall time
+  double cpuMs = 0;    // the same in CPU time of the whole process, the rasterizer's threads included
+  int drawCalls = 0;   // added by the ghost
+};
+
+double ProcessCpuMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+// A small course with the player's car and the ghost `ahead` metres in front of it, drawn with
+// the ghost shown and hidden on alternate frames of one engine: a drift in the shared machine's
+// speed then moves both halves of each pair alike.
+DrawCost MeasureDrawing(const sc::GhostRun& run, float ahead, float renderScale) {
   sc::Engine engine;
   auto* renderer = engine.AddSystem<sc::RenderSystem>();
   renderer->window().SetFrameCap(0);
+  renderer->SetRenderScale(renderScale);
   sc::GameObject* floor = sc::GameObject::Create("Floor");
   auto* mesh = floor->AddComponent<sc::MeshRenderer>();
   mesh->mesh = sc::Mesh::Plane({60.f, 200.f});
   mesh->pattern = "grid";
   sc::VehiclePackage::SpawnCar("car_0", {2, 0, 3}, glm::quat(1, 0, 0, 0), true, false, false);
-  if (withGhost) sc::SpawnGhost(run)->localPosition = {2, 0, 3 + ahead};
+  sc::GameObject* ghost = sc::SpawnGhost(run);
+  ghost->localPosition = {2, 0, 3 + ahead};
   sc::GameObject* cam = sc::GameObject::Create("MainCamera");
   cam->tag = "MainCamera";
   cam->localPosition = {0, 3, -6};
   cam->localRotation = glm::angleAxis(glm::radians(14.f), glm::vec3(1, 0, 0));
   cam->AddComponent<sc::Camera>();
-  for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60);
-  std::vector<double> ms;
-  for (int i = 0; i < 200; ++i) {
-    auto t0 = Clock::now();
+  for (int i = 0; i < 20; ++i) {  // both looks compiled and warm
+    ghost->SetActive(i % 2 == 0);
     engine.Frame(1.0 / 60);
-    ms.push_back(Micros(t0) / 1000.0);
   }
-  std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-  return ms[ms.size() / 2];
+  std::vector<double> without, wallDiff, cpuDiff;
+  int calls[2] = {};
+  for (int pair = 0; pair < 400; ++pair) {
+    double wall[2], cpu[2];
+    for (int shown = 0; shown < 2; ++shown) {
+      ghost->SetActive(shown == 1);
+      auto t0 = Clock::now();
+      double c0 = ProcessCpuMillis();
+      engine.Frame(1.0 / 60);
+      cpu[shown] = ProcessCpuMillis() - c0;
+      wall[shown] = Micros(t0) / 1000.0;
+      calls[shown] = renderer->stats().drawCalls;
+    }
+    without.push_back(wall[0]);
+    wallDiff.push_back(wall[1] - wall[0]);
+    cpuDiff.push_back(cpu[1] - cpu[0]);
+  }
+  return {Median(without), Median(wallDiff), Median(cpuDiff), calls[1] - calls[0]};
 }
 
 }  // namespace
@@ -106,14 +142,13 @@ int main() {
   }
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   sc::RenderSettings::Current() = sc::RenderSettings::Day();
-  // The machine may be shared: the best median of a few alternating rounds of each.
-  for (float ahead : {0.f, 25.f}) {
-    double without = 1e9, with = 1e9;
-    for (int round = 0; round < 4; ++round) {
-      without = std::min(without, FrameMillis(run, false, ahead));
-      with = std::min(with, FrameMillis(run, true, ahead));
+  // At full resolution and at the smallest render scale, which slow machines draw at.
+  for (float scale : {1.f, sc::RenderSystem::kMinRenderScale}) {
+    for (float ahead : {0.f, 25.f}) {
+      DrawCost cost = MeasureDrawing(run, ahead, scale);
+      fmt::print("{:<40} {:+8.3f} ms wall, {:+.3f} ms CPU (frame {:.2f} ms, {:+d} draw calls)\n",
+                 fmt::format("draw, ghost {:.0f} m ahead, scale {:.2f}", ahead, scale), cost.wallMs, cost.cpuMs,
+                 cost.frameMs, cost.drawCalls);
     }
-    fmt::print("{:<40} {:8.2f} ms without, {:.2f} ms with: {:+.2f} ms\n",
-               fmt::format("frame, ghost {:.0f} m ahead, software GL", ahead), without, with, with - without);
   }
 }
