@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cmath>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -151,9 +152,14 @@ void AudioClips::Preload() {
       auto it = c.slots.find(name);
       if (it != c.slots.end()) Fill(c, it->second, Make(name));
     }
-    std::lock_guard lock(c.mutex);
-    c.workerRunning = false;
-    c.changed.notify_all();
+    {
+      std::lock_guard lock(c.mutex);
+      c.workerRunning = false;
+      c.changed.notify_all();
+    }
+    // Synthesis leaves tens of MB free in this thread's heap, which the allocator keeps for
+    // reuse that never comes: a first start would otherwise hold them for the whole session.
+    malloc_trim(0);
   });
 }
 
