@@ -130,6 +130,7 @@ struct RenderSystem::Gpu {
   bool shadowEmpty = false;  // cleared with nothing drawn since: reads as lit everywhere
   // The 3D part's target at the render scale, copied up to the window (which has no depth).
   GLuint sceneFrame = 0, sceneColor = 0, sceneDepth = 0;
+  GLint sceneFilter = GL_LINEAR;  // the filter sceneColor is set to
   glm::ivec2 sceneSize{0};
   float renderScale = 1.f;
   GLuint uiVao = 0, uiVertices = 0;
@@ -230,6 +231,7 @@ void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  sceneFilter = GL_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
@@ -792,9 +794,11 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glUniform1i(glGetUniformLocation(g.upscale, "uScene"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.sceneColor);
-  GLint filter = g.sceneSize == g.viewport ? GL_NEAREST : GL_LINEAR;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  if (GLint filter = g.sceneSize == g.viewport ? GL_NEAREST : GL_LINEAR; filter != g.sceneFilter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    g.sceneFilter = filter;
+  }
   glBindVertexArray(g.emptyVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);
