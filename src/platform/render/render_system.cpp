@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace sc {
 namespace {
@@ -171,6 +172,11 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
   g.uiTextured = Program("2D", shaders::k2DVertex, shaders::k2DTexturedFragment);
   g.uiFlat = Program("2D", shaders::k2DVertex, shaders::k2DFlatFragment);
   g.upscale = Program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
+  // Their one texture each is read from unit 0, for good.
+  for (auto [program, sampler] : {std::pair{g.uiTextured, "uTexture"}, std::pair{g.upscale, "uScene"}}) {
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, sampler), 0);
+  }
   glGenVertexArrays(1, &g.emptyVao);
   glGenBuffers(1, &g.instances);
 
@@ -403,7 +409,6 @@ void RenderSystem::Gpu::Draw2DList(const DrawList2D& list) {
                 static_cast<float>(viewport.y));
   }
   glUseProgram(uiTextured);
-  glUniform1i(glGetUniformLocation(uiTextured, "uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVertices);
@@ -791,7 +796,6 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glUseProgram(g.upscale);
-  glUniform1i(glGetUniformLocation(g.upscale, "uScene"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.sceneColor);
   if (GLint filter = g.sceneSize == g.viewport ? GL_NEAREST : GL_LINEAR; filter != g.sceneFilter) {

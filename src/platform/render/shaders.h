@@ -20,7 +20,6 @@ uniform vec2 uShadow;  // texel size in world metres, shadow distance
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLight;  // where the shadow map is read, and the depth compared
-
 out vec3 vObject;
 out vec4 vColor;
 flat out vec3 vParams;
