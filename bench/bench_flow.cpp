@@ -4,6 +4,7 @@
 //   bench_flow                                  (headless only)
 //   DISPLAY=:N LIBGL_ALWAYS_SOFTWARE=1 bench_flow  (adds the windowed cold start)
 #include "art/game_art.h"
+#include "median.h"
 #include "flow/loading_manager.h"
 #include "menus/main_menu.h"
 #include "platform/audio/source/audio_clip.h"
@@ -36,11 +37,6 @@ namespace {
 const sc::art::GameArt kGameArt;  // the game's pictures and sounds, registered for the run
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Wall time of one run of the binary up to the frame in which the menu's panel is shown.
 double ColdStart(bool headless, bool& ok) {

@@ -4,6 +4,7 @@
 //   xvfb-run -s "-screen 0 1280x720x24" bench_ghost   (adds the drawing cost, software GL: frames
 //   with and without the ghost alternate, and the figure is the median of their differences)
 #include "art/game_art.h"
+#include "median.h"
 #include "mission/ghost.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
@@ -65,11 +66,6 @@ double ProcessCpuMillis() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
 }
 
 // A small course with the player's car and the ghost `ahead` metres in front of it, drawn with

@@ -2,6 +2,8 @@
 // for each level headless, and the peak memory of a windowed mission when a display is there.
 //   bench_mission            (headless only)
 //   DISPLAY=:N LIBGL_ALWAYS_SOFTWARE=1 bench_mission   (adds the windowed run)
+#include "median.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,11 +60,6 @@ Run Mission(int level, bool headless) {
   while (std::getline(log, line))
     if (std::regex_search(line, m, ran)) r.game = std::stod(m[1]);
   return r;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 int main() {

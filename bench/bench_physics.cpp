@@ -1,6 +1,7 @@
 // Physics and vehicle figures: one step of a level-sized scene, and the test track driven by
 // the autopilot for 90 s of game time, headless.
 #include "art/game_art.h"
+#include "median.h"
 #include "scenes/test_track.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/core/engine.h"
@@ -61,8 +62,7 @@ void BM_PhysicsStepLevelScene(benchmark::State& state) {
     engine.Frame(1.0 / 120.0);  // exactly one fixed step, with every component's part in it
     us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
-  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["median_us"] = Median(us);
   state.counters["car_kmh"] = car->speedKmh();
 }
 BENCHMARK(BM_PhysicsStepLevelScene)->Unit(benchmark::kMicrosecond)->Iterations(5000);

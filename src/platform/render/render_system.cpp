@@ -651,7 +651,7 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     for (Draw& d : *list) d.program = LitIndex(d.material, taps);
   // One call per mesh (and variant), its instances near to far, and smaller objects before
   // larger: the ground and the big surfaces come last and skip the pixels the rest hide, which
-  // on the software rasterizer takes about a third off the lit pass. By size, not distance: the
+  // on the software rasterizer takes a fifth to a third off the lit pass. By size, not distance: the
   // order decides between surfaces a hair apart (a pool of light on a road), which must not
   // change as the view moves. Not grouped by variant first, for the same reason.
   auto byMesh = [](const Draw& a, const Draw& b) {
