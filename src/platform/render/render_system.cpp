@@ -233,9 +233,11 @@ void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
     glGenRenderbuffers(1, &sceneDepth);
   }
   sceneSize = size;
-  // Stored as the window is (BGRA), so the copy up needs no swizzle.
+  // Stored as the window is (BGRA), which the software rasterizer copies up on its fast path,
+  // in half the time. Only the unsized format lets the driver match the BGRA given here; a
+  // sized RGBA8 is stored as RGBA.
   glBindTexture(GL_TEXTURE_2D, sceneColor);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   sceneFilter = GL_LINEAR;
