@@ -501,8 +501,9 @@ float RenderSystem::ChooseRenderScale() {
   }
   glBindVertexArray(0);
   // Measured on software GL: the 3D part at full size costs about six and a half such fills, the
-  // copy up and the UI about one, and the game's own work about 4 ms; all within a 60 Hz frame.
-  constexpr double kSceneFills = 6.5, kFixedFills = 1.0, kGameMs = 4.0, kFrameMs = 1000.0 / 60.0;
+  // copy up and the UI about seven tenths, and the game's own work about 4 ms; all within a
+  // 60 Hz frame.
+  constexpr double kSceneFills = 6.5, kFixedFills = 0.7, kGameMs = 4.0, kFrameMs = 1000.0 / 60.0;
   double fill = std::max(best, 1e-3);
   double budget = std::max(kFrameMs - kGameMs - kFixedFills * fill, 0.0);
   float scale = static_cast<float>(std::sqrt(budget / (kSceneFills * fill)));
