@@ -140,10 +140,12 @@ int main() {
   sc::RenderSettings::Current() = sc::RenderSettings::Day();
   // At full resolution and at the smallest render scale, which slow machines draw at.
   for (float scale : {1.f, sc::RenderSystem::kMinRenderScale}) {
-    for (float ahead : {0.f, 25.f}) {
+    // The nearest the game draws it (inside the car it is not drawn), over most of the car's
+    // pixels; and mid-level.
+    for (float ahead : {sc::GhostCar::kInsideTheCar, 25.f}) {
       DrawCost cost = MeasureDrawing(run, ahead, scale);
       fmt::print("{:<40} {:+8.3f} ms wall, {:+.3f} ms CPU (frame {:.2f} ms, {:+d} draw calls)\n",
-                 fmt::format("draw, ghost {:.0f} m ahead, scale {:.2f}", ahead, scale), cost.wallMs, cost.cpuMs,
+                 fmt::format("draw, ghost {:g} m ahead, scale {:.2f}", ahead, scale), cost.wallMs, cost.cpuMs,
                  cost.frameMs, cost.drawCalls);
     }
   }

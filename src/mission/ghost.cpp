@@ -277,6 +277,12 @@ void GhostCar::Update() {
   // As the player's car is drawn: between the last two physics steps.
   float behind = (1.f - PhysicsSystem::Get().interpolationAlpha()) * Time::fixedDeltaTime();
   Apply(std::max(0.f, Gameplay::Instance->drivingTime - behind));
+  // Inside the player's car (the countdown, the first moments, a respawn where the ghost waits)
+  // it only flickers through the body, and there it costs the most pixels: not drawn.
+  VehicleController* player = Gameplay::Instance->playerCar.get();
+  if (!model || !player) return;
+  bool inside = glm::distance(player->gameObject()->position(), body->position()) < kInsideTheCar;
+  if (inside == model->activeSelf()) model->SetActive(!inside);
 }
 
 void GhostCar::Apply(float t) {
@@ -315,6 +321,7 @@ GameObject* SpawnGhost(GhostRun run) {
   MakeTranslucent(root);
   auto* ghost = root->AddComponent<GhostCar>();
   ghost->body = root;
+  ghost->model = model;
   for (size_t w = 0; w < 4; ++w) ghost->wheels[w] = model->Find(kWheelNames[w]);
   ghost->run = std::move(run);
   ghost->Apply(0.f);

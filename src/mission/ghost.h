@@ -81,6 +81,10 @@ class GhostCar : public Component {
   GhostRun run;
   GameObject* body = nullptr;
   std::array<GameObject*, 4> wheels{};
+  // The ghost beside the player's car: its drawn car, off while closer than kInsideTheCar to
+  // the player's car, inside its body. The replay car has none.
+  GameObject* model = nullptr;
+  static constexpr float kInsideTheCar = 0.5f;
 
   void Update() override;
   void Apply(float t);
