@@ -277,8 +277,8 @@ void GhostCar::Update() {
   // As the player's car is drawn: between the last two physics steps.
   float behind = (1.f - PhysicsSystem::Get().interpolationAlpha()) * Time::fixedDeltaTime();
   Apply(std::max(0.f, Gameplay::Instance->drivingTime - behind));
-  // Inside the player's car (the countdown, the first moments, a respawn where the ghost waits)
-  // it only flickers through the body, and there it costs the most pixels: not drawn.
+  // Inside the player's car (the countdown, a respawn where the ghost waits) the body hides it,
+  // yet there it costs the most pixels: not drawn.
   VehicleController* player = Gameplay::Instance->playerCar.get();
   if (!model || !player) return;
   bool inside = glm::distance(player->gameObject()->position(), body->position()) < kInsideTheCar;
