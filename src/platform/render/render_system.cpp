@@ -621,7 +621,8 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
                  glm::vec4(normal[2], extent.x > extent.z ? 1.f : 0.f)},
                 r->color};
     float distance = glm::distance(box.center(), plan.view.cameraPosition);
-    Draw draw{r->mesh.get(), distance, glm::length(extent), in, Material(*r)};  // its program once the casters are known
+    // Its program is chosen once the casters are known.
+    Draw draw{r->mesh.get(), distance, glm::length(extent), in, Material(*r)};
     if (seen) (r->translucent ? g.translucent : g.opaque).push_back(draw);
     if (casts) {
       g.casters.push_back(draw);
@@ -654,9 +655,9 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     for (Draw& d : *list) d.program = LitIndex(d.material, taps);
   // One call per mesh (and variant), its instances near to far, and smaller objects before
   // larger: the ground and the big surfaces come last and skip the pixels the rest hide, which
-  // on the software rasterizer takes a fifth to a third off the lit pass. By size, not distance: the
-  // order decides between surfaces a hair apart (a pool of light on a road), which must not
-  // change as the view moves. Not grouped by variant first, for the same reason.
+  // on the software rasterizer takes a fifth to a third off the lit pass. By size, not
+  // distance: the order decides between surfaces a hair apart (a pool of light on a road),
+  // which must not change as the view moves. Not grouped by variant first, for the same reason.
   auto byMesh = [](const Draw& a, const Draw& b) {
     if (a.size != b.size) return a.size < b.size;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
