@@ -52,8 +52,8 @@ void BM_BakeFont(benchmark::State& state, int face, int size) {
       state.SkipWithError("font did not load");
       return;
     }
-    atlasPixels = font->Atlas().width * font->Atlas().height;
-    benchmark::DoNotOptimize(font->Atlas().rgba.data());
+    atlasPixels = font->AtlasWidth() * font->AtlasHeight();
+    benchmark::DoNotOptimize(font->AtlasCoverage().data());
   }
   state.counters["atlas_px"] = atlasPixels;
 }

@@ -201,16 +201,6 @@ std::vector<std::string> Font::WrapLines(std::string_view utf8, float maxWidth) 
   return lines;
 }
 
-Image Font::Atlas() const {
-  Image atlas(atlasWidth_, atlasHeight_);
-  for (size_t i = 0; i < coverage_.size(); ++i) {
-    uint8_t* p = &atlas.rgba[i * 4];
-    p[0] = p[1] = p[2] = 255;
-    p[3] = coverage_[i];
-  }
-  return atlas;
-}
-
 void DrawText(Image& image, const Font& font, float x, float y, std::string_view utf8, Colour colour) {
   auto sample = [&](float tx, float ty) {
     // Bilinear alpha at texel-space position; outside the atlas is transparent.

@@ -2,9 +2,11 @@
 // Fonts baked into one alpha atlas (white RGB, coverage in A) for the renderer and for
 // drawing text into generated images. Metrics are in pixels, y down, pen on the baseline.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,8 +31,8 @@ class Font {
   // a small atlas, not one of 2048 x 2048.
   static std::optional<Font> Load(const std::filesystem::path& ttf, float pixelSize, std::u32string_view only = {});
 
-  // The glyphs as white with coverage in alpha; made on each call (the font keeps coverage only).
-  Image Atlas() const;
+  // The glyphs' coverage 0..255, AtlasWidth() x AtlasHeight(), row by row.
+  std::span<const uint8_t> AtlasCoverage() const { return coverage_; }
   int AtlasWidth() const { return atlasWidth_; }
   int AtlasHeight() const { return atlasHeight_; }
   // Coverage 0..255 of an atlas texel; 0 outside.

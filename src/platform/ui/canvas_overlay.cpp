@@ -36,7 +36,7 @@ const Texture* SpriteTexture(const std::string& name) {
 const Texture* FontTexture(const Font& font) {
   static std::map<const Font*, std::shared_ptr<Texture>> cache;
   auto& t = cache[&font];
-  if (!t) t = Texture::FromMaker([&font] { return font.Atlas(); });  // fonts live for the run
+  if (!t) t = Texture::FromCoverage({font.AtlasWidth(), font.AtlasHeight()}, font.AtlasCoverage());  // fonts live for the run
   return t.get();
 }
 

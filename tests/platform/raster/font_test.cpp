@@ -30,14 +30,11 @@ FontLibrary* FontTest::library_ = nullptr;
 const Font* FontTest::sans_ = nullptr;
 const Font* FontTest::mono_ = nullptr;
 
-TEST_F(FontTest, BakesAsciiAndTheExtrasIntoAWhiteAlphaAtlas) {
-  const Image& atlas = sans_->Atlas();
-  ASSERT_FALSE(atlas.Empty());
+TEST_F(FontTest, BakesAsciiAndTheExtrasIntoACoverageAtlas) {
+  std::span<const uint8_t> atlas = sans_->AtlasCoverage();
+  ASSERT_EQ(atlas.size(), static_cast<size_t>(sans_->AtlasWidth()) * static_cast<size_t>(sans_->AtlasHeight()));
   int inked = 0;
-  for (size_t i = 0; i < atlas.rgba.size(); i += 4) {
-    ASSERT_EQ(atlas.rgba[i] & atlas.rgba[i + 1] & atlas.rgba[i + 2], 255);
-    inked += atlas.rgba[i + 3] > 0;
-  }
+  for (uint8_t c : atlas) inked += c > 0;
   EXPECT_GT(inked, 1000);
   for (char32_t cp : {U' ', U'A', U'z', U'~', U'°', U'×', U'…', U'•'}) {
     const Glyph& g = sans_->Find(cp);

@@ -182,5 +182,11 @@ TEST(Texture, WithoutAContextKeepsTheImageAndHasNoId) {
   EXPECT_EQ(t->id(), 0u);
 }
 
+TEST(Texture, CoverageOfTheWrongLengthIsNeverUploaded) {
+  std::vector<uint8_t> coverage(15, 255);
+  EXPECT_EQ(Texture::FromCoverage({5, 3}, coverage)->size(), glm::ivec2(5, 3));
+  EXPECT_EQ(Texture::FromCoverage({5, 4}, coverage)->size(), glm::ivec2(0, 0));  // would read past the end
+}
+
 }  // namespace
 }  // namespace sc
