@@ -126,12 +126,14 @@ void City(GameObject* world, glm::vec2 centre, float radius, float foot, const W
   if (!windows.empty()) Show(world, "Windows", Mesh::Merge(windows), glm::vec4(1.f, 0.82f, 0.45f, 1.f), true);
 }
 
-// Puffs of flattened spheres, unlit so they keep the theme's colour in any light.
+// Puffs of flattened spheres, unlit so they keep the theme's colour in any light. Each is its own
+// object sharing one mesh: the renderer then drops those out of view (most of the sky's) and
+// draws the rest as instances, where one merged mesh had every puff go through the rasterizer.
 void Clouds(GameObject* world, glm::vec2 centre, float spread, float low, float high, const WorldLook& look,
             std::mt19937& rng) {
   std::uniform_real_distribution<float> u(0.f, 1.f);
   auto puff = Mesh::Sphere(1.f, 8);
-  Parts parts;
+  GameObject* clouds = GameObject::Create("Clouds", world);
   for (int i = 0; i < 26; ++i) {
     glm::vec3 at(centre.x + (u(rng) * 2.f - 1.f) * spread, low + u(rng) * (high - low),
                  centre.y + (u(rng) * 2.f - 1.f) * spread);
@@ -139,10 +141,11 @@ void Clouds(GameObject* world, glm::vec2 centre, float spread, float low, float 
     for (int k = 0; k < 4; ++k) {
       glm::vec3 off((u(rng) - 0.5f) * size * 1.6f, (u(rng) - 0.3f) * size * 0.2f, (u(rng) - 0.5f) * size * 0.8f);
       float s = size * (0.5f + u(rng) * 0.5f);
-      parts.push_back({puff, glm::scale(glm::translate(glm::mat4(1.f), at + off), {s, s * 0.35f, s * 0.7f})});
+      GameObject* p = Show(clouds, "Puff", puff, look.cloud, true)->gameObject();
+      p->localPosition = at + off;
+      p->localScale = {s, s * 0.35f, s * 0.7f};
     }
   }
-  Show(world, "Clouds", Mesh::Merge(parts), look.cloud, true);
 }
 
 // Posts on both sides of each long stretch with a glowing head, and a pool of light on the
