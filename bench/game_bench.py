@@ -124,12 +124,18 @@ def main():
     xvfb, display = start_xvfb(args.size)
     caches = {}
     try:
+        warm = argparse.Namespace(**{**vars(args), "settle": 2})
         for label, binary in binaries:
-            # A warm cache folder of its own per binary, filled by one unmeasured start, so every
-            # measured run is a second start (as a player's would be).
+            # A warm cache folder of its own per binary, filled by one short unmeasured start of each
+            # scene, so every measured run is a second start (as a player's would be): the sounds are
+            # made and the driver's compiled shaders are on disk. A cold shader cache costs a first
+            # run several MB of peak RSS while the shader compiler works.
             caches[label] = tempfile.mkdtemp(prefix=f"game_bench.cache{label}.")
-            run_case(binary, {"seconds": 6, "args": [], "env": {}}, argparse.Namespace(**{**vars(args), "settle": 2}),
-                     display, caches[label])
+            warmed = set()
+            for c in [{"args": []}] + cases:
+                if tuple(c["args"]) not in warmed:
+                    warmed.add(tuple(c["args"]))
+                    run_case(binary, {**c, "seconds": 6, "env": {}}, warm, display, caches[label])
         results = {(c["name"], label): [] for c in cases for label, _ in binaries}
         for r in range(args.runs):
             for c in cases:
