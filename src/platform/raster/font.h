@@ -1,6 +1,6 @@
 #pragma once
-// Fonts baked into one alpha atlas (white RGB, coverage in A) for the renderer and for
-// drawing text into generated images. Metrics are in pixels, y down, pen on the baseline.
+// Fonts baked into one coverage atlas (a byte a texel) for the renderer and for drawing text
+// into generated images. Metrics are in pixels, y down, pen on the baseline.
 #include <array>
 #include <cstdint>
 #include <filesystem>

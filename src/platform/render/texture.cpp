@@ -6,19 +6,6 @@
 
 namespace sc {
 
-namespace {
-
-// White premultiplied by one byte a texel: read back through a swizzle, a quarter of the memory.
-void UploadCoverage(glm::ivec2 size, const uint8_t* coverage) {
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size.x, size.y, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
-  const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-}
-
-}  // namespace
-
 std::shared_ptr<Texture> Texture::FromImage(const Image& image, bool smooth) {
   return std::shared_ptr<Texture>(new Texture(image, nullptr, smooth));
 }
@@ -42,19 +29,20 @@ unsigned Texture::id() const {
   unsigned generation = Window::contextGeneration();
   if (generation == 0 || size_.x <= 0 || size_.y <= 0) return 0;
   if (generation_ == generation) return id_;
-  // White art (glyphs, soft shapes) premultiplies to its alpha in every channel: it goes up
-  // as coverage.
-  bool white = !coverage_.empty();
+  // White art (glyphs, soft shapes) premultiplies to its alpha in every channel: one byte a
+  // texel, read back through a swizzle, is a quarter of the memory.
+  const uint8_t* coverage = coverage_.empty() ? nullptr : coverage_.data();
   std::vector<uint8_t> pixels;
-  if (!white) {
+  if (!coverage) {
     if (image_.Empty() && make_) image_ = make_();
     if (image_.width != size_.x || image_.height != size_.y) return 0;
-    white = true;
+    bool white = true;
     for (size_t i = 0; i < image_.rgba.size() && white; i += 4)
       white = image_.rgba[i] == 255 && image_.rgba[i + 1] == 255 && image_.rgba[i + 2] == 255;
     pixels.resize(white ? image_.rgba.size() / 4 : image_.rgba.size());
     if (white) {
       for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = image_.rgba[i * 4 + 3];
+      coverage = pixels.data();
     } else {
       for (size_t i = 0; i < pixels.size(); i += 4) {
         unsigned a = image_.rgba[i + 3];
@@ -66,8 +54,12 @@ unsigned Texture::id() const {
   }
   glGenTextures(1, &id_);
   glBindTexture(GL_TEXTURE_2D, id_);
-  if (white) {
-    UploadCoverage(size_, coverage_.empty() ? pixels.data() : coverage_.data());
+  if (coverage) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_.x, size_.y, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   } else {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_.x, size_.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
