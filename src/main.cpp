@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   cli.add_option("--script", opt.script, "Run a scenario script")->check(CLI::ExistingFile);
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
   cli.add_option("--render-scale", opt.renderScale,
-                 "The 3D view's resolution as a fraction of the window's, 0.5 to 1, over the stored one (default: the stored one, else chosen at start)")
+                 "The 3D view's resolution as a fraction of the window's, 0.4 to 1, over the stored one (default: the stored one, else chosen as the game runs)")
       ->check(between(sc::RenderSystem::kMinRenderScale, 1));
   cli.add_option("--frame-log", opt.frameLog, "Write the time between frames shown, in ms, one a line (windowed runs)");
   cli.add_option("--window-size", windowSize, "The window's size in pixels, WxH, over the stored one (default: the stored size, else 1280x720)")

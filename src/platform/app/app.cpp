@@ -156,7 +156,9 @@ int App::Init() {
       // The devices are read first in every frame, but need the renderer's window.
       auto renderer = std::make_unique<RenderSystem>(options_.windowSize);
       render_ = renderer.get();
-      render_->SetRenderScale(options_.renderScale > 0 ? options_.renderScale : render_->ChooseRenderScale());
+      // A fixed frame time asks for the same pixels every run: the scale is then not adapted.
+      if (options_.renderScale > 0) render_->SetRenderScale(options_.renderScale);
+      else render_->AdaptRenderScale(options_.fixedDt == 0);
       engine_->AddSystem<SdlInputSystem>(render_->window());
       engine_->AdoptSystem(std::move(renderer));
     } catch (const std::exception& e) {

@@ -20,7 +20,7 @@ struct AppOptions {
   std::filesystem::path script;    // scenario script to run
   std::filesystem::path screenshot;  // picture of the last frame
   glm::ivec2 windowSize{1280, 720};  // the window's pixels when it opens
-  float renderScale = 0;  // of the 3D part; 0: chosen at start (below 1 only on slow renderers)
+  float renderScale = 0;  // of the 3D part; 0: the renderer picks it (below 1 only on slow renderers)
   std::filesystem::path frameLog;  // one line per frame shown: ms since the last one shown
   Log::Level logLevel = Log::Level::Info;
   // The ad network's profile; empty: the deterministic one headless, content/ads/network.json

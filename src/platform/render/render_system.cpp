@@ -61,6 +61,8 @@ struct Draw {
   int program = 0;   // the lit variant that shades it (see LitIndex)
 };
 
+constexpr double kFrameMs = 1000.0 / 60.0;  // the display rate the render scale is chosen for
+
 // The lit program's variants: a pattern, lit or unlit, and the shadow taps for the map in use.
 constexpr int kPatterns = 5;
 constexpr int kTapChoices[] = {0, 4, 9};
@@ -473,17 +475,22 @@ void RenderSystem::Render() {
   if (DrawFrame(window_.TakeDamage())) {
     window_.Swap();
     ++presented_;
+    if (adaptive_) {
+      float scale = adaptive_->Frame(window_.frameWork());
+      if (scale != gpu_->renderScale) Log::Info("render scale {:.2f}, following the frame rate", scale);
+      gpu_->renderScale = scale;
+    }
   } else {
     window_.Wait();  // the window still shows this very frame
   }
 }
 
-float RenderSystem::ChooseRenderScale() {
+std::optional<float> RenderSystem::MeasureRenderScale() {
   Gpu& g = *gpu_;
   std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
                   renderer.find("swrast") != std::string::npos;
-  if (!software) return 1.f;
+  if (!software) return std::nullopt;
   // A full-window sky (one cheap shader over every pixel), timed a few times: the fill rate.
   glm::ivec2 size = window_.size();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -503,7 +510,7 @@ float RenderSystem::ChooseRenderScale() {
   // Measured on software GL: the 3D part at full size costs about six and a half such fills, the
   // copy up and the UI about seven tenths, and the game's own work about 4 ms; all within a
   // 60 Hz frame.
-  constexpr double kSceneFills = 6.5, kFixedFills = 0.7, kGameMs = 4.0, kFrameMs = 1000.0 / 60.0;
+  constexpr double kSceneFills = 6.5, kFixedFills = 0.7, kGameMs = 4.0;
   double fill = std::max(best, 1e-3);
   double budget = std::max(kFrameMs - kGameMs - kFixedFills * fill, 0.0);
   float scale = static_cast<float>(std::sqrt(budget / (kSceneFills * fill)));
@@ -512,7 +519,16 @@ float RenderSystem::ChooseRenderScale() {
   return scale;
 }
 
-void RenderSystem::SetRenderScale(float scale) { gpu_->renderScale = std::clamp(scale, kMinRenderScale, 1.f); }
+void RenderSystem::SetRenderScale(float scale) {
+  adaptive_.reset();
+  gpu_->renderScale = std::clamp(scale, kMinRenderScale, 1.f);
+}
+
+void RenderSystem::AdaptRenderScale(bool followFrames) {
+  std::optional<float> measured = MeasureRenderScale();
+  SetRenderScale(measured.value_or(1.f));
+  if (measured && followFrames) adaptive_.emplace(kMinRenderScale, *measured, kFrameMs / 1000.0);
+}
 
 float RenderSystem::renderScale() const { return gpu_->renderScale; }
 

@@ -17,6 +17,7 @@
 // Meshes instance only when shared: give pieces of one shape the same Mesh and size them with
 // the transform's scale (patterns are laid in scaled object metres, so they keep their size).
 #include "platform/core/engine.h"
+#include "platform/render/adaptive_scale.h"
 #include "platform/render/window.h"
 
 #include <glm/glm.hpp>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sc {
 
@@ -62,12 +64,13 @@ class RenderSystem : public EngineSystem {
   bool Screenshot(const std::filesystem::path& path);
 
   // The 3D part's resolution as a fraction of the window's (kMinRenderScale..1, drawn smaller
-  // and scaled up); the UI always draws at full resolution.
-  static constexpr float kMinRenderScale = 0.5f;
+  // and scaled up); the UI always draws at full resolution. SetRenderScale fixes it.
+  static constexpr float kMinRenderScale = 0.4f;
   void SetRenderScale(float scale);
-  // A scale for this window: 1 on hardware; on a software rasterizer, from a quick measurement
-  // of its fill rate, so the 3D part keeps the display rate.
-  float ChooseRenderScale();
+  // Lets the renderer pick the scale: 1 on hardware. On a software rasterizer it starts from a
+  // quick measurement of the fill rate and, with `followFrames`, then follows the frames
+  // (AdaptiveScale), so the 3D part keeps the display rate as the machine's load comes and goes.
+  void AdaptRenderScale(bool followFrames);
   float renderScale() const;
 
   Window& window() { return window_; }
@@ -81,10 +84,12 @@ class RenderSystem : public EngineSystem {
   // Draws the frame unless it would show exactly what the window shows already (nothing moved,
   // no text or input changed); `force` draws anyway. True when drawn.
   bool DrawFrame(bool force);
+  std::optional<float> MeasureRenderScale();  // none on hardware
   Window window_;
   std::unique_ptr<Gpu> gpu_;
   RenderStats stats_;
   long presented_ = 0;
+  std::optional<AdaptiveScale> adaptive_;  // while the renderer picks the scale
 };
 
 }  // namespace sc

@@ -76,7 +76,7 @@ Window::Window(glm::ivec2 size, const std::string& title) {
   Log::Info("OpenGL {} on {}, vsync {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), vsync_ ? "on" : "off");
   UpdateSize();
-  lastSwap_ = Now();
+  lastSwap_ = paced_ = Now();
   listener_ = AddSdlEventListener([this](const SDL_Event& e) {
     bool altEnter = e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT);
     if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 || altEnter))
@@ -137,10 +137,15 @@ void Window::SetIcon(const Image& icon) {
 
 void Window::Swap() {
   SDL_GL_SwapWindow(window_);
+  frameWork_ = Now() - paced_;
   if (frameCap_ > 0) Pace();
+  paced_ = Now();
 }
 
-void Window::Wait() { Pace(); }
+void Window::Wait() {
+  Pace();
+  paced_ = Now();
+}
 
 bool Window::TakeDamage() { return std::exchange(damaged_, false); }
 

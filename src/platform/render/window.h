@@ -42,6 +42,9 @@ class Window {
   void Swap();
   // Paces a frame that shows nothing new as Swap() would, without presenting.
   void Wait();
+  // Seconds from the end of the frame before's pacing to the end of the last Swap(): the
+  // frame's own work, the game's included, as the display rate must hold it.
+  double frameWork() const { return frameWork_; }
   // True once after the window system lost what was shown (exposed, resized): draw again.
   bool TakeDamage();
   SDL_Window* handle() const { return window_; }
@@ -61,6 +64,8 @@ class Window {
   bool damaged_ = true;
   int frameCap_ = 60;
   double lastSwap_ = 0;  // seconds on the steady clock
+  double paced_ = 0;     // when the last pacing ended
+  double frameWork_ = 0;
   int listener_ = -1;
 };
 
