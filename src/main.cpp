@@ -35,21 +35,23 @@ int main(int argc, char** argv) {
   std::string windowSize;
 
   CLI::App cli{"Stunt Car: a car-stunt game", "stuntcar"};
-  // A plain finite number in [lo, hi]; NaN, inf and trailing text are refused.
-  auto between = [](double lo, double hi) {
+  // A plain finite number in [lo, hi]; NaN, inf and trailing text are refused. Compared in the
+  // option's own type, so a float bound such as 0.4f takes "0.4".
+  auto between = []<typename T>(T lo, T hi) {
     return CLI::Validator(
         [lo, hi](std::string& v) {
           try {
             size_t used = 0;
             double d = std::stod(v, &used);
-            if (used == v.size() && std::isfinite(d) && d >= lo && d <= hi) return std::string();
+            if (used == v.size() && std::isfinite(d) && static_cast<T>(d) >= lo && static_cast<T>(d) <= hi)
+              return std::string();
           } catch (const std::exception&) {
           }
           return fmt::format("expected a number from {} to {}, got '{}'", lo, hi, v);
         },
         fmt::format("NUMBER in [{}, {}]", lo, hi));
   };
-  const CLI::Validator nonNegative = between(0, 1e12);
+  const CLI::Validator nonNegative = between(0.0, 1e12);
   cli.set_version_flag("--version", std::string("stuntcar ") + SC_VERSION);
   cli.add_flag("--headless", opt.headless, "No window and no sound; fixed frame time, as fast as the CPU allows");
   cli.add_option("--data-dir", opt.dataDir, "Folder for save data, log and analytics");
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
   cli.add_option("--render-scale", opt.renderScale,
                  "The 3D view's resolution as a fraction of the window's, 0.4 to 1, over the stored one (default: the stored one, else chosen as the game runs)")
-      ->check(between(sc::RenderSystem::kMinRenderScale, 1));
+      ->check(between(sc::RenderSystem::kMinRenderScale, 1.f));
   cli.add_option("--frame-log", opt.frameLog, "Write the time between frames shown, in ms, one a line (windowed runs)");
   cli.add_option("--window-size", windowSize, "The window's size in pixels, WxH, over the stored one (default: the stored size, else 1280x720)")
       ->check([](const std::string& v) {

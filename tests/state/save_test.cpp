@@ -297,6 +297,7 @@ TEST(SaveCommandLine, LevelNumbersAndCountsAreRangeChecked) {
       {"--mission -1", "--mission: expected a number from 0 to 2147483647, got '-1'"},
       {"--frames 1e30", "--frames: expected a number from 0 to"},
       {"--fixed-dt nan", "--fixed-dt: expected a number from 0.0001 to 1, got 'nan'"},
+      {"--render-scale 0.39", "--render-scale: expected a number from 0.4 to 1, got '0.39'"},
   };
   const fs::path dir = fs::temp_directory_path() / fmt::format("sc_cli_{}", ::getpid());
   for (const Case& c : cases) {
@@ -304,6 +305,9 @@ TEST(SaveCommandLine, LevelNumbersAndCountsAreRangeChecked) {
     EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} {}", dir.string(), c.args), output), 2) << c.args;
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
   }
+  std::string output;
+  EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} --frames 1 --render-scale 0.4", dir.string()), output), 0)
+      << "the least scale itself, though 0.4 is not exact in a float: " << output;
   fs::remove_all(dir);
 }
 
