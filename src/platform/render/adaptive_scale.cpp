@@ -5,8 +5,8 @@
 
 namespace sc {
 
-AdaptiveScale::AdaptiveScale(float least, float most, double budgetSeconds)
-    : least_(least), most_(std::max(least, most)), scale_(most_), budget_(budgetSeconds) {}
+AdaptiveScale::AdaptiveScale(float least, float start, double budgetSeconds)
+    : least_(least), scale_(std::clamp(start, least, 1.f)), budget_(budgetSeconds) {}
 
 float AdaptiveScale::Frame(double workSeconds) {
   work_[count_++] = workSeconds;
@@ -17,13 +17,15 @@ float AdaptiveScale::Frame(double workSeconds) {
   roomyRuns_ = median < budget_ * kRoomy ? roomyRuns_ + 1 : 0;
   float next = scale_;
   if (median > budget_ * kSlow) {
-    next = scale_ - kStep;
+    // Down onto the grid, at least a step: the part of a frame that is not pixels doesn't
+    // shrink with them, so the estimate falls short rather than beyond.
+    float fits = scale_ * static_cast<float>(std::sqrt(budget_ / median));
+    next = std::min(scale_ - kStep, std::floor(fits / kStep + 1e-3f) * kStep);
   } else if (roomyRuns_ >= kRoomyRuns) {
     next = scale_ + kStep;
     roomyRuns_ = 0;
   }
-  // On the 5 % grid, as the slider sets it.
-  scale_ = std::clamp(std::round(next / kStep) * kStep, least_, most_);
+  scale_ = std::clamp(std::round(next / kStep) * kStep, least_, 1.f);
   return scale_;
 }
 

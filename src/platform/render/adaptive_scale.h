@@ -1,31 +1,32 @@
 #pragma once
 // The 3D part's scale, following how long drawn frames take on a software rasterizer, whose
-// speed is the machine's and changes with its load: a step down as soon as the frames miss the
-// display rate, a step back up (never past the start) only after they have left ample room
-// for a while. Decided on the median of a run of frames, so a one-off slow frame (a scene
-// load) moves nothing; frame times swing by a third from one run of frames to the next, so
-// the wide gap between the two thresholds and the wait before a step up keep the scale from
-// changing back and forth where the player would see it.
+// speed is the machine's and changes with its load. When the frames miss the display rate,
+// the scale drops at once to where their pixels would fit (a frame's cost goes with the
+// square of the scale); when they have left ample room for a while, it climbs back a step.
+// Decided on the median of a run of frames, so a one-off slow frame (a scene load) moves
+// nothing; frame times swing by a third from one run of frames to the next, so the wide gap
+// between the two thresholds and the wait before a step up keep the scale from changing back
+// and forth where the player would see it.
 #include <array>
 
 namespace sc {
 
 class AdaptiveScale {
  public:
-  static constexpr float kStep = 0.05f;
+  static constexpr float kStep = 0.05f;    // the slider's grid
   static constexpr int kFrames = 30;       // a run of frames: half a second at the display rate
   static constexpr int kRoomyRuns = 8;     // in a row, for a step up
-  static constexpr double kSlow = 1.05;    // of the budget: a step down
+  static constexpr double kSlow = 1.05;    // of the budget: a drop
   static constexpr double kRoomy = 0.7;    // of the budget: room to step up
-  AdaptiveScale(float least, float most, double budgetSeconds);
+  AdaptiveScale(float least, float start, double budgetSeconds);
 
   // One drawn frame's work (the game's frame, drawing and presenting; not the pacing's sleep).
-  // Returns the scale to draw at from now on.
+  // Returns the scale to draw at from now on, least..1.
   float Frame(double workSeconds);
   float scale() const { return scale_; }
 
  private:
-  float least_, most_, scale_;
+  float least_, scale_;
   double budget_;
   std::array<double, kFrames> work_{};
   int count_ = 0;

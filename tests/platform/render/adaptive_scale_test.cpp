@@ -14,13 +14,13 @@ float After(AdaptiveScale& a, int runs, double ms) {
   return scale;
 }
 
-TEST(AdaptiveScale, StepsDownAtOnceWhenFramesMissTheDisplayRateAndNeverBelowTheLeast) {
-  AdaptiveScale a(0.4f, 0.5f, kBudget);
-  EXPECT_FLOAT_EQ(a.scale(), 0.5f) << "starts at the most";
-  for (int i = 0; i < AdaptiveScale::kFrames - 1; ++i) EXPECT_FLOAT_EQ(a.Frame(0.030), 0.5f) << "only after a run";
-  EXPECT_FLOAT_EQ(a.Frame(0.030), 0.45f);
-  EXPECT_FLOAT_EQ(After(a, 1, 30), 0.4f);
-  EXPECT_FLOAT_EQ(After(a, 3, 30), 0.4f) << "held at the least";
+TEST(AdaptiveScale, DropsAfterARunOfSlowFramesToWhereTheirPixelsWouldFit) {
+  AdaptiveScale a(0.4f, 0.8f, kBudget);
+  for (int i = 0; i < AdaptiveScale::kFrames - 1; ++i) EXPECT_FLOAT_EQ(a.Frame(0.035), 0.8f) << "only after a run";
+  EXPECT_FLOAT_EQ(a.Frame(0.035), 0.55f) << "0.8 x sqrt(16.7 / 35) = 0.552, onto the grid below";
+  EXPECT_FLOAT_EQ(After(a, 1, 18), 0.5f) << "a little slow: at least a step";
+  EXPECT_FLOAT_EQ(After(a, 1, 16), 0.5f) << "frames that fit hold it";
+  EXPECT_FLOAT_EQ(After(a, 3, 60), 0.4f) << "never below the least";
 }
 
 TEST(AdaptiveScale, ASlowFrameInARunOfGoodOnesMovesNothing) {
@@ -30,16 +30,14 @@ TEST(AdaptiveScale, ASlowFrameInARunOfGoodOnesMovesNothing) {
   EXPECT_FLOAT_EQ(a.scale(), 0.5f);
 }
 
-TEST(AdaptiveScale, StepsUpOnlyAfterRoomyRunsInARowAndNeverPastTheMost) {
-  AdaptiveScale a(0.4f, 0.5f, kBudget);
-  ASSERT_FLOAT_EQ(After(a, 2, 30), 0.4f);
+TEST(AdaptiveScale, StepsUpOnlyAfterRoomyRunsInARowAndNeverPastFullSize) {
+  AdaptiveScale a(0.4f, 0.4f, kBudget);
   EXPECT_FLOAT_EQ(After(a, AdaptiveScale::kRoomyRuns - 1, 8), 0.4f);
   EXPECT_FLOAT_EQ(After(a, 1, 14), 0.4f) << "a run that fits but leaves little room starts the wait again";
   EXPECT_FLOAT_EQ(After(a, AdaptiveScale::kRoomyRuns - 1, 8), 0.4f);
   EXPECT_FLOAT_EQ(After(a, 1, 8), 0.45f);
-  EXPECT_FLOAT_EQ(After(a, AdaptiveScale::kRoomyRuns, 8), 0.5f);
-  EXPECT_FLOAT_EQ(After(a, 4 * AdaptiveScale::kRoomyRuns, 8), 0.5f) << "never past the start";
-  EXPECT_FLOAT_EQ(After(a, 20, 15), 0.5f) << "frames that fit hold it";
+  EXPECT_FLOAT_EQ(After(a, AdaptiveScale::kRoomyRuns, 8), 0.5f) << "past the start, as a slow start measured low";
+  EXPECT_FLOAT_EQ(After(a, 20 * AdaptiveScale::kRoomyRuns, 1), 1.f) << "full size at most";
 }
 
 }  // namespace
