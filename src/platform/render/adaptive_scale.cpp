@@ -15,17 +15,19 @@ float AdaptiveScale::Frame(double workSeconds) {
   std::nth_element(work_.begin(), work_.begin() + kFrames / 2, work_.end());
   double median = work_[kFrames / 2];
   roomyRuns_ = median < budget_ * kRoomy ? roomyRuns_ + 1 : 0;
-  float next = scale_;
+  // In whole steps, and divided as the slider and the measurement at start divide, so an
+  // unchanged scale compares equal.
+  float step = std::round(scale_ * kGrid);
   if (median > budget_ * kSlow) {
     // Down onto the grid, at least a step: the part of a frame that is not pixels doesn't
     // shrink with them, so the estimate falls short rather than beyond.
     float fits = scale_ * static_cast<float>(std::sqrt(budget_ / median));
-    next = std::min(scale_ - kStep, std::floor(fits / kStep + 1e-3f) * kStep);
+    step = std::min(step - 1.f, std::floor(fits * kGrid + 1e-3f));
   } else if (roomyRuns_ >= kRoomyRuns) {
-    next = scale_ + kStep;
+    step += 1.f;
     roomyRuns_ = 0;
   }
-  scale_ = std::clamp(std::round(next / kStep) * kStep, least_, 1.f);
+  scale_ = std::clamp(step / kGrid, least_, 1.f);
   return scale_;
 }
 

@@ -13,7 +13,7 @@ namespace sc {
 
 class AdaptiveScale {
  public:
-  static constexpr float kStep = 0.05f;    // the slider's grid
+  static constexpr float kGrid = 20.f;     // steps from 0 to full size: the slider's 5 %
   static constexpr int kFrames = 30;       // a run of frames: half a second at the display rate
   static constexpr int kRoomyRuns = 8;     // in a row, for a step up
   static constexpr double kSlow = 1.05;    // of the budget: a drop

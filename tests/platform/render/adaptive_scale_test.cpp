@@ -24,10 +24,10 @@ TEST(AdaptiveScale, DropsAfterARunOfSlowFramesToWhereTheirPixelsWouldFit) {
 }
 
 TEST(AdaptiveScale, ASlowFrameInARunOfGoodOnesMovesNothing) {
-  AdaptiveScale a(0.4f, 0.5f, kBudget);
+  AdaptiveScale a(0.4f, 0.45f, kBudget);
   for (int run = 0; run < 4; ++run)
     for (int i = 0; i < AdaptiveScale::kFrames; ++i) a.Frame(i % 10 == 0 ? 0.5 : 0.014);  // a load, then 14 ms
-  EXPECT_FLOAT_EQ(a.scale(), 0.5f);
+  EXPECT_EQ(a.scale(), 0.45f) << "exactly: an unchanged scale is no change to draw or log";
 }
 
 TEST(AdaptiveScale, StepsUpOnlyAfterRoomyRunsInARowAndNeverPastFullSize) {
