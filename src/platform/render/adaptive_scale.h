@@ -16,7 +16,7 @@ class AdaptiveScale {
   static constexpr float kGrid = 20.f;     // steps from 0 to full size: the slider's 5 %
   static constexpr int kFrames = 30;       // a run of frames: half a second at the display rate
   static constexpr int kRoomyRuns = 8;     // in a row, for a step up
-  static constexpr double kSlow = 1.05;    // of the budget: a drop
+  static constexpr double kSlow = 1.15;    // of the budget (52 fps): a drop
   static constexpr double kRoomy = 0.7;    // of the budget: room to step up
   AdaptiveScale(float least, float start, double budgetSeconds);
 

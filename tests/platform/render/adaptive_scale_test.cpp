@@ -18,8 +18,8 @@ TEST(AdaptiveScale, DropsAfterARunOfSlowFramesToWhereTheirPixelsWouldFit) {
   AdaptiveScale a(0.4f, 0.8f, kBudget);
   for (int i = 0; i < AdaptiveScale::kFrames - 1; ++i) EXPECT_FLOAT_EQ(a.Frame(0.035), 0.8f) << "only after a run";
   EXPECT_FLOAT_EQ(a.Frame(0.035), 0.55f) << "0.8 x sqrt(16.7 / 35) = 0.552, onto the grid below";
-  EXPECT_FLOAT_EQ(After(a, 1, 18), 0.5f) << "a little slow: at least a step";
-  EXPECT_FLOAT_EQ(After(a, 1, 16), 0.5f) << "frames that fit hold it";
+  EXPECT_FLOAT_EQ(After(a, 1, 20), 0.5f) << "a little slow: at least a step";
+  EXPECT_FLOAT_EQ(After(a, 1, 18), 0.5f) << "frames down to 52 fps hold it";
   EXPECT_FLOAT_EQ(After(a, 3, 60), 0.4f) << "never below the least";
 }
 
