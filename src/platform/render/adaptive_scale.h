@@ -17,7 +17,7 @@ class AdaptiveScale {
   static constexpr int kFrames = 30;       // a run of frames: half a second at the display rate
   static constexpr int kRoomyRuns = 8;     // in a row, for a step up
   static constexpr double kSlow = 1.15;    // of the budget (52 fps): a drop
-  static constexpr double kRoomy = 0.7;    // of the budget: room to step up
+  static constexpr double kRoomy = 0.75;   // of the budget: room to step up
   AdaptiveScale(float least, float start, double budgetSeconds);
 
   // One drawn frame's work (the game's frame, drawing and presenting; not the pacing's sleep).
