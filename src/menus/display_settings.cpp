@@ -92,7 +92,7 @@ void DisplaySettings::NextWindowSize(int step) {
 }
 
 void DisplaySettings::RenderScaleSliderChanged(float scale) {
-  scale = std::clamp(std::round(scale * 20.f) / 20.f, RenderSystem::kMinRenderScale, 1.f);  // 5 % steps
+  scale = std::clamp(std::round(scale * AdaptiveScale::kGrid) / AdaptiveScale::kGrid, RenderSystem::kMinRenderScale, 1.f);
   PreferenceStore::SetFloat("renderScale", scale);
   if (RenderSystem* r = RenderSystem::current()) r->SetRenderScale(scale);
   ShowValues();

@@ -15,8 +15,6 @@ float AdaptiveScale::Frame(double workSeconds) {
   std::nth_element(work_.begin(), work_.begin() + kFrames / 2, work_.end());
   double median = work_[kFrames / 2];
   roomyRuns_ = median < budget_ * kRoomy ? roomyRuns_ + 1 : 0;
-  // In whole steps, and divided as the slider and the measurement at start divide, so an
-  // unchanged scale compares equal.
   float step = std::round(scale_ * kGrid);
   if (median > budget_ * kSlow) {
     // Down onto the grid, at least a step: the part of a frame that is not pixels doesn't

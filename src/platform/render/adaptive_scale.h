@@ -13,7 +13,9 @@ namespace sc {
 
 class AdaptiveScale {
  public:
-  static constexpr float kGrid = 20.f;     // steps from 0 to full size: the slider's 5 %
+  // Steps from 0 to full size: every render scale is a whole number of them over kGrid (5 %),
+  // the slider's and the start measurement's too, so equal scales compare equal.
+  static constexpr float kGrid = 20.f;
   static constexpr int kFrames = 30;       // a run of frames: half a second at the display rate
   static constexpr int kRoomyRuns = 8;     // in a row, for a step up
   static constexpr double kSlow = 1.15;    // of the budget (52 fps): a drop

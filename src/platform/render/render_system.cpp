@@ -514,7 +514,7 @@ std::optional<float> RenderSystem::MeasureRenderScale() {
   double fill = std::max(best, 1e-3);
   double budget = std::max(kFrameMs - kGameMs - kFixedFills * fill, 0.0);
   float scale = static_cast<float>(std::sqrt(budget / (kSceneFills * fill)));
-  scale = std::clamp(std::floor(scale * 20.f) / 20.f, kMinRenderScale, 1.f);
+  scale = std::clamp(std::floor(scale * AdaptiveScale::kGrid) / AdaptiveScale::kGrid, kMinRenderScale, 1.f);
   Log::Info("render scale {:.2f}: a full-window fill takes {:.1f} ms on {}", scale, best, renderer);
   return scale;
 }
