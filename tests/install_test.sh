@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR WORK_DIR: installs the build into a prefix, moves the prefix, and
 # starts the moved game headless from another folder, so nothing may point back at the build
-# or the sources.
+# or the sources. The build is first brought to what ./play leaves (only the game's target
+# built), which must be enough to install.
 set -eu
 build=$1 work=$2
 rm -rf "$work"; mkdir -p "$work/elsewhere"
+rm -rf "$build/icons"
+cmake --build "$build" --target stuntcar >/dev/null
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mv "$work/prefix" "$work/moved"
 for f in bin/stuntcar share/stuntcar/resources/S_AllLevels.json share/stuntcar/levels/level_00.json \
