@@ -11,7 +11,7 @@ namespace {
 
 const sc::art::GameArt kGameArt;  // the game's pictures and sounds, registered for the run
 
-const sc::FontLibrary::FacePaths kFaces = sc::FontLibrary::DejaVuPaths();
+const sc::FontLibrary::FacePaths kFaces = sc::FontLibrary::SystemFaces();
 const char* const kFaceNames[] = {"Sans", "SansBold", "MonoBold"};
 
 void Measured(benchmark::internal::Benchmark* b) {

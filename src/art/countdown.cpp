@@ -69,9 +69,10 @@ void Countdown(Image& image, int value) {
   // Baked for just these characters and dropped after: the big numerals' full atlas would
   // hold 16 MB for the whole run.
   std::u32string characters(text.begin(), text.end());
-  auto faces = FontLibrary::DejaVuPaths();
-  std::optional<Font> baked = value == 0 ? Font::Load(faces[static_cast<size_t>(FontFace::SansBold)], 116, characters)
-                                         : Font::Load(faces[static_cast<size_t>(FontFace::MonoBold)], 220, characters);
+  const std::filesystem::path& file =
+      FontLibrary::SystemFaces()[static_cast<size_t>(value == 0 ? FontFace::SansBold : FontFace::MonoBold)];
+  if (file.empty()) return;  // the font lookup said so, once
+  std::optional<Font> baked = Font::Load(file, value == 0 ? 116 : 220, characters);
   if (!baked) return;
   const Font* font = &*baked;
 

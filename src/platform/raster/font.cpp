@@ -1,5 +1,6 @@
 #include "platform/raster/font.h"
 
+#include <fontconfig/fontconfig.h>
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
@@ -244,9 +245,109 @@ void DrawText(Image& image, const Font& font, float x, float y, std::string_view
   }
 }
 
-FontLibrary::FacePaths FontLibrary::DejaVuPaths() {
-  const std::filesystem::path dir = "/usr/share/fonts/truetype/dejavu";
-  return {dir / "DejaVuSans.ttf", dir / "DejaVuSans-Bold.ttf", dir / "DejaVuSansMono-Bold.ttf"};
+namespace {
+
+struct FaceWanted {
+  const char* name;     // for the error line
+  const char* family;   // the preferred one
+  const char* generic;  // fontconfig's alias when that is missing
+  bool bold;
+  bool mono;
+  std::array<const char*, 4> files;  // by name in the fallback folders, best first
+};
+
+constexpr std::array<FaceWanted, 3> kFaces{{
+    {"DejaVu Sans", "DejaVu Sans", "sans-serif", false, false,
+     {"DejaVuSans.ttf", "LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "FreeSans.ttf"}},
+    {"DejaVu Sans Bold", "DejaVu Sans", "sans-serif", true, false,
+     {"DejaVuSans-Bold.ttf", "LiberationSans-Bold.ttf", "NotoSans-Bold.ttf", "FreeSansBold.ttf"}},
+    {"DejaVu Sans Mono Bold", "DejaVu Sans Mono", "monospace", true, true,
+     {"DejaVuSansMono-Bold.ttf", "LiberationMono-Bold.ttf", "NotoSansMono-Bold.ttf", "FreeMonoBold.ttf"}},
+}};
+
+// Debian and Ubuntu, Fedora, Arch, openSUSE, and a few older layouts.
+const std::vector<std::filesystem::path>& SystemFallbackDirs() {
+  static const std::vector<std::filesystem::path> dirs{
+      "/usr/share/fonts/truetype/dejavu",        "/usr/share/fonts/dejavu-sans-fonts",
+      "/usr/share/fonts/dejavu-sans-mono-fonts", "/usr/share/fonts/TTF",
+      "/usr/share/fonts/truetype",               "/usr/share/fonts/dejavu",
+      "/usr/share/fonts/truetype/liberation",    "/usr/share/fonts/liberation-sans",
+      "/usr/share/fonts/liberation-mono",        "/usr/share/fonts/truetype/noto",
+      "/usr/share/fonts/truetype/freefont",      "/usr/local/share/fonts"};
+  return dirs;
+}
+
+// A face stb_truetype can draw Latin text with, so a match in a format it can't read (a bitmap
+// font, a collection's later face) is passed over rather than leaving every text blank.
+bool Drawable(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  stbtt_fontinfo info;
+  int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
+  return offset >= 0 && stbtt_InitFont(&info, data.data(), offset) && stbtt_FindGlyphIndex(&info, 'A') != 0 &&
+         stbtt_FindGlyphIndex(&info, 'a') != 0 && stbtt_FindGlyphIndex(&info, '0') != 0;
+}
+
+std::filesystem::path FromFontconfig(FcConfig* config, const FaceWanted& face) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.family));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.generic));
+  FcPatternAddInteger(pattern, FC_WEIGHT, face.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  if (face.mono) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcFontSet* sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+  std::filesystem::path found;
+  for (int i = 0; sorted && i < sorted->nfont && found.empty(); ++i) {
+    FcPattern* font = sorted->fonts[i];
+    FcChar8* file = nullptr;
+    FcBool scalable = FcFalse;
+    int index = 0;
+    FcCharSet* chars = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch && index != 0) continue;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch &&
+        !(FcCharSetHasChar(chars, 'A') && FcCharSetHasChar(chars, 'a') && FcCharSetHasChar(chars, '0')))
+      continue;
+    std::filesystem::path path(reinterpret_cast<const char*>(file));
+    if (Drawable(path)) found = path;
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+}  // namespace
+
+FontLibrary::FacePaths FontLibrary::FindFaces(const std::vector<std::filesystem::path>& fallbackDirs) {
+  FacePaths paths;
+  // A configuration of our own, not fontconfig's process-wide one: it reads FONTCONFIG_FILE
+  // now, and nothing is left behind.
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+    for (size_t i = 0; i < kFaces.size(); ++i) paths[i] = FromFontconfig(config, kFaces[i]);
+    FcConfigDestroy(config);
+  }
+  std::string missing;
+  for (size_t i = 0; i < kFaces.size(); ++i) {
+    for (const char* name : kFaces[i].files)
+      for (const std::filesystem::path& dir : fallbackDirs)
+        if (paths[i].empty() && Drawable(dir / name)) paths[i] = dir / name;
+    if (paths[i].empty()) missing += (missing.empty() ? "" : ", ") + std::string(kFaces[i].name);
+  }
+  if (!missing.empty())
+    Log::Error("Font: no font found for {} (nor any other sans-serif or monospace font); that text will not "
+               "show. Install the DejaVu fonts.",
+               missing);
+  return paths;
+}
+
+const FontLibrary::FacePaths& FontLibrary::SystemFaces() {
+  static const FacePaths faces = FindFaces(SystemFallbackDirs());
+  return faces;
 }
 
 FontLibrary& FontLibrary::Instance() {
@@ -257,8 +358,11 @@ FontLibrary& FontLibrary::Instance() {
 const Font* FontLibrary::Get(FontFace face, int pixelSize) {
   auto key = std::make_pair(face, pixelSize);
   auto it = fonts_.find(key);
-  if (it == fonts_.end())
-    it = fonts_.emplace(key, Font::Load(paths_[static_cast<size_t>(face)], static_cast<float>(pixelSize))).first;
+  if (it == fonts_.end()) {
+    const std::filesystem::path& file = paths_[static_cast<size_t>(face)];
+    // A face that was not found was reported by the lookup, once.
+    it = fonts_.emplace(key, file.empty() ? std::nullopt : Font::Load(file, static_cast<float>(pixelSize))).first;
+  }
   return it->second ? &*it->second : nullptr;
 }
 

@@ -76,13 +76,19 @@ enum class FontFace { Sans, SansBold, MonoBold };
 class FontLibrary {
  public:
   using FacePaths = std::array<std::filesystem::path, 3>;  // indexed by FontFace
-  static FacePaths DejaVuPaths();
+  // Each face's file: fontconfig's best match (DejaVu Sans, Bold, Sans Mono Bold, else any
+  // scalable sans-serif or monospace font with Latin letters), else the first of the usual
+  // DejaVu, Liberation, Noto or FreeFont files found in fallbackDirs. A face found nowhere is
+  // empty, and one error line names every such face.
+  static FacePaths FindFaces(const std::vector<std::filesystem::path>& fallbackDirs);
+  // FindFaces over the font folders of the common distributions, looked up once.
+  static const FacePaths& SystemFaces();
 
-  explicit FontLibrary(FacePaths paths = DejaVuPaths()) : paths_(std::move(paths)) {}
-  // The library with the DejaVu faces the game ships with.
+  explicit FontLibrary(FacePaths paths = SystemFaces()) : paths_(std::move(paths)) {}
+  // The library with the system's faces.
   static FontLibrary& Instance();
 
-  // Absent if the face's file can't be loaded; the failure is logged once.
+  // Absent if the face's file can't be loaded (logged once) or none was found.
   const Font* Get(FontFace face, int pixelSize);
 
  private:

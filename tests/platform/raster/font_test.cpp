@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 
+#include "platform/log/log.h"
 #include "platform/raster/utf8.h"
+#include "testkit/testkit.h"
 
 namespace sc {
 namespace {
@@ -131,7 +136,7 @@ TEST_F(FontTest, DrawTextInksTheGlyphQuadOnTheBaseline) {
 }
 
 TEST(FontLibraryTest, CachesFontsAndReportsMissingFiles) {
-  FontLibrary::FacePaths paths = FontLibrary::DejaVuPaths();
+  FontLibrary::FacePaths paths = FontLibrary::SystemFaces();
   paths[static_cast<size_t>(FontFace::SansBold)] = "/nonexistent/font.ttf";
   FontLibrary library(paths);
   const Font* a = library.Get(FontFace::Sans, 18);
@@ -141,7 +146,72 @@ TEST(FontLibraryTest, CachesFontsAndReportsMissingFiles) {
   EXPECT_EQ(library.Get(FontFace::SansBold, 18), nullptr);
   EXPECT_EQ(library.Get(FontFace::SansBold, 18), nullptr);
   EXPECT_FALSE(Font::Load("/nonexistent/font.ttf", 18).has_value());
-  EXPECT_FALSE(Font::Load(FontLibrary::DejaVuPaths()[0], 0).has_value());
+  EXPECT_FALSE(Font::Load(FontLibrary::SystemFaces()[0], 0).has_value());
+}
+
+// Fontconfig set up by the test alone: its fonts.conf lists only the folders given, so what the
+// lookup finds is what the test put there.
+class FontLookupTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* was = std::getenv("FONTCONFIG_FILE");
+    saved_ = was ? std::optional<std::string>(was) : std::nullopt;
+    for (const auto& file : FontLibrary::SystemFaces()) ASSERT_FALSE(file.empty()) << "this machine has no fonts";
+  }
+  void TearDown() override {
+    if (saved_) setenv("FONTCONFIG_FILE", saved_->c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+  }
+  void FontconfigDirs(const std::vector<std::filesystem::path>& dirs) {
+    std::ofstream conf(tmp / "fonts.conf");
+    conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    for (const auto& dir : dirs) conf << "  <dir>" << dir.string() << "</dir>\n";
+    conf << "  <cachedir>" << (tmp / "fc-cache").string() << "</cachedir>\n</fontconfig>\n";
+    conf.close();
+    setenv("FONTCONFIG_FILE", (tmp / "fonts.conf").c_str(), 1);
+  }
+  // A copy of the system's file for the face, under another name.
+  std::filesystem::path CopyFace(FontFace face, const std::filesystem::path& to) {
+    std::filesystem::create_directories(to.parent_path());
+    std::filesystem::copy_file(FontLibrary::SystemFaces()[static_cast<size_t>(face)], to);
+    return to;
+  }
+  testkit::TempDir tmp;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(FontLookupTest, FontconfigFindsEachFaceWhereverItIsInstalled) {
+  FontLibrary::FacePaths want{CopyFace(FontFace::Sans, tmp / "fonts/a.ttf"),
+                              CopyFace(FontFace::SansBold, tmp / "fonts/b.ttf"),
+                              CopyFace(FontFace::MonoBold, tmp / "fonts/c.ttf")};
+  FontconfigDirs({tmp / "fonts"});
+  EXPECT_EQ(FontLibrary::FindFaces({}), want);
+}
+
+TEST_F(FontLookupTest, WithoutFontconfigMatchesTheFirstDrawableKnownFile) {
+  FontconfigDirs({});
+  std::filesystem::create_directories(tmp / "broken");
+  std::ofstream(tmp / "broken/DejaVuSans.ttf") << "not a font";
+  FontLibrary::FacePaths want{CopyFace(FontFace::Sans, tmp / "fallback/DejaVuSans.ttf"),
+                              CopyFace(FontFace::SansBold, tmp / "fallback/LiberationSans-Bold.ttf"),
+                              CopyFace(FontFace::MonoBold, tmp / "fallback/DejaVuSansMono-Bold.ttf")};
+  EXPECT_EQ(FontLibrary::FindFaces({tmp / "broken", tmp / "fallback"}), want);
+}
+
+TEST_F(FontLookupTest, NoFontAnywhereIsOneErrorLineNamingEveryFace) {
+  FontconfigDirs({});
+  Log::ClearHistory();
+  FontLibrary::FacePaths faces = FontLibrary::FindFaces({tmp.path()});
+  EXPECT_EQ(faces, FontLibrary::FacePaths{});
+  FontLibrary library(faces);
+  EXPECT_EQ(library.Get(FontFace::Sans, 20), nullptr);
+  EXPECT_EQ(library.Get(FontFace::MonoBold, 20), nullptr);
+  std::vector<std::string> lines = Log::History();
+  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find("no font found for DejaVu Sans, DejaVu Sans Bold, DejaVu Sans Mono Bold"), std::string::npos)
+      << lines[0];
 }
 
 TEST(Utf8, DecodesAndReplacesMalformedSequences) {
