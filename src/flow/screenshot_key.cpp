@@ -1,6 +1,7 @@
 #include "flow/screenshot_key.h"
 
 #include "platform/core/time.h"
+#include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
@@ -12,7 +13,6 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -22,9 +22,7 @@ namespace {
 
 // XDG_PICTURES_DIR as user-dirs.dirs writes it: XDG_PICTURES_DIR="$HOME/Pictures".
 fs::path FromUserDirs(const fs::path& home) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  fs::path file = (config && *config ? fs::path(config) : home / ".config") / "user-dirs.dirs";
-  std::ifstream in(file);
+  std::ifstream in(Device::ConfigHome() / "user-dirs.dirs");
   std::string line;
   while (std::getline(in, line)) {
     constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
@@ -48,13 +46,20 @@ fs::path ScreenshotKey::PicturesDir() {
   return PreferenceStore::DataDir();
 }
 
+fs::path ScreenshotKey::FileFor(const fs::path& dir, std::time_t when) {
+  std::string stem = fmt::format("stuntcar-{:%Y%m%d-%H%M%S}", fmt::localtime(when));
+  fs::path file = dir / (stem + ".png");
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(file, ec)); ++n) file = dir / fmt::format("{}-{}.png", stem, n);
+  return file;
+}
+
 void ScreenshotKey::Update() {
   if (noteLeft_ > 0 && (noteLeft_ -= Time::unscaledDeltaTime()) <= 0 && screenshotNoteText)
     screenshotNoteText->gameObject()->SetActive(false);
   RenderSystem* renderer = RenderSystem::current();
   if (!renderer || Input::keyPressedThisFrame() != SDL_SCANCODE_F12) return;
-  std::time_t now = std::time(nullptr);
-  fs::path file = PicturesDir() / fmt::format("stuntcar-{:%Y%m%d-%H%M%S}.png", fmt::localtime(now));
+  fs::path file = FileFor(PicturesDir(), std::time(nullptr));
   bool written = renderer->Screenshot(file);
   if (written) Log::Info("screenshot: {}", file.string());
   if (!screenshotNoteText) return;

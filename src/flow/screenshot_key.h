@@ -4,6 +4,7 @@
 // on screen for a few seconds. Windowed runs only: headless runs draw nothing.
 #include "platform/core/object.h"
 
+#include <ctime>
 #include <filesystem>
 
 namespace sc::ui {
@@ -19,6 +20,9 @@ class ScreenshotKey : public Component {
 
   void Update() override;
   static std::filesystem::path PicturesDir();
+  // stuntcar-YYYYMMDD-HHMMSS.png in dir, or -2, -3... before .png when that name is taken, so
+  // two pictures in one second both stay.
+  static std::filesystem::path FileFor(const std::filesystem::path& dir, std::time_t when);
 
  private:
   float noteLeft_ = 0;

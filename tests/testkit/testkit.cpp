@@ -45,4 +45,11 @@ Scene* World::MakeScene(int buildIndex, const std::function<void(SceneBuild&)>& 
   return SceneLoader::GetSceneByBuildIndex(buildIndex);
 }
 
+ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) old_ = old;
+  value ? setenv(name_.c_str(), value, 1) : unsetenv(name_.c_str());
+}
+
+ScopedEnv::~ScopedEnv() { old_ ? setenv(name_.c_str(), old_->c_str(), 1) : unsetenv(name_.c_str()); }
+
 }  // namespace sc::testkit

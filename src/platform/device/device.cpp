@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -75,5 +76,13 @@ void Device::SetOpener(std::string program) { opener = std::move(program); }
 void Device::Quit() { quitRequested = true; }
 bool Device::QuitRequested() { return quitRequested; }
 void Device::ResetQuit() { quitRequested = false; }
+
+std::filesystem::path Device::ConfigHome() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && std::filesystem::path(config).is_absolute()) return config;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".config";
+  return {};
+}
 
 }  // namespace sc

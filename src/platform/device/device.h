@@ -1,5 +1,6 @@
 #pragma once
-// The desktop around the game: opening web addresses and asking the game to quit.
+// The desktop around the game: opening web addresses, asking the game to quit, its folders.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ class Device {
   static void Quit();
   static bool QuitRequested();
   static void ResetQuit();
+
+  // The player's configuration folder: $XDG_CONFIG_HOME, else ~/.config (a relative or empty
+  // XDG_CONFIG_HOME is ignored, as the XDG base-directory rules say); empty without HOME.
+  static std::filesystem::path ConfigHome();
 };
 
 }  // namespace sc

@@ -6,9 +6,12 @@
 #include "platform/render/window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace sc {
 namespace {
@@ -46,6 +49,19 @@ std::string_view MenuButtonName(Uint8 button) {
 // The stick moves the focus once it is pushed this far; codes apart from every button's.
 constexpr float kStickNavigate = 0.5f;
 constexpr int kStickCode = 1000;
+
+// The platform field of a gamepad mapping line ("platform:Linux,"); empty when it has none.
+std::string_view PlatformOf(std::string_view line) {
+  constexpr std::string_view kField = "platform:";
+  size_t at = line.find(kField);
+  if (at == std::string_view::npos) return {};
+  std::string_view value = line.substr(at + kField.size());
+  return value.substr(0, value.find(','));
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SDL_strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 float AxisValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.f, -1.f, 1.f); }
 
@@ -230,29 +246,45 @@ void SdlInputMapper::EndFrame() {
 // ---- SdlInputSystem ----
 
 std::filesystem::path SdlInputSystem::ControllerMappingsFile() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  std::filesystem::path dir;
-  if (config && *config) dir = config;
-  else if (home && *home) dir = std::filesystem::path(home) / ".config";
-  else return {};
-  return dir / "stuntcar" / "gamecontrollerdb.txt";
+  std::filesystem::path dir = Device::ConfigHome();
+  return dir.empty() ? dir : dir / "stuntcar" / "gamecontrollerdb.txt";
 }
 
-void SdlInputSystem::LoadControllerMappings() {
-  std::filesystem::path file = ControllerMappingsFile();
+void SdlInputSystem::LoadControllerMappings(const std::filesystem::path& file) {
   std::error_code ec;
   if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return;
-  int added = SDL_GameControllerAddMappingsFromFile(file.c_str());
-  if (added < 0) Log::Error("Input: {}: {}", file.string(), SDL_GetError());
-  else Log::Info("Input: {} gamepad mappings from {}", added, file.string());
+  std::ifstream in(file);
+  if (!in) {
+    Log::Error("Input: cannot read {}: {}", file.string(), std::strerror(errno));
+    return;
+  }
+  // Line by line, as SDL's own loader reads the file, to count what it would drop in silence.
+  const std::string_view platform = SDL_GetPlatform();
+  int added = 0, refused = 0, firstRefused = 0, number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::string_view on = PlatformOf(line);
+    if (!on.empty() && !SameNoCase(on, platform)) continue;  // for another system
+    // SDL's loader drops a line that names no platform too.
+    if (!on.empty() && SDL_GameControllerAddMapping(line.c_str()) >= 0) ++added;
+    else if (refused++ == 0) firstRefused = number;
+  }
+  if (refused > 0)
+    Log::Error("Input: {}: {} line{} refused (the first is line {}; each needs a GUID, a name, the mapping and "
+               "platform:{}); {} gamepad mapping{} added",
+               file.string(), refused, refused == 1 ? "" : "s", firstRefused, platform, added, added == 1 ? "" : "s");
+  else
+    Log::Info("Input: {} gamepad mappings from {}", added, file.string());
 }
 
 SdlInputSystem::SdlInputSystem(Window& window) : window_(window) {
   // Controllers plugged in already arrive as device-added events on the first poll.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     subsystems_ |= SDL_INIT_GAMECONTROLLER;
-    LoadControllerMappings();
+    LoadControllerMappings(ControllerMappingsFile());
   }
   else Log::Error("Input: no game controllers: {}", SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {

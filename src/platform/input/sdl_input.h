@@ -76,9 +76,12 @@ class SdlInputSystem : public EngineSystem {
   // $XDG_CONFIG_HOME/stuntcar/gamecontrollerdb.txt (else ~/.config/...): gamepad mappings in
   // SDL's format, added at start when the file is there.
   static std::filesystem::path ControllerMappingsFile();
+  // Adds the file's mappings for this system (lines for other platforms are passed over). One
+  // information line says how many; when SDL refused lines, one error line names the file and
+  // how many instead.
+  static void LoadControllerMappings(const std::filesystem::path& file);
 
  private:
-  void LoadControllerMappings();
   Window& window_;
   SdlInputMapper mapper_;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;

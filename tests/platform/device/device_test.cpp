@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/log/log.h"
+#include "testkit/testkit.h"
 
 namespace sc {
 namespace {
@@ -125,6 +126,29 @@ TEST_F(DeviceTest, AMissingOpenerIsLoggedNotFatal) {
   Device::SetOpener((dir / "no-such-opener").string());
   EXPECT_FALSE(Device::OpenURL("https://example.com/"));
   EXPECT_TRUE(Log::HistoryContains("device: cannot start"));
+}
+
+// The XDG base-directory rules: a relative or empty value is ignored for the default.
+TEST(ConfigHome, IsAnAbsoluteXdgConfigHomeElseTheHomeConfigFolder) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    fs::path want;
+  };
+  const Case cases[] = {
+      {"/cfg", "/home/p", "/cfg"},
+      {"cfg", "/home/p", "/home/p/.config"},
+      {"./cfg", "/home/p", "/home/p/.config"},
+      {"", "/home/p", "/home/p/.config"},
+      {nullptr, "/home/p", "/home/p/.config"},
+      {"/cfg", nullptr, "/cfg"},
+      {"cfg", nullptr, ""},
+      {nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    testkit::ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg), home("HOME", c.home);
+    EXPECT_EQ(Device::ConfigHome(), c.want) << (c.xdg ? c.xdg : "(unset)") << ", HOME " << (c.home ? c.home : "(unset)");
+  }
 }
 
 }  // namespace

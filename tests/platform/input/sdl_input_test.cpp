@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/log/log.h"
+#include "testkit/testkit.h"
+
 namespace sc {
 namespace {
 
@@ -179,6 +184,48 @@ TEST_F(SdlInputTest, GamepadTriggersAndStickAreAxesAndButtonsHoldNames) {
   Frame({removed});
   EXPECT_FALSE(Input::Held(inputs::Pause));
   EXPECT_EQ(Input::Axis(inputs::ThrottleAxis), 0.f);
+}
+
+TEST(ControllerMappings, TheFileIsUnderTheConfigHomeARelativeXdgConfigHomeIgnored) {
+  testkit::ScopedEnv home("HOME", "/home/p");
+  for (const char* xdg : {"rel", "", static_cast<const char*>(nullptr)}) {
+    testkit::ScopedEnv config("XDG_CONFIG_HOME", xdg);
+    EXPECT_EQ(SdlInputSystem::ControllerMappingsFile(), "/home/p/.config/stuntcar/gamecontrollerdb.txt")
+        << (xdg ? xdg : "(unset)");
+  }
+  testkit::ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+  EXPECT_EQ(SdlInputSystem::ControllerMappingsFile(), "/cfg/stuntcar/gamecontrollerdb.txt");
+}
+
+// What a mappings file says in the log: how many were added, and one error line for the lines
+// that do nothing (no platform, or not a mapping SDL takes), whatever else the file holds.
+TEST(ControllerMappings, OneLineSaysWhatWasAddedAndHowManyLinesWereRefused) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  const std::string pad = "03000000de2800000112000001000000,Test Pad,a:b0,b:b1,x:b2,y:b3,";
+  struct Case {
+    std::string file;
+    std::string info;   // "" when there is none
+    std::string error;  // "" when there is none
+  };
+  const Case cases[] = {
+      {"", "0 gamepad mappings from", ""},
+      {"# mine\n\n" + pad + "platform:Linux,\r\n" + pad + "platform:Windows,\n", "1 gamepad mappings from", ""},
+      {pad + "platform:Linux,\n" + pad + "\nnot a mapping platform:Linux\n",
+       "", "2 lines refused (the first is line 2; each needs a GUID, a name, the mapping and platform:Linux); 1 gamepad mapping added"},
+      {"not a mapping\n", "", "1 line refused (the first is line 1"},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir dir;
+    std::ofstream(dir / "gamecontrollerdb.txt") << c.file;
+    Log::ClearHistory();
+    SdlInputSystem::LoadControllerMappings(dir / "gamecontrollerdb.txt");
+    std::vector<std::string> lines = Log::History();
+    ASSERT_EQ(lines.size(), 1u) << c.file << testing::PrintToString(lines);
+    const std::string& want = c.info.empty() ? c.error : c.info;
+    EXPECT_NE(lines[0].find(want), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find((dir / "gamecontrollerdb.txt").string()), std::string::npos) << lines[0];
+  }
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 
@@ -154,13 +153,7 @@ TEST(FontLibraryTest, CachesFontsAndReportsMissingFiles) {
 class FontLookupTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* was = std::getenv("FONTCONFIG_FILE");
-    saved_ = was ? std::optional<std::string>(was) : std::nullopt;
     for (const auto& file : FontLibrary::SystemFaces()) ASSERT_FALSE(file.empty()) << "this machine has no fonts";
-  }
-  void TearDown() override {
-    if (saved_) setenv("FONTCONFIG_FILE", saved_->c_str(), 1);
-    else unsetenv("FONTCONFIG_FILE");
   }
   void FontconfigDirs(const std::vector<std::filesystem::path>& dirs) {
     std::ofstream conf(tmp / "fonts.conf");
@@ -168,7 +161,7 @@ class FontLookupTest : public testing::Test {
     for (const auto& dir : dirs) conf << "  <dir>" << dir.string() << "</dir>\n";
     conf << "  <cachedir>" << (tmp / "fc-cache").string() << "</cachedir>\n</fontconfig>\n";
     conf.close();
-    setenv("FONTCONFIG_FILE", (tmp / "fonts.conf").c_str(), 1);
+    config_.emplace("FONTCONFIG_FILE", (tmp / "fonts.conf").c_str());
   }
   // A copy of the system's file for the face, under another name.
   std::filesystem::path CopyFace(FontFace face, const std::filesystem::path& to) {
@@ -179,7 +172,7 @@ class FontLookupTest : public testing::Test {
   testkit::TempDir tmp;
 
  private:
-  std::optional<std::string> saved_;
+  std::optional<testkit::ScopedEnv> config_;
 };
 
 TEST_F(FontLookupTest, FontconfigFindsEachFaceWhereverItIsInstalled) {
