@@ -2,17 +2,19 @@
 
 #include "mission/gameplay.h"
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 
 namespace sc {
 
 void PauseKey::Update() {
   // PressedThisFrame also sees a tap pressed and released between two frames.
   bool pressed = Input::PressedThisFrame(inputs::Pause);
-  // Losing the window (another window, minimised) pauses as Esc does, but never resumes.
-  bool lostFocus = focused_ && !Input::hasFocus();
+  if (Input::hasFocus() != focused_) lostFocus_ = focused_;
   focused_ = Input::hasFocus();
-  if (lostFocus && Time::timeScale() != 0.f && gameplay->MainPanel->activeInHierarchy()) {
+  if (Input::gamepadsUnplugged() != unplugged_) padGone_ = true;
+  unplugged_ = Input::gamepadsUnplugged();
+  bool driving = Time::timeScale() != 0.f && gameplay->MainPanel->activeInHierarchy();
+  if (driving && (lostFocus_ || padGone_)) {
+    lostFocus_ = padGone_ = false;
     gameplay->Pause();
     return;
   }

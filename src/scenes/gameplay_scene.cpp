@@ -106,6 +106,8 @@ void BuildDrivingPanel(Gameplay* gp, GameObject* canvas) {
   ui::Button* pause = ui::MakeIconButton(main, "PauseButton", "pause");
   Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
   pause->onClick.AddListener([gp] { gp->Pause(); });
+  // While driving the stick, the D-pad and A drive the car; Esc or Start pause (PauseKey).
+  pause->navigable = false;
   gp->gameObject()->AddComponent<PauseKey>()->gameplay = gp;
   // The touch controls live on the driving panel, so they go whenever it is hidden. They draw
   // on a canvas under this one, so that the pause panel's backdrop, the other panels and the

@@ -92,6 +92,11 @@ std::string MakeDeviceEvent(const std::string& device, const std::string& what, 
     e.caxis.value = static_cast<Sint16>(std::stof(what.substr(name.size())) * 32767.f);
     return "";
   }
+  if (device == "unplug") {
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = -1;  // no pad that is open: the input system only sees it go
+    return "";
+  }
   e.type = SDL_WINDOWEVENT;
   e.window.windowID = window;
   e.window.event = what == "focus-lost"     ? SDL_WINDOWEVENT_FOCUS_LOST

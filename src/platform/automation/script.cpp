@@ -215,6 +215,7 @@ std::string StepProblem(std::vector<std::string>& w) {
     double d;
     return w.size() == 3 && ToDouble(w[2], d) && d >= -1 && d <= 1 ? "" : "pad-axis takes an axis name and -1..1";
   }
+  if (k == "pad-unplugged") return w.size() == 1 ? "" : "pad-unplugged takes nothing";
   if (k == "window")
     return w.size() == 2 && (w[1] == "focus-lost" || w[1] == "focus-gained" || w[1] == "minimised" || w[1] == "restored")
                ? ""
@@ -496,9 +497,14 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& s) {
     pendingInputs_.emplace_back(Unquote(w[1]), k == "press");
     return Outcome::Next;
   }
-  if (k == "key-down" || k == "key-up" || k == "pad-down" || k == "pad-up" || k == "pad-axis" || k == "window") {
-    std::string device = k == "window" ? "window" : k.starts_with("key") ? "key" : k == "pad-axis" ? "axis" : "pad";
-    std::string what = k == "pad-axis" ? Unquote(w[1]) + " " + w[2] : Unquote(w[1]);
+  if (k == "key-down" || k == "key-up" || k == "pad-down" || k == "pad-up" || k == "pad-axis" || k == "window" ||
+      k == "pad-unplugged") {
+    std::string device = k == "window"            ? "window"
+                         : k == "pad-unplugged"   ? "unplug"
+                         : k.starts_with("key")   ? "key"
+                         : k == "pad-axis"        ? "axis"
+                                                  : "pad";
+    std::string what = k == "pad-unplugged" ? "" : k == "pad-axis" ? Unquote(w[1]) + " " + w[2] : Unquote(w[1]);
     std::string why = hooks_.deviceEvent ? hooks_.deviceEvent(device, what, !k.ends_with("-up"))
                                          : "this run takes no device events";
     if (!why.empty()) {

@@ -33,8 +33,9 @@ struct ScriptHooks {
   std::function<bool(const std::filesystem::path&)> screenshot;   // false when there is no picture
   // A device event as the platform would see it from SDL: `device` is "key" (an SDL key name,
   // "F11", "Return", "Left Alt"), "pad" (an SDL controller button, "a", "start", "dpup") or
-  // "axis" (an SDL controller axis and a value -1..1, "righttrigger 1") or "window"
-  // ("focus-lost", "focus-gained", "minimised", "restored"); "" when sent, else why not.
+  // "axis" (an SDL controller axis and a value -1..1, "righttrigger 1"), "window"
+  // ("focus-lost", "focus-gained", "minimised", "restored") or "unplug" (a gamepad pulled out);
+  // "" when sent, else why not.
   std::function<std::string(const std::string& device, const std::string& what, bool down)> deviceEvent;
   std::function<bool()> fullscreen;  // the window's fullscreen flag; false headless
   std::function<GameObject*()> focused;  // the control keys and the gamepad have focused, if any

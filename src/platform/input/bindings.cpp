@@ -9,10 +9,10 @@ namespace sc {
 
 Bindings::Bindings()
     : table_{
-          {inputs::Throttle, "Accelerate", {SDL_SCANCODE_W, SDL_SCANCODE_UP}, SDL_CONTROLLER_BUTTON_INVALID},
-          {inputs::Brake, "Brake", {SDL_SCANCODE_S, SDL_SCANCODE_DOWN}, SDL_CONTROLLER_BUTTON_INVALID},
-          {inputs::SteerLeft, "Steer left", {SDL_SCANCODE_A, SDL_SCANCODE_LEFT}, SDL_CONTROLLER_BUTTON_INVALID},
-          {inputs::SteerRight, "Steer right", {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, SDL_CONTROLLER_BUTTON_INVALID},
+          {inputs::Throttle, "Accelerate", {SDL_SCANCODE_W, SDL_SCANCODE_UP}, SDL_CONTROLLER_BUTTON_DPAD_UP},
+          {inputs::Brake, "Brake", {SDL_SCANCODE_S, SDL_SCANCODE_DOWN}, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+          {inputs::SteerLeft, "Steer left", {SDL_SCANCODE_A, SDL_SCANCODE_LEFT}, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+          {inputs::SteerRight, "Steer right", {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
           {inputs::Handbrake, "Handbrake", {SDL_SCANCODE_SPACE, kUnbound}, SDL_CONTROLLER_BUTTON_X},
           {inputs::Boost, "Boost", {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}, SDL_CONTROLLER_BUTTON_A},
           {inputs::Pause, "Pause", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_P}, SDL_CONTROLLER_BUTTON_START},

@@ -37,6 +37,7 @@ struct State {
   int keyPressed = -1, buttonPressed = -1;
   bool touchScreen = false;
   bool focused = true;
+  int unplugged = 0;
 };
 
 State& state() {
@@ -125,6 +126,8 @@ bool Input::touchScreenInUse() { return state().touchScreen; }
 void Input::SetTouchScreenInUse(bool inUse) { state().touchScreen = inUse; }
 bool Input::hasFocus() { return state().focused; }
 void Input::SetFocus(bool focused) { state().focused = focused; }
+int Input::gamepadsUnplugged() { return state().unplugged; }
+void Input::NoteGamepadUnplugged() { ++state().unplugged; }
 
 void Input::BeginFrame() {
   State& s = state();

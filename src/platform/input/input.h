@@ -83,6 +83,9 @@ class Input {
   // The window has the keyboard focus and is not minimised (always, headless).
   static bool hasFocus();
   static void SetFocus(bool focused);
+  // Gamepads unplugged since the start: a count, so a reader that missed frames still sees one.
+  static int gamepadsUnplugged();
+  static void NoteGamepadUnplugged();
 
   // Called once per frame by the input system before it feeds new state.
   static void BeginFrame();

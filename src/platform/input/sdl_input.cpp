@@ -229,6 +229,7 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
       ReleaseAll(kGamepad);
+      Input::NoteGamepadUnplugged();
       break;
     default:
       break;
@@ -293,6 +294,9 @@ SdlInputSystem::SdlInputSystem(Window& window) : window_(window) {
       if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer_ = SDL_SensorOpen(i);
   }
   Input::SetAccelerometer(accelerometer_ != nullptr, glm::vec3(0.f));
+  // A new window has no focus until the window system gives it (a FOCUS_GAINED event), and may
+  // never get it.
+  Input::SetFocus((SDL_GetWindowFlags(window_.handle()) & SDL_WINDOW_INPUT_FOCUS) != 0);
 }
 
 SdlInputSystem::~SdlInputSystem() {
@@ -302,6 +306,7 @@ SdlInputSystem::~SdlInputSystem() {
   Input::SetAccelerometer(false, glm::vec3(0.f));
   Input::ClearSource(kKeyboard);
   Input::ClearSource(kGamepad);
+  Input::SetFocus(true);  // as in headless runs
 }
 
 void SdlInputSystem::Input() {

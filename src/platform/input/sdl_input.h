@@ -9,12 +9,14 @@
 //   Right / D steer_right, Space handbrake, Shift boost, Esc / P pause, Backspace back), and
 //   the menu keys: the arrows ui_up, ui_down, ui_left and ui_right, Tab ui_next, Enter submit
 //   (not with Alt: Alt+Enter is the fullscreen switch). Losing focus or minimising lets every
-//   key go and clears Input::hasFocus().
+//   key go and clears Input::hasFocus(), which starts as the window's own focus.
 // Game controllers, under source "gamepad", opened when plugged in: right trigger the
 //   "throttle" axis and left trigger the "brake" axis (0..1), left stick x the "steer" axis,
-//   the bound buttons (defaults A boost, X handbrake, B back, Start pause), and the menu
+//   the bound buttons (defaults A boost, X handbrake, B back, Start pause, and the D-pad drives
+//   as the arrows do: up throttle, down brake, left and right steer), and the menu
 //   buttons: A submit; the D-pad and the left stick pushed past half way hold ui_up, ui_down,
-//   ui_left and ui_right.
+//   ui_left and ui_right. Unplugging one lets its inputs go and counts in
+//   Input::gamepadsUnplugged().
 // A touch-screen finger sets Input::touchScreenInUse(); a key, a button or a stick clears it.
 // Touches: the left mouse button is finger -1 while held; SDL fingers keep their ids, their
 // normalised positions scaled to the window's pixels. A touch that begins and ends within one

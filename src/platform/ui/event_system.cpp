@@ -146,7 +146,7 @@ void EventSystem::SetFocus(Selectable* control) {
 }
 
 bool EventSystem::IsReachable(Selectable* control) const {
-  if (!IsAlive(control) || !control->IsInteractable()) return false;
+  if (!IsAlive(control) || !control->IsInteractable() || !control->navigable) return false;
   auto* rt = control->GetComponent<RectTransform>();
   Canvas* canvas = RootCanvasOf(control->gameObject());
   if (!rt || !canvas || !canvas->isActiveAndEnabled()) return false;

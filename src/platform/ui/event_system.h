@@ -18,9 +18,9 @@
 //
 // Keys and the gamepad (named inputs, see input.h) work every screen the same way:
 // - ui_up/down/left/right move the focus to the nearest reachable control that way, ui_next
-//   (Tab) to the next in reading order; the first move focuses the top-left one. Reachable: an
-//   interactable control a touch at its centre would get, or one scrolled out of a scroll view
-//   that can be reached, which then scrolls it into view. Left and right change a focused
+//   (Tab) to the next in reading order; the first move focuses the top-left one. Reachable: a
+//   navigable, interactable control a touch at its centre would get, or one scrolled out of a
+//   scroll view that can be reached, which then scrolls it into view. Left and right change a focused
 //   slider by a tenth instead.
 // - submit clicks the focused button or toggle.
 // - back or pause clicks the top-most reachable Button marked `cancel` (the screen's way back).

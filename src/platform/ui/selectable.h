@@ -27,6 +27,9 @@ struct ColorBlock {
 class Selectable : public Component {
  public:
   bool interactable = true;
+  // False: keys and the gamepad pass it by (never focused, pressed or clicked by them); touches
+  // and the mouse still work it. For controls on screens where the keys and pad do other work.
+  bool navigable = true;
   ColorBlock colors;
 
   bool IsInteractable() const;

@@ -16,6 +16,9 @@ class SteerControl : public ui::Selectable {
  public:
   float steer = 0.f;
 
+  // Keys and the pad drive the car themselves.
+  SteerControl() { navigable = false; }
+
   void OnPointerDown(glm::vec2 p) override {
     Selectable::OnPointerDown(p);
     float best = 1e9f;
@@ -69,7 +72,9 @@ void Icon(GameObject* on, std::string sprite, float inset) {
 ui::Button* Pad(GameObject* parent, std::string name, std::string icon, glm::vec2 anchor, float size, glm::vec2 at) {
   GameObject* g = Disc(parent, std::move(name), "circle", anchor, size, at)->gameObject();
   Icon(g, std::move(icon), size * 0.2f);
-  return g->AddComponent<ui::Button>();
+  auto* pad = g->AddComponent<ui::Button>();
+  pad->navigable = false;
+  return pad;
 }
 
 // Turned by dragging round its centre; springs back to straight when let go.

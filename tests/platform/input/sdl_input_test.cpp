@@ -179,11 +179,28 @@ TEST_F(SdlInputTest, GamepadTriggersAndStickAreAxesAndButtonsHoldNames) {
   EXPECT_FALSE(Input::Held(inputs::Boost));
   EXPECT_TRUE(Input::Held(inputs::Pause));
 
+  // The D-pad drives as the arrows do, and works the menus.
+  struct { Uint8 button; std::string_view drive, menu; } dpad[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, inputs::Throttle, inputs::NavUp},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, inputs::Brake, inputs::NavDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, inputs::SteerLeft, inputs::NavLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, inputs::SteerRight, inputs::NavRight},
+  };
+  for (const auto& d : dpad) {
+    Frame({Pad(SDL_CONTROLLERBUTTONDOWN, d.button)});
+    EXPECT_TRUE(Input::Held(d.drive) && Input::Held(d.menu)) << d.drive;
+    Frame({Pad(SDL_CONTROLLERBUTTONUP, d.button)});
+    EXPECT_FALSE(Input::Held(d.drive) || Input::Held(d.menu)) << d.drive;
+  }
+
+  // Unplugged: everything it held lets go, and the unplug is counted for whoever pauses on it.
+  int unplugged = Input::gamepadsUnplugged();
   SDL_Event removed{};
   removed.type = SDL_CONTROLLERDEVICEREMOVED;
   Frame({removed});
   EXPECT_FALSE(Input::Held(inputs::Pause));
   EXPECT_EQ(Input::Axis(inputs::ThrottleAxis), 0.f);
+  EXPECT_EQ(Input::gamepadsUnplugged(), unplugged + 1);
 }
 
 TEST(ControllerMappings, TheFileIsUnderTheConfigHomeARelativeXdgConfigHomeIgnored) {

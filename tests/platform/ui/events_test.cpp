@@ -218,5 +218,33 @@ TEST_F(UiTest, TapObjectClicksThroughTheSameRoutingAndSaysWhyNot) {
   EXPECT_EQ(off, 0);
 }
 
+// A control that is not navigable is one keys and the pad leave alone (the driving HUD's pause
+// button): the focus skips it, Enter and back never press it; a finger still does.
+TEST_F(UiTest, KeysAndThePadPassANonNavigableControlBy) {
+  int hud = 0, other = 0;
+  Button* pause = ButtonAt(root, "Pause", {1200, 60}, {72, 72}, &hud);
+  pause->navigable = false;
+  pause->cancel = true;
+  auto press = [&](std::string_view name) {
+    Input::SetHeld("test", name, true);
+    world.Frames(1);
+    Input::SetHeld("test", name, false);
+    world.Frames(1);
+  };
+  for (std::string_view key : {inputs::NavRight, inputs::NavUp, inputs::NavNext, inputs::Submit, inputs::Back})
+    press(key);
+  EXPECT_EQ(events->focused(), nullptr);
+  EXPECT_EQ(hud, 0);
+  Button* next = ButtonAt(root, "Next", kCentre, kSize, &other);
+  press(inputs::NavNext);
+  press(inputs::NavRight);
+  press(inputs::NavUp);
+  EXPECT_EQ(events->focused(), next);
+  press(inputs::Submit);
+  EXPECT_EQ(other, 1);
+  Tap({1200, 60});
+  EXPECT_EQ(hud, 1);
+}
+
 }  // namespace
 }  // namespace sc::ui
