@@ -11,7 +11,7 @@ cmake --build "$build" --target stuntcar >/dev/null
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mv "$work/prefix" "$work/moved"
 for f in bin/stuntcar share/stuntcar/resources/S_AllLevels.json share/stuntcar/levels/level_00.json \
-         share/applications/stuntcar.desktop share/metainfo/io.github.stuntcar.StuntCar.metainfo.xml \
+         share/applications/io.github.stuntcar.stuntcar.desktop share/metainfo/io.github.stuntcar.stuntcar.metainfo.xml \
          share/icons/hicolor/48x48/apps/stuntcar.png share/icons/hicolor/256x256/apps/stuntcar.png; do
   [[ -f "$work/moved/$f" ]] || { echo "install_test: $f was not installed" >&2; exit 1; }
 done
