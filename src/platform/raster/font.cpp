@@ -299,7 +299,7 @@ std::filesystem::path FromFontconfig(FcConfig* config, const FaceWanted& face) {
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  FcFontSet* sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+  FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
   std::filesystem::path found;
   for (int i = 0; sorted && i < sorted->nfont && found.empty(); ++i) {
     FcPattern* font = sorted->fonts[i];
