@@ -20,10 +20,43 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+namespace {
+
+// Digits, with one point between digits for a fraction: no sign, exponent, hex, "inf" or "nan",
+// which strtoll and stod would also take.
+bool IsPlainDecimal(std::string_view v, bool integer) {
+  auto digits = [](std::string_view d) {
+    return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  size_t point = v.find('.');
+  if (point == v.npos) return digits(v);
+  return !integer && digits(v.substr(0, point)) && digits(v.substr(point + 1));
+}
+
+// "WxH" in plain decimal, at least 640x360.
+std::optional<glm::ivec2> WindowSize(std::string_view v) {
+  size_t x = v.find('x');
+  if (x == v.npos || !IsPlainDecimal(v.substr(0, x), true) || !IsPlainDecimal(v.substr(x + 1), true)) return {};
+  glm::ivec2 size;
+  if (std::from_chars(v.data(), v.data() + x, size.x).ec != std::errc() ||
+      std::from_chars(v.data() + x + 1, v.data() + v.size(), size.y).ec != std::errc() || size.x < 640 || size.y < 360)
+    return {};
+  return size;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   sc::AppOptions opt;
@@ -35,45 +68,39 @@ int main(int argc, char** argv) {
   std::string windowSize;
 
   CLI::App cli{"Stunt Car: a car-stunt game", "stuntcar"};
-  // A plain finite number in [lo, hi]; NaN, inf and trailing text are refused. Compared in the
-  // option's own type, so a float bound such as 0.4f takes "0.4".
+  // A plain decimal number in [lo, hi]. Compared in the option's own type, so a float bound
+  // such as 0.4f takes "0.4". A transform, so the leading zeros it drops are gone before CLI11
+  // reads the number, which it would take as octal.
   auto between = []<typename T>(T lo, T hi) {
     return CLI::Validator(
         [lo, hi](std::string& v) {
-          try {
-            size_t used = 0;
-            double d = std::stod(v, &used);
-            if (used == v.size() && std::isfinite(d) && static_cast<T>(d) >= lo && static_cast<T>(d) <= hi)
-              return std::string();
-          } catch (const std::exception&) {
+          double d = IsPlainDecimal(v, std::is_integral_v<T>) ? std::strtod(v.c_str(), nullptr) : NAN;
+          if (d <= static_cast<double>(std::numeric_limits<T>::max()) && static_cast<T>(d) >= lo &&
+              static_cast<T>(d) <= hi) {
+            if constexpr (std::is_integral_v<T>) v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
+            return std::string();
           }
           return fmt::format("expected a number from {} to {}, got '{}'", lo, hi, v);
         },
         fmt::format("NUMBER in [{}, {}]", lo, hi));
   };
-  const CLI::Validator nonNegative = between(0.0, 1e12);
   cli.set_version_flag("--version", std::string("stuntcar ") + SC_VERSION);
   cli.add_flag("--headless", opt.headless, "No window and no sound; fixed frame time, as fast as the CPU allows");
   cli.add_option("--data-dir", opt.dataDir, "Folder for save data, log and analytics");
   cli.add_option("--fixed-dt", opt.fixedDt, "Fixed frame time in seconds (headless default 1/60)")
-      ->check(between(0.0001, 1.0));
-  auto* frames = cli.add_option("--frames", opt.frames, "Quit after N frames")->check(nonNegative);
+      ->transform(between(0.0001, 1.0));
+  auto* frames = cli.add_option("--frames", opt.frames, "Quit after N frames")->transform(between(0L, 1'000'000'000'000L));
   cli.add_option("--seconds", opt.seconds, "Quit after S seconds of real time")
-      ->check(nonNegative)
+      ->transform(between(0.0, 1e12))
       ->excludes(frames);
   cli.add_option("--script", opt.script, "Run a scenario script")->check(CLI::ExistingFile);
   cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame");
   cli.add_option("--render-scale", opt.renderScale,
                  "The 3D view's resolution as a fraction of the window's, 0.4 to 1, over the stored one (default: the stored one, else chosen as the game runs)")
-      ->check(between(sc::RenderSystem::kMinRenderScale, 1.f));
+      ->transform(between(sc::RenderSystem::kMinRenderScale, 1.f));
   cli.add_option("--frame-log", opt.frameLog, "Write the time between frames shown, in ms, one a line (windowed runs)");
   cli.add_option("--window-size", windowSize, "The window's size in pixels, WxH, over the stored one (default: the stored size, else 1280x720)")
-      ->check([](const std::string& v) {
-        int w = 0, h = 0;
-        char x = 0;
-        return std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 640 && h >= 360 ? std::string()
-                                                                                                        : "expected WxH, at least 640x360";
-      });
+      ->check([](const std::string& v) { return WindowSize(v) ? std::string() : "expected WxH, at least 640x360"; });
   cli.add_option("--ad-network", opt.adNetwork, "Ad network profile (JSON); headless default: deterministic")
       ->check(CLI::ExistingFile);
   cli.add_option("--log-level", logLevel, "info, error, exception or off")
@@ -83,7 +110,7 @@ int main(int argc, char** argv) {
   cli.add_option("--levels-dir", levelsDir, "Play the level files of this folder instead of the game's")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--mission", mission, "Start straight into level N (counted from 0) instead of the menu")
-      ->check(between(0, INT_MAX));
+      ->transform(between(0, INT_MAX));
   cli.add_flag("--autopilot", sc::MissionAutopilot::enabled, "The level's autopilot drives the car (with --mission)");
   std::string opener;
   cli.add_option("--opener", opener, "Hand web addresses to this program instead of xdg-open (tests: true)");
@@ -115,13 +142,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (contentDir.empty()) contentDir = sc::ResourceStore::FindContentDir(sc::ResourceStore::BinaryDir());
-  if (contentDir.empty()) {
-    std::fprintf(stderr, "stuntcar: no content found next to %s (looked for ../share/stuntcar and content); pass "
-                         "--content-dir DIR\n", sc::ResourceStore::BinaryDir().c_str());
-    return 1;
-  }
+  if (contentDir.empty())
+    return sc::RefuseStart(fmt::format("no content found next to {} (looked for ../share/stuntcar and content); pass "
+                                       "--content-dir DIR",
+                                       sc::ResourceStore::BinaryDir().string()),
+                           !opt.headless);
   sc::ResourceStore::SetContentDir(contentDir);
-  if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &opt.windowSize.x, &opt.windowSize.y);
+  // The content, and the options against it, are checked before the data dir is touched: a
+  // run that can't start leaves no trace.
+  sc::RegisterCatalogueKinds();
+  std::string fault = sc::ContentFault();
+  const int levels = static_cast<int>(sc::LevelFiles(levelsDir).size());
+  if (fault.empty() && levels == 0)
+    fault = fmt::format("{}: no level files (*.json) to play", sc::LevelsDir(levelsDir).string());
+  if (!fault.empty()) return sc::RefuseStart(fault, !opt.headless);
+  if (mission >= levels) {
+    std::fprintf(stderr, "stuntcar: --mission %d: no such level; the levels run from 0 to %d (see --help)\n", mission,
+                 levels - 1);
+    return 2;
+  }
+  if (!windowSize.empty()) opt.windowSize = *WindowSize(windowSize);
   sc::StoredSettings::windowSizeGiven = !windowSize.empty();
   sc::StoredSettings::renderScaleGiven = opt.renderScale > 0;
   if (!opener.empty()) sc::Device::SetOpener(opener);
@@ -134,12 +174,6 @@ int main(int argc, char** argv) {
   int first = sc::RegisterScenes(levelsDir);
   if (!scene.empty()) first = sc::RegisterDevScene(scene);
   if (mission >= 0) {
-    int levels = sc::SceneLoader::sceneCountInBuildSettings() - sc::BuildIndex(sc::SceneIndexes::FirstLevel);
-    if (mission >= levels) {
-      std::fprintf(stderr, "stuntcar: --mission %d: no such level; the levels run from 0 to %d (see --help)\n", mission,
-                   levels - 1);
-      return 2;
-    }
     sc::S_AllLevels::Instance()->PP_CurrentLevelNumber(mission);
     sc::GameManager::startWithMission = true;
   }

@@ -24,15 +24,6 @@
 namespace sc {
 namespace {
 
-std::vector<std::filesystem::path> LevelFiles(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 const std::map<std::string, SceneBuilder>& DevScenes() {
   static const std::map<std::string, SceneBuilder> scenes = {
       {"adtest", {"adtest", BuildAdTestScene}},
@@ -51,6 +42,19 @@ const std::map<std::string, SceneBuilder>& DevScenes() {
 
 }  // namespace
 
+std::filesystem::path LevelsDir(const std::filesystem::path& levelsDir) {
+  return levelsDir.empty() ? ResourceStore::ContentDir() / "levels" : levelsDir;
+}
+
+std::vector<std::filesystem::path> LevelFiles(const std::filesystem::path& levelsDir) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(LevelsDir(levelsDir), ec))
+    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 int RegisterScenes(const std::filesystem::path& levelsDir) {
   RegisterCatalogueKinds();
   SceneLoader::Register(BuildIndex(SceneIndexes::Loading_Panel), {"Loading", BuildLoadingScene});
@@ -59,8 +63,7 @@ int RegisterScenes(const std::filesystem::path& levelsDir) {
   SceneLoader::Register(BuildIndex(SceneIndexes::Gameplay), {"Gameplay", BuildGameplayScene});
   SceneLoader::Register(BuildIndex(SceneIndexes::Information_Panel), {"InformationPanel", BuildInformationScene});
   int index = BuildIndex(SceneIndexes::FirstLevel);
-  std::filesystem::path dir = levelsDir.empty() ? ResourceStore::ContentDir() / "levels" : levelsDir;
-  for (const auto& file : LevelFiles(dir)) {
+  for (const auto& file : LevelFiles(levelsDir)) {
     SceneLoader::Register(index++, {file.stem().string(), [file](SceneBuild& b) { BuildLevelScene(b, file); }});
   }
   return BuildIndex(SceneIndexes::Loading_Panel);

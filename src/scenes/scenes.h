@@ -6,6 +6,10 @@
 
 namespace sc {
 
+// The folder of the level files played: levelsDir, or the content's levels when empty.
+std::filesystem::path LevelsDir(const std::filesystem::path& levelsDir);
+// Its level files in name order, the order of the levels.
+std::vector<std::filesystem::path> LevelFiles(const std::filesystem::path& levelsDir = {});
 
 // Registers every scene of the build (5 fixed ones, then one per level file in name order, from
 // content/levels or levelsDir); returns the build index the platform opens first.

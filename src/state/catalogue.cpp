@@ -4,9 +4,13 @@
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "platform/vehicle/car_template.h"
 #include "state/game_manager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -21,15 +25,30 @@ struct Cached {
   bool reported = false;
 };
 
+std::string CatalogueFile(const char* name) {
+  return (ResourceStore::ContentDir() / "resources" / (std::string(name) + ".json")).string();
+}
+
 template <class T>
 std::shared_ptr<T> Find(Cached<T>& cache, const char* name) {
   if (!cache.asset) cache.asset = ResourceStore::Load<T>(name);
   if (!cache.asset && !cache.reported) {
     cache.reported = true;
-    Log::Error("{}: the {} catalogue is missing or damaged",
-               (ResourceStore::ContentDir() / "resources" / (std::string(name) + ".json")).string(), name);
+    Log::Error("{}: the {} catalogue is missing or damaged", CatalogueFile(name), name);
   }
   return cache.asset;
+}
+
+// The catalogue `name` in `asset`, or why it can't be had.
+template <class T>
+std::string Read(const char* name, std::shared_ptr<T>& asset) {
+  std::string error;
+  asset = ResourceStore::Load<T>(name, error);
+  if (asset || !error.empty()) return error;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(CatalogueFile(name), ec))
+    return fmt::format("{}: field 'kind': expected \"{}\"", CatalogueFile(name), name);
+  return fmt::format("{}: missing", CatalogueFile(name));
 }
 
 // A stored index outside what the content offers (a save edited by hand, a car removed by an
@@ -52,20 +71,33 @@ std::vector<std::string> Strings(const ContentReader& r, const char* key) {
   return out;
 }
 
+// The garage's bars fill from 0 to 1.
+float Rating(const ContentReader& d, const char* key) {
+  float v = d.Float(key);
+  if (v < 0.f || v > 1.f) d.Fail(key, fmt::format("must be between 0 and 1, found {}", v));
+  return v;
+}
+
 std::shared_ptr<Resource> ParseAllCars(const ContentReader& r) {
   auto cars = std::make_shared<S_AllCars>();
   cars->vehicle_cars = Strings(r, "vehicle_cars");
-  for (const auto& e : r.Array("CarPrices")) cars->CarPrices.push_back(e.Int());
+  for (size_t i = 0; i < cars->vehicle_cars.size(); ++i)
+    if (!VehicleTemplates::IsTemplateName(cars->vehicle_cars[i]))
+      r.Fail(fmt::format("vehicle_cars[{}]", i), "expected a car template name (letters, digits, '_' and '-')");
+  for (const auto& e : r.Array("CarPrices")) {
+    int price = e.Int();
+    if (price < 0 || price > S_AllCars::kMaxCarPrice)
+      e.Fail(fmt::format("must be between 0 and {}, found {}", S_AllCars::kMaxCarPrice, price));
+    cars->CarPrices.push_back(price);
+  }
   for (const auto& d : r.Array("carDescriptions")) {
     S_CarDescription c;
-    c.Speed = d.Float("Speed");
-    c.Acceleration = d.Float("Acceleration");
-    c.Handling = d.Float("Handling");
-    c.Grip = d.Float("Grip");
-    c.Brake = d.Float("Brake");
+    c.Speed = Rating(d, "Speed");
+    c.Acceleration = Rating(d, "Acceleration");
+    c.Handling = Rating(d, "Handling");
+    c.Grip = Rating(d, "Grip");
+    c.Brake = Rating(d, "Brake");
     c.CarName = d.String("CarName");
-    for (float v : {c.Speed, c.Acceleration, c.Handling, c.Grip, c.Brake})
-      if (v < 0.f || v > 1.f) d.Fail("ratings run from 0 to 1");
     cars->carDescriptions.push_back(std::move(c));
   }
   cars->CarOwnershipKeys = Strings(r, "CarOwnershipKeys");
@@ -111,6 +143,27 @@ Cached<S_MyResources> gResources;
 Cached<S_AllAudioClips> gClips;
 
 }  // namespace
+
+std::string ContentFault() {
+  std::shared_ptr<S_AllLevels> levels;
+  std::shared_ptr<S_AllCars> cars;
+  std::shared_ptr<S_MyResources> resources;
+  if (std::string fault = Read("S_AllLevels", levels); !fault.empty()) return fault;
+  if (std::string fault = Read("S_AllCars", cars); !fault.empty()) return fault;
+  if (std::string fault = Read("S_MyResources", resources); !fault.empty()) return fault;
+  for (const std::string& name : cars->vehicle_cars) {
+    try {
+      VehicleTemplates::Load(name);
+    } catch (const ContentError& e) {
+      return e.what();
+    }
+  }
+  // The store shows a card for every car but the starter one.
+  if (resources->CarButtonSprite.size() + 1 != cars->vehicle_cars.size())
+    return fmt::format("{}: field 'CarButtonSprite': needs one picture per car after the first, {}, found {}",
+                       CatalogueFile("S_MyResources"), cars->vehicle_cars.size() - 1, resources->CarButtonSprite.size());
+  return "";
+}
 
 void RegisterCatalogueKinds() {
   ResourceStore::RegisterKind("S_AllLevels", ParseAllLevels);

@@ -39,6 +39,8 @@ struct S_CarDescription {
 // The car catalogue: four parallel arrays, entry i of each belongs to car i.
 struct S_AllCars : Resource {
   static std::shared_ptr<S_AllCars> Instance();
+  // Well within what cash can hold, so every car stays within reach of a player's savings.
+  static constexpr int kMaxCarPrice = 10'000'000;
 
   std::vector<std::string> vehicle_cars;  // car template names (content/cars/<name>.json)
   std::vector<int> CarPrices;
@@ -72,5 +74,11 @@ struct S_AllAudioClips : Resource {
 
 // Registers the parsers of the four kinds with the ResourceStore.
 void RegisterCatalogueKinds();
+
+// Why the game can't start on the content: the first fault of the catalogues it can't run
+// without (levels, cars, the shared UI resources) or of a car's template, as one line naming
+// the file and field; "" when all of it reads. The sound catalogue is left out: without it
+// the game runs silent.
+std::string ContentFault();
 
 }  // namespace sc

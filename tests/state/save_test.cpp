@@ -207,10 +207,11 @@ std::string ReadFile(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs the game binary; returns its exit code with stdout and stderr in `output`.
+// Runs the game binary; returns its exit code with stdout and stderr in `output`. A game that
+// should have refused to start but runs on is stopped after two minutes.
 int RunGame(const std::string& args, std::string& output) {
   fs::path out = fs::temp_directory_path() / fmt::format("sc_save_out_{}", ::getpid());
-  int status = std::system(fmt::format("{} {} > {} 2>&1", SC_STUNTCAR_BIN, args, out.string()).c_str());
+  int status = std::system(fmt::format("timeout -s KILL 120 {} {} > {} 2>&1", SC_STUNTCAR_BIN, args, out.string()).c_str());
   output = ReadFile(out);
   fs::remove(out);
   return WEXITSTATUS(status);
@@ -287,28 +288,57 @@ TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
   fs::remove_all(dir);
 }
 
-TEST(SaveCommandLine, LevelNumbersAndCountsAreRangeChecked) {
+// Every option is checked, against the content too, before the data dir is touched; numbers
+// are plain decimal.
+TEST(SaveCommandLine, BadOptionsAreRefusedBeforeTheDataDir) {
+  testkit::TempDir dir;
+  const fs::path data = dir / "data";
+  std::ofstream(dir / "bad_script.txt") << "jump 3\n";
+  std::ofstream(dir / "bad_network.json") << "{\"banner\": ";
   struct Case {
-    const char* args;
-    const char* message;
+    std::string args;
+    std::string message;
   } cases[] = {
       {"--mission 2147483647", "--mission 2147483647: no such level; the levels run from 0 to 19"},
       {"--mission 20", "--mission 20: no such level"},
+      {"--mission 020", "--mission 20: no such level"},
       {"--mission -1", "--mission: expected a number from 0 to 2147483647, got '-1'"},
+      {"--mission 0x1", "--mission: expected a number from 0 to 2147483647, got '0x1'"},
+      {"--mission +1", "--mission: expected a number from 0 to 2147483647, got '+1'"},
+      {"--mission 99999999999999999999", "--mission: expected a number from 0 to 2147483647"},
       {"--frames 1e30", "--frames: expected a number from 0 to"},
+      {"--frames 1e3", "--frames: expected a number from 0 to 1000000000000, got '1e3'"},
+      {"--frames 2.5", "--frames: expected a number from 0 to 1000000000000, got '2.5'"},
+      {"--seconds 0x10", "--seconds: expected a number from 0 to"},
       {"--fixed-dt nan", "--fixed-dt: expected a number from 0.0001 to 1, got 'nan'"},
+      {"--fixed-dt 1e-2", "--fixed-dt: expected a number from 0.0001 to 1, got '1e-2'"},
+      {"--fixed-dt .5", "--fixed-dt: expected a number from 0.0001 to 1, got '.5'"},
       {"--render-scale 0.39", "--render-scale: expected a number from 0.4 to 1, got '0.39'"},
+      {"--window-size 640x360junk", "--window-size: expected WxH, at least 640x360"},
+      {"--window-size 0x280x360", "--window-size: expected WxH, at least 640x360"},
+      {"--window-size 99999999999x720", "--window-size: expected WxH, at least 640x360"},
+      {"--script " + (dir / "bad_script.txt").string(), "bad_script.txt:1: unknown step 'jump'"},
+      {"--ad-network " + (dir / "bad_network.json").string(), "bad_network.json"},
   };
-  const fs::path dir = fs::temp_directory_path() / fmt::format("sc_cli_{}", ::getpid());
   for (const Case& c : cases) {
     std::string output;
-    EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} {}", dir.string(), c.args), output), 2) << c.args;
+    EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} {}", data.string(), c.args), output), 2) << c.args;
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(data)) << c.args << ": the data dir was made";
   }
-  std::string output;
-  EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} --frames 1 --render-scale 0.4", dir.string()), output), 0)
-      << "the least scale itself, though 0.4 is not exact in a float: " << output;
-  fs::remove_all(dir);
+  struct Good {
+    const char* args;
+    const char* why;
+  } good[] = {
+      {"--render-scale 0.4", "the least scale itself, though 0.4 is not exact in a float"},
+      {"--mission 019", "decimal with a leading zero, not octal"},
+      {"--window-size 0640x0360 --fixed-dt 0.02", "leading zeros are still decimal"},
+  };
+  for (const Good& g : good) {
+    std::string output;
+    EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} --frames 1 {}", data.string(), g.args), output), 0)
+        << g.why << ": " << output;
+  }
 }
 
 }  // namespace

@@ -131,26 +131,54 @@ App::~App() {
   PreferenceStore::Close();  // writes what is still pending
 }
 
+int RefuseStart(const std::string& line, bool windowed) {
+  std::fprintf(stderr, "stuntcar: %s\n", line.c_str());
+  if (windowed) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Stunt Car", line.c_str(), nullptr);
+  return 1;
+}
+
 int App::Init() {
   Log::SetLevel(options_.logLevel);
+  // The files named on the command line are read before the data dir is touched, so a run
+  // refused for them leaves no trace.
+  std::optional<std::vector<ScriptStep>> steps;
+  if (!options_.script.empty()) {
+    std::string error;
+    steps = ParseScript(options_.script, error);
+    if (!steps) {
+      std::fprintf(stderr, "stuntcar: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  adsdk::NetworkProfile profile = adsdk::NetworkProfile::Deterministic();
+  std::string profileError;  // of the default profile: logged once the log is open
+  std::filesystem::path profileFile = options_.adNetwork;
+  if (profileFile.empty() && !options_.headless) profileFile = ResourceStore::ContentDir() / "ads" / "network.json";
+  if (!profileFile.empty()) {
+    auto loaded = adsdk::NetworkProfile::Load(profileFile, profileError);
+    if (!loaded && !options_.adNetwork.empty()) {
+      std::fprintf(stderr, "stuntcar: %s\n", profileError.c_str());
+      return 2;
+    }
+    if (loaded) profile = std::move(*loaded);
+  }
+
   if (options_.dataDir.empty()) options_.dataDir = PreferenceStore::DefaultDataDir();
   std::error_code ec;
   std::filesystem::create_directories(options_.dataDir, ec);
   if (ec) Log::Error("cannot create the data dir {}: {}", options_.dataDir.string(), ec.message());
   // Before anything in the dir is touched: the other game owns its log and save too.
   dirLock_ = std::make_unique<DataDirLock>(options_.dataDir);
-  if (dirLock_->heldElsewhere()) {
-    std::string line = fmt::format("another Stunt Car is already running on the data dir {}; close it first, or "
+  if (dirLock_->heldElsewhere())
+    return RefuseStart(fmt::format("another Stunt Car is already running on the data dir {}; close it first, or "
                                    "start this one with another --data-dir",
-                                   options_.dataDir.string());
-    std::fprintf(stderr, "stuntcar: %s\n", line.c_str());
-    if (!options_.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Stunt Car", line.c_str(), nullptr);
-    return 1;
-  }
+                                   options_.dataDir.string()),
+                       !options_.headless);
   Log::Init(options_.dataDir);
   if (!dirLock_->problem().empty())
     Log::Error("cannot lock the data dir {} ({}); a second game on it would not be stopped",
                options_.dataDir.string(), dirLock_->problem());
+  if (!profileError.empty()) Log::Error("{}; the ads run on the deterministic profile", profileError);
   PreferenceStore::Open(options_.dataDir);
   AnalyticsService::Open(options_.dataDir);
 
@@ -175,13 +203,7 @@ int App::Init() {
   PhysicsSystem::Get();  // before the first frame: systems are not added while they run
   engine_->AddSystem<FocusMute>(*engine_->AddSystem<AudioSystem>(!options_.headless));
   engine_->AddSystem<SaveRetry>();
-  if (!options_.script.empty()) {
-    std::string error;
-    auto steps = ParseScript(options_.script, error);
-    if (!steps) {
-      std::fprintf(stderr, "stuntcar: %s\n", error.c_str());
-      return 2;
-    }
+  if (steps) {
     ScriptHooks hooks;
     hooks.textOf = [](GameObject* g) -> std::optional<std::string> {
       if (auto* t = g->GetComponent<ui::Text>()) return t->text();
@@ -231,19 +253,6 @@ int App::Init() {
   if (render_) {
     particles::InstallRenderer(*render_);
     ui::AddCanvasOverlay(*render_);
-  }
-  adsdk::NetworkProfile profile = adsdk::NetworkProfile::Deterministic();
-  std::filesystem::path profileFile = options_.adNetwork;
-  if (profileFile.empty() && !options_.headless) profileFile = ResourceStore::ContentDir() / "ads" / "network.json";
-  if (!profileFile.empty()) {
-    std::string error;
-    auto loaded = adsdk::NetworkProfile::Load(profileFile, error);
-    if (!loaded && !options_.adNetwork.empty()) {
-      std::fprintf(stderr, "stuntcar: %s\n", error.c_str());
-      return 2;
-    }
-    if (loaded) profile = std::move(*loaded);
-    else Log::Error("{}; the ads run on the deterministic profile", error);
   }
   // After the event system: a full-screen ad's buttons are pressed through it.
   engine_->AddSystem<adsdk::AdSdk>(std::move(profile), options_.dataDir);

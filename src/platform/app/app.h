@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace sc {
 
@@ -28,6 +29,10 @@ struct AppOptions {
   std::filesystem::path adNetwork;
 };
 
+// Tells the player why the game can't start: the line on stderr and, in a window, a message
+// box. Returns 1, the exit code of a start that failed.
+int RefuseStart(const std::string& line, bool windowed);
+
 class DataDirLock;
 class RenderSystem;
 class ScriptRunner;
@@ -37,8 +42,9 @@ class App {
   explicit App(AppOptions options);
   ~App();
   // Opens the services and the engine. 0, or the exit code (with a line on stderr) when the run
-  // can't start: 2 for a script that doesn't parse, 1 when there is no window to open or
-  // another game already uses the data dir (also told in a message box when windowed).
+  // can't start: 2 for a script or ad network profile that doesn't read (checked before the
+  // data dir is touched), 1 when there is no window to open or another game already uses the
+  // data dir (also told in a message box when windowed).
   int Init();
   // Loads the first scene now and runs frames until something ends the run. Returns the exit code.
   int Run(int firstScene);

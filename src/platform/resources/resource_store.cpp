@@ -64,13 +64,14 @@ void ResourceStore::Add(std::string name, std::shared_ptr<Resource> resource) {
 
 void ResourceStore::Clear() { store().resources.clear(); }
 
-std::shared_ptr<Resource> ResourceStore::LoadResource(std::string_view name) {
+std::shared_ptr<Resource> ResourceStore::LoadResource(std::string_view name, std::string* error) {
   if (!isPlainName(name, "load")) return nullptr;
   Store& s = store();
   if (auto it = s.resources.find(name); it != s.resources.end()) return it->second;
   fs::path file = s.contentDir / "resources" / (std::string(name) + ".json");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return nullptr;
+  std::string problem;
   try {
     ContentReader content = ContentReader::ParseFile(file);
     std::string kind = content.String("kind");
@@ -80,10 +81,12 @@ std::shared_ptr<Resource> ResourceStore::LoadResource(std::string_view name) {
     if (resource) s.resources.insert_or_assign(std::string(name), resource);
     return resource;
   } catch (const ContentError& e) {
-    Log::Error(e.what());
+    problem = e.what();
   } catch (const std::exception& e) {
-    Log::Error("{}: {}", file.string(), e.what());
+    problem = fmt::format("{}: {}", file.string(), e.what());
   }
+  if (error) *error = std::move(problem);
+  else Log::Error(problem);
   return nullptr;
 }
 

@@ -38,7 +38,13 @@ class ResourceStore {
   // digits, '_' and '-' only, so none can reach outside the content folder.
   template <class T>
   static std::shared_ptr<T> Load(std::string_view name) {
-    return std::dynamic_pointer_cast<T>(LoadResource(name));
+    return std::dynamic_pointer_cast<T>(LoadResource(name, nullptr));
+  }
+  // As Load, but a malformed file's line goes to `error` instead of the log ("" when the
+  // name is missing or of another kind), for callers that report it themselves.
+  template <class T>
+  static std::shared_ptr<T> Load(std::string_view name, std::string& error) {
+    return std::dynamic_pointer_cast<T>(LoadResource(name, &error));
   }
 
   // A resource made in code, found by Load under `name` like a loaded one.
@@ -47,7 +53,7 @@ class ResourceStore {
   static void Clear();
 
  private:
-  static std::shared_ptr<Resource> LoadResource(std::string_view name);
+  static std::shared_ptr<Resource> LoadResource(std::string_view name, std::string* error);
 };
 
 }  // namespace sc

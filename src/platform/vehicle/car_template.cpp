@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sc {
 namespace {
@@ -13,8 +14,12 @@ float Ranged(const ContentReader& r, std::string_view key, float lo, float hi) {
   return v;
 }
 
-glm::vec3 Vec(const ContentReader& r, std::string_view key, glm::vec3 def) {
-  auto v = r.Vec3(key, {def.x, def.y, def.z});
+// [0, 0, 0] when absent; every coordinate within ±limit.
+glm::vec3 Vec(const ContentReader& r, std::string_view key, float limit) {
+  auto v = r.Vec3(key, {0, 0, 0});
+  for (float c : v)
+    if (std::abs(c) > limit)
+      r.Fail(key, fmt::format("every coordinate must be between {} and {}, found [{}]", -limit, limit, fmt::join(v, ", ")));
   return {v[0], v[1], v[2]};
 }
 
@@ -37,13 +42,16 @@ CarPart Part(const ContentReader& r, glm::vec4 paint) {
   else if (shape == "wheel") p.shape = CarPart::Shape::Wheel;
   else r.Fail("shape", fmt::format("expected box, wedge, cylinder or wheel, found \"{}\"", shape));
   if (p.shape != CarPart::Shape::Wheel) {
-    p.size = Vec(r, "size", {});
-    if (p.size.x <= 0 || p.size.y <= 0 || (p.shape != CarPart::Shape::Cylinder && p.size.z <= 0))
-      r.Fail("size", "every extent must be above 0");
+    auto size = r.Vec3("size", {0, 0, 0});
+    p.size = {size[0], size[1], size[2]};
+    auto fits = [](float extent) { return extent > 0 && extent <= CarTemplate::kMaxExtent; };
+    if (!fits(p.size.x) || !fits(p.size.y) || (p.shape != CarPart::Shape::Cylinder && !fits(p.size.z)))
+      r.Fail("size", fmt::format("every extent must be above 0 and at most {}, found [{}]", CarTemplate::kMaxExtent,
+                                 fmt::join(size, ", ")));
   }
   p.color = r.Has("color") ? Colour(r, "color", paint) : p.shape == CarPart::Shape::Wheel ? glm::vec4(1.f) : paint;
-  p.offset = Vec(r, "offset", {});
-  p.rotation = Vec(r, "rotation", {});
+  p.offset = Vec(r, "offset", CarTemplate::kMaxExtent);
+  p.rotation = Vec(r, "rotation", 360);
   p.glow = r.Bool("glow", false);
   if (r.Has("mass")) p.mass = Ranged(r, "mass", 1, 200);
   return p;
@@ -70,7 +78,7 @@ std::shared_ptr<CarTemplate> VehicleTemplates::Parse(const ContentReader& r, std
     if (t->colliders[i].shape != CarPart::Shape::Box) r.Fail(fmt::format("colliders[{}].shape", i), "colliders are boxes");
   t->crashPieces = Parts(r, "crashPieces", t->paint, false);
   t->mass = Ranged(r, "mass", 200, 5000);
-  t->centerOfMass = Vec(r, "centerOfMass", {});
+  t->centerOfMass = Vec(r, "centerOfMass", CarTemplate::kMaxExtent / 2);
 
   t->wheelRadius = Ranged(r, "wheelRadius", 0.15f, 1.f);
   t->wheelWidth = Ranged(r, "wheelWidth", 0.05f, 0.8f);
@@ -79,7 +87,7 @@ std::shared_ptr<CarTemplate> VehicleTemplates::Parse(const ContentReader& r, std
   bool anyDrive = false;
   for (const ContentReader& w : wheels) {
     CarWheel wheel;
-    wheel.position = Vec(w, "position", {});
+    wheel.position = Vec(w, "position", CarTemplate::kMaxExtent / 2);
     wheel.steer = w.Bool("steer", false);
     wheel.drive = w.Bool("drive", false);
     wheel.handbrake = w.Bool("handbrake", false);
@@ -145,12 +153,15 @@ std::shared_ptr<CarTemplate> VehicleTemplates::Parse(const ContentReader& r, std
   return t;
 }
 
-std::shared_ptr<const CarTemplate> VehicleTemplates::Load(std::string_view name) {
-  if (auto cached = ResourceStore::Load<CarTemplate>(name)) return cached;
-  bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+bool VehicleTemplates::IsTemplateName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
   });
-  if (!plain) throw ContentError(fmt::format("cars: '{}' is not a car template name", name));
+}
+
+std::shared_ptr<const CarTemplate> VehicleTemplates::Load(std::string_view name) {
+  if (!IsTemplateName(name)) throw ContentError(fmt::format("cars: '{}' is not a car template name", name));
+  if (auto cached = ResourceStore::Load<CarTemplate>(name)) return cached;
   auto t = Parse(ContentReader::ParseFile(ResourceStore::ContentDir() / "cars" / (std::string(name) + ".json")),
                  std::string(name));
   ResourceStore::Add(t->name, t);

@@ -39,6 +39,10 @@ struct CarWheel {
 };
 
 struct CarTemplate : Resource {
+  // Parts' sizes and offsets stay within this many metres, the centre of mass and the wheels
+  // within half of it, so a typo can't make a car that fills the screen or drives apart.
+  static constexpr float kMaxExtent = 10.f;
+
   std::string name;         // the file name, e.g. "car_0"
   std::string displayName;
   glm::vec4 paint{1.f};
@@ -95,6 +99,8 @@ class VehicleTemplates {
   // and field when it is missing or malformed.
   static std::shared_ptr<const CarTemplate> Load(std::string_view name);
   static std::shared_ptr<CarTemplate> Parse(const ContentReader& content, std::string name);
+  // Letters, digits, '_' and '-': a name that stays inside content/cars.
+  static bool IsTemplateName(std::string_view name);
 };
 
 }  // namespace sc
