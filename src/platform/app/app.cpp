@@ -133,7 +133,7 @@ App::~App() {
 
 int RefuseStart(const std::string& line, bool windowed) {
   std::fprintf(stderr, "stuntcar: %s\n", line.c_str());
-  if (windowed) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Stunt Car", line.c_str(), nullptr);
+  if (windowed) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Stunt Car can't start", line.c_str(), nullptr);
   return 1;
 }
 
