@@ -74,9 +74,16 @@ int main(int argc, char** argv) {
   auto between = []<typename T>(T lo, T hi) {
     return CLI::Validator(
         [lo, hi](std::string& v) {
-          double d = IsPlainDecimal(v, std::is_integral_v<T>) ? std::strtod(v.c_str(), nullptr) : NAN;
-          if (d <= static_cast<double>(std::numeric_limits<T>::max()) && static_cast<T>(d) >= lo &&
-              static_cast<T>(d) <= hi) {
+          T n{};
+          bool read = IsPlainDecimal(v, std::is_integral_v<T>);
+          if constexpr (std::is_integral_v<T>) {
+            read = read && std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc();
+          } else if (read) {
+            double d = std::strtod(v.c_str(), nullptr);
+            read = d <= static_cast<double>(std::numeric_limits<T>::max());
+            if (read) n = static_cast<T>(d);
+          }
+          if (read && n >= lo && n <= hi) {
             if constexpr (std::is_integral_v<T>) v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
             return std::string();
           }
