@@ -1,9 +1,7 @@
-// stuntcar: the game's entry point. Parses the command line, registers the game's scenes
-// and hands over to the platform's run loop.
+// stuntcar: the game's entry point. Parses the command line, checks the content it needs,
+// registers the game's scenes and hands over to the platform's run loop.
 #include "art/game_art.h"
-#include "flow/scene_indexes.h"
 #include "platform/app/app.h"
-#include "platform/core/scene.h"
 #include "art/app_icon.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
@@ -23,7 +21,6 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
