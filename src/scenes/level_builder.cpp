@@ -17,6 +17,7 @@
 #include "platform/resources/content_reader.h"
 #include "platform/ui/widgets.h"
 #include "scenes/level_world.h"
+#include "scenes/road_pieces.h"
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -42,30 +43,21 @@ constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 constexpr size_t kMaxPieces = 100000;
 constexpr size_t kMaxVolumes = 10000;
 constexpr size_t kMaxProps = 1000;
+constexpr size_t kMaxRoadPieces = 1000;  // curves, loops, kickers and slopes: each is hundreds of triangles
 constexpr size_t kMaxPathPoints = 10000;
 constexpr float kMaxSide = 2000.f;         // metres, any side of a piece or volume
 constexpr float kMaxDistance = 50000.f;    // metres from the origin, any coordinate
 constexpr float kMaxAngle = 3600.f;        // degrees
 constexpr int kMaxSpikesAlongASide = 64;   // a hurdle's crown
-constexpr float kKerbWidth = 0.8f;
-constexpr float kKerbHeight = 0.05f;
 // The void starts this far below the lowest piece and reaches this far beyond the course.
 constexpr float kVoidDrop = 6.f;
 constexpr float kVoidDepth = 60.f;
 constexpr float kVoidMargin = 40.f;
 
-struct Pose {
-  glm::vec3 position{0.f};
-  glm::quat rotation{1.f, 0.f, 0.f, 0.f};
-};
-
-struct Piece {
-  std::string kind;
+struct Piece : PieceShape {
   Pose pose;
-  glm::vec3 size{0.f};
   glm::vec4 colour{1.f};
   std::string pattern;
-  std::vector<std::string> kerbs;
 };
 
 struct Volume {
@@ -177,11 +169,13 @@ const glm::vec4 kSpikeSteel = Hex(0xd0d4dc);
 const glm::vec4 kCrateWood = Hex(0xb07a3c);
 const glm::vec4 kPropSteel = Hex(0x9aa3b2);
 const glm::vec4 kGateAmber = Hex(0xffa41b);
+const glm::vec4 kRailSteel = Hex(0xc4c9d2);
 
-const std::vector<std::string_view> kKinds = {"box", "ramp", "cylinder", "plane"};
+const std::vector<std::string_view> kKinds = {"box", "ramp", "cylinder", "plane", "curve", "loop", "kicker", "slope"};
 const std::vector<std::string_view> kTags = {"checkpoint", "Respawner", "Finish", "Hurdle"};
 const std::vector<std::string_view> kPatterns = {"", "stripes", "checker", "kerb", "grid"};
 const std::vector<std::string_view> kSides = {"left", "right", "front", "back"};
+const std::vector<std::string_view> kEdges = {"left", "right"};
 const std::vector<std::string_view> kPropKinds = {"cutscene", "obstacle", "animated", "fireworks"};
 const std::vector<std::string_view> kLooks = {"platform", "hammer", "bar", "gate"};
 
@@ -262,29 +256,88 @@ glm::vec4 ReadColour(const ContentReader& r, glm::vec4 fallback) {
   return Hex(static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16)));
 }
 
+// The fields of each kind of piece besides its kind, placement, colour and pattern.
+std::vector<std::string_view> KindFields(std::string_view kind) {
+  if (kind == "box") return {"size", "kerbs", "rails"};
+  if (kind == "curve") return {"radius", "angle", "width", "bank", "rise", "kerbs", "rails"};
+  if (kind == "loop") return {"radius", "width", "kerbs", "rails"};
+  if (kind == "kicker") return {"radius", "angle", "width", "kerbs", "rails"};
+  if (kind == "slope") return {"length", "width", "rise", "kerbs", "rails"};
+  return {"size"};
+}
+
+// A length in metres: above 0 (or at least `least`) and at most kMaxSide.
+float ReadLength(const ContentReader& r, const char* key, float least = 0.f) {
+  float v = r.Float(key);
+  if (least > 0.f ? !(v >= least) : !(v > 0.f))
+    r.Fail(key, least > 0.f ? fmt::format("must be at least {} m", least) : std::string("must be above 0"));
+  if (!(v <= kMaxSide)) r.Fail(key, fmt::format("must be at most {} m", kMaxSide));
+  return v;
+}
+
+std::vector<std::string> ReadEdges(const ContentReader& r, const char* key, const std::vector<std::string_view>& sides) {
+  std::vector<std::string> out;
+  if (!r.Has(key)) return out;
+  for (const auto& side : ReadList(r, key, sides.size())) {
+    std::string s = side.String();
+    if (!OneOf(s, sides)) side.Fail(fmt::format("unknown side \"{}\" (known: {})", s, Listed(sides)));
+    out.push_back(s);
+  }
+  return out;
+}
+
+void ReadRoad(const ContentReader& r, Piece& p) {
+  p.width = ReadLength(r, "width");
+  if (p.kind == "curve") {
+    p.radius = ReadLength(r, "radius");
+    if (!(p.radius > p.width * 0.5f)) r.Fail("radius", "must be more than half the width");
+    p.angle = ReadAngle(r, "angle");
+    if (p.angle == 0.f || std::abs(p.angle) > 360.f) r.Fail("angle", "must be within 360 degrees either way, not 0");
+    p.bank = r.Float("bank", 0.f);
+    if (!(p.bank >= 0.f && p.bank <= 85.f)) r.Fail("bank", "must be 0 to 85 degrees");
+  } else if (p.kind == "loop") {
+    p.radius = ReadLength(r, "radius", 4.f);
+  } else if (p.kind == "kicker") {
+    p.radius = ReadLength(r, "radius");
+    p.angle = r.Float("angle");
+    if (!(p.angle > 0.f && p.angle <= 90.f)) r.Fail("angle", "must be above 0 and at most 90 degrees");
+  } else {
+    p.length = ReadLength(r, "length");
+  }
+  if (p.kind == "curve" || p.kind == "slope") {
+    p.rise = r.Float("rise", 0.f);
+    if (!(std::abs(p.rise) <= kMaxSide)) r.Fail("rise", fmt::format("must be within {} m either way", kMaxSide));
+  }
+}
+
 Piece ReadPiece(const ContentReader& r, const Theme& theme) {
-  OnlyKeys(r, {"kind", "position", "size", "rotation", "colour", "pattern", "kerbs"});
+  if (!r.Json().is_object()) r.Fail("expected an object");
   Piece p;
   p.kind = r.String("kind");
   if (!OneOf(p.kind, kKinds))
     r.Fail("kind", fmt::format("unknown kind \"{}\" (known: {})", p.kind, Listed(kKinds)));
+  std::vector<std::string_view> fields = {"kind", "position", "rotation", "colour", "pattern"};
+  for (auto f : KindFields(p.kind)) fields.push_back(f);
+  // A field another kind takes is a likely mix-up of kinds: say so rather than "unknown".
+  for (const auto& [key, value] : r.Json().items()) {
+    if (OneOf(key, fields)) continue;
+    bool elsewhere = std::any_of(kKinds.begin(), kKinds.end(), [&](auto k) { return OneOf(key, KindFields(k)); });
+    r.Fail(key, elsewhere ? fmt::format("a {} has no such field (its fields: {})", p.kind, Listed(fields))
+                          : fmt::format("unknown field (known: {})", Listed(fields)));
+  }
   p.pose = ReadPlacement(r);
-  p.size = ReadSize(r, p.kind == "plane");
+  if (IsRoad(p.kind)) ReadRoad(r, p);
+  else p.size = ReadSize(r, p.kind == "plane");
   if (p.kind == "cylinder" && p.size.x != p.size.z) r.Fail("size", "a cylinder is [diameter, height, diameter]");
-  glm::vec4 colour = p.kind == "box" ? theme.asphalt : p.kind == "ramp" ? theme.ramp
-                   : p.kind == "cylinder" ? theme.cylinder : theme.plane;
+  bool ramped = p.kind == "ramp" || p.kind == "kicker";
+  glm::vec4 colour = ramped ? theme.ramp : p.kind == "cylinder" ? theme.cylinder : p.kind == "plane" ? theme.plane
+                                                                                                        : theme.asphalt;
   p.colour = ReadColour(r, colour);
-  p.pattern = r.String("pattern", p.kind == "box" ? "grid" : p.kind == "ramp" ? "stripes" : "");
+  p.pattern = r.String("pattern", ramped ? "stripes" : p.kind == "cylinder" || p.kind == "plane" ? "" : "grid");
   if (!OneOf(p.pattern, kPatterns))
     r.Fail("pattern", fmt::format("unknown pattern \"{}\" (known: {})", p.pattern, Listed(kPatterns)));
-  if (r.Has("kerbs")) {
-    if (p.kind != "box") r.Fail("kerbs", "only box pieces have kerbs");
-    for (const auto& side : ReadList(r, "kerbs", kSides.size())) {
-      std::string s = side.String();
-      if (!OneOf(s, kSides)) side.Fail(fmt::format("unknown side \"{}\" (known: {})", s, Listed(kSides)));
-      p.kerbs.push_back(s);
-    }
-  }
+  p.kerbs = ReadEdges(r, "kerbs", p.kind == "box" ? kSides : kEdges);
+  p.rails = ReadEdges(r, "rails", kEdges);
   return p;
 }
 
@@ -394,6 +447,9 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
 
   for (const auto& piece : ReadList(r, "pieces", kMaxPieces)) level.pieces.push_back(ReadPiece(piece, *level.theme));
   if (level.pieces.empty()) r.Fail("pieces", "a level needs at least one piece");
+  if (size_t roads = std::count_if(level.pieces.begin(), level.pieces.end(), [](const Piece& p) { return IsRoad(p.kind); });
+      roads > kMaxRoadPieces)
+    r.Fail("pieces", fmt::format("at most {} curves, loops, kickers and slopes, found {}", kMaxRoadPieces, roads));
   for (const auto& volume : ReadList(r, "volumes", kMaxVolumes)) level.volumes.push_back(ReadVolume(volume));
   if (std::count_if(level.volumes.begin(), level.volumes.end(), [](const Volume& v) { return v.tag == "Finish"; }) != 1)
     r.Fail("volumes", "a level needs exactly one \"Finish\" volume");
@@ -425,8 +481,6 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   }
   return level;
 }
-
-glm::mat4 Matrix(const Pose& p) { return glm::translate(glm::mat4(1.f), p.position) * glm::mat4_cast(p.rotation); }
 
 GameObject* Place(GameObject* parent, std::string name, const Pose& pose) {
   GameObject* g = MakeObject(parent, std::move(name));
@@ -461,19 +515,48 @@ MeshRenderer* ShowUnturned(GameObject* parent, std::string name, glm::quat turn,
   return Show(g, Mesh::Merge(parts), colour, std::move(pattern));
 }
 
+bool HasSide(const std::vector<std::string>& sides, std::string_view side) {
+  return std::find(sides.begin(), sides.end(), side) != sides.end();
+}
+
+// Kerbs lie inside the rails; front and back kerbs stop short of the side kerbs so no two overlap.
 void AddKerbs(GameObject* g, const Piece& p) {
   glm::vec3 h = p.size * 0.5f;
+  float left = HasSide(p.rails, "left") ? kRailWidth : 0.f, right = HasSide(p.rails, "right") ? kRailWidth : 0.f;
   for (const auto& side : p.kerbs) {
     bool lengthwise = side == "left" || side == "right";
     float sign = side == "right" || side == "front" ? 1.f : -1.f;
-    // Front and back kerbs stop short of the side kerbs so no two overlap.
-    glm::vec3 size = lengthwise ? glm::vec3(kKerbWidth, kKerbHeight, p.size.z)
-                                : glm::vec3(p.size.x - 2.f * kKerbWidth, kKerbHeight, kKerbWidth);
-    glm::vec3 base = lengthwise ? glm::vec3(sign * (h.x - kKerbWidth * 0.5f), p.size.y, 0.f)
-                                : glm::vec3(0.f, p.size.y, sign * (h.z - kKerbWidth * 0.5f));
+    float inset = side == "left" ? left : right;
+    float across = p.size.x - 2.f * kKerbWidth - left - right;
+    glm::vec3 size = lengthwise ? glm::vec3(kKerbWidth, kKerbHeight, p.size.z) : glm::vec3(across, kKerbHeight, kKerbWidth);
+    glm::vec3 base = lengthwise ? glm::vec3(sign * (h.x - inset - kKerbWidth * 0.5f), p.size.y, 0.f)
+                                : glm::vec3((left - right) * 0.5f, p.size.y, sign * (h.z - kKerbWidth * 0.5f));
     ShowUnturned(g, "kerb_" + side, p.pose.rotation, {BoxOnBase(size, base)}, glm::vec4(1.f), "kerb")->castShadows =
         false;
   }
+}
+
+// Low barriers along a box's edges, solid to the car.
+void AddRails(GameObject* g, const Piece& p) {
+  for (const auto& side : p.rails) {
+    GameObject* rail = GameObject::Create("rail_" + side, g);
+    float sign = side == "right" ? 1.f : -1.f;
+    glm::vec3 size(kRailWidth, kRailHeight, p.size.z);
+    rail->localPosition = {sign * (p.size.x - kRailWidth) * 0.5f, p.size.y + kRailHeight * 0.5f, 0.f};
+    Show(rail, Mesh::Box(size), kRailSteel);
+    rail->AddComponent<BoxCollider>()->size = size;
+  }
+}
+
+// Shaped road: the deck, its rails and kerbs, and one collider of the drawn deck and rails.
+void BuildRoadPiece(GameObject* g, const Piece& p) {
+  RoadMeshes road = BuildRoad(p);
+  Show(g, road.deck, p.colour, p.pattern);
+  if (road.rails) Show(GameObject::Create("rails", g), road.rails, kRailSteel);
+  if (road.kerbs) Show(GameObject::Create("kerbs", g), road.kerbs, glm::vec4(1.f))->castShadows = false;
+  auto* c = g->AddComponent<MeshCollider>();
+  c->vertices = std::move(road.solidVertices);
+  c->indices = std::move(road.solidIndices);
 }
 
 // Pieces are static: colliders without a Rigidbody, on the object the meshes are on.
@@ -486,6 +569,9 @@ void BuildPiece(const Piece& p, size_t index, GameObject* track) {
     c->size = p.size;
     c->center = middle;
     AddKerbs(g, p);
+    AddRails(g, p);
+  } else if (IsRoad(p.kind)) {
+    BuildRoadPiece(g, p);
   } else if (p.kind == "ramp") {
     auto wedge = Mesh::Wedge(p.size);
     Show(g, wedge, p.colour, p.pattern);
@@ -700,12 +786,13 @@ void BuildProp(const Prop& p, const std::string& name, GameObject* parent) {
   else BuildFireworks(p, parent);
 }
 
-// The world box around every piece.
-Bounds CourseBounds(const std::vector<Piece>& pieces) {
+// The world box around every piece as built.
+Bounds CourseBounds(GameObject* track) {
   Bounds all{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::lowest())};
-  for (const Piece& p : pieces) {
-    Bounds local{{-p.size.x * 0.5f, 0.f, -p.size.z * 0.5f}, {p.size.x * 0.5f, p.size.y, p.size.z * 0.5f}};
-    Bounds world = local.Transformed(Matrix(p.pose));
+  std::vector<MeshRenderer*> drawn;
+  track->GetComponentsInChildren(drawn, true);
+  for (MeshRenderer* r : drawn) {
+    Bounds world = r->mesh->bounds().Transformed(r->gameObject()->WorldMatrix());
     all.min = glm::min(all.min, world.min);
     all.max = glm::max(all.max, world.max);
   }
@@ -743,7 +830,7 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
     std::map<std::string, int> counts;
     for (const Volume& v : level->volumes)
       BuildVolume(v, v.tag == "Finish" ? "Finish" : fmt::format("{}_{}", v.tag, counts[v.tag]++), volumes);
-    Bounds course = CourseBounds(level->pieces);
+    Bounds course = CourseBounds(scene.Find("Track"));
     glm::vec3 size(course.max.x - course.min.x + 2.f * kVoidMargin, kVoidDepth,
                    course.max.z - course.min.z + 2.f * kVoidMargin);
     glm::vec3 base(course.center().x, course.min.y - kVoidDrop - kVoidDepth, course.center().z);

@@ -55,6 +55,10 @@ json SmallLevel() {
   })");
 }
 
+json Curve() {
+  return {{"kind", "curve"}, {"position", {0, 0, 40}}, {"radius", 20}, {"angle", 90}, {"width", 12}};
+}
+
 // The course alone: the Level would spawn the player's car for a mission on its first frame.
 std::function<void(SceneBuild&)> CourseOnly(const std::filesystem::path& file) {
   return [file](SceneBuild& b) {
@@ -349,7 +353,7 @@ TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
       {[](json& j) { j["theme"] = "noon"; }, "field 'theme': unknown theme \"noon\""},
       {[](json& j) { j["SpawnPoint"]["position"] = {0, 0}; }, "field 'SpawnPoint.position': expected [x, y, z]"},
       {[](json& j) { j["SpawnPoint"]["heading"] = 3; }, "field 'SpawnPoint.heading': unknown field"},
-      {[](json& j) { j["pieces"][1]["kind"] = "loop"; }, "field 'pieces[1].kind': unknown kind \"loop\""},
+      {[](json& j) { j["pieces"][1]["kind"] = "spiral"; }, "field 'pieces[1].kind': unknown kind \"spiral\""},
       {[](json& j) { j["pieces"][0]["size"] = {10, 0, 20}; }, "field 'pieces[0].size': every side must be above 0"},
       {[](json& j) { j["pieces"][3]["size"] = {6, 2, 5}; }, "field 'pieces[3].size': a cylinder is [diameter"},
       {[](json& j) { j["pieces"][4]["size"] = {4, 1, 4}; }, "field 'pieces[4].size': a plane is [x, 0, z]"},
@@ -358,7 +362,30 @@ TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
       {[](json& j) { j["pieces"][2]["color"] = "#123456"; }, "field 'pieces[2].color': unknown field"},
       {[](json& j) { j["pieces"][0]["pattern"] = "zebra"; }, "field 'pieces[0].pattern': unknown pattern \"zebra\""},
       {[](json& j) { j["pieces"][0]["kerbs"] = {"left", "top"}; }, "field 'pieces[0].kerbs[1]': unknown side \"top\""},
-      {[](json& j) { j["pieces"][1]["kerbs"] = {"left"}; }, "field 'pieces[1].kerbs': only box pieces have kerbs"},
+      {[](json& j) { j["pieces"][1]["kerbs"] = {"left"}; }, "field 'pieces[1].kerbs': a ramp has no such field"},
+      // Shaped road: its own fields, each checked.
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["size"] = {1, 1, 1}; },
+       "field 'pieces[7].size': a curve has no such field (its fields: \"kind\", \"position\""},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7].erase("radius"); }, "field 'pieces[7].radius': missing"},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["radius"] = 5; },
+       "field 'pieces[7].radius': must be more than half the width"},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["angle"] = 0; }, "field 'pieces[7].angle': must be within 360"},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["angle"] = -400; }, "field 'pieces[7].angle': must be within 360"},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["bank"] = 90; }, "field 'pieces[7].bank': must be 0 to 85"},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["width"] = -2; }, "field 'pieces[7].width': must be above 0"},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["rise"] = 1e6; }, "field 'pieces[7].rise': must be within 2000"},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["rails"] = {"left", "front"}; },
+       "field 'pieces[7].rails[1]': unknown side \"front\" (known: \"left\", \"right\")"},
+      {[](json& j) { j["pieces"][7] = Curve(); j["pieces"][7]["kerbs"] = {"back"}; }, "field 'pieces[7].kerbs[0]': unknown side"},
+      {[](json& j) { j["pieces"][7] = {{"kind", "loop"}, {"position", {0, 0, 0}}, {"radius", 3}, {"width", 10}}; },
+       "field 'pieces[7].radius': must be at least 4 m"},
+      {[](json& j) { j["pieces"][7] = {{"kind", "kicker"}, {"position", {0, 0, 0}}, {"radius", 8}, {"width", 10}, {"angle", 100}}; },
+       "field 'pieces[7].angle': must be above 0 and at most 90"},
+      {[](json& j) { j["pieces"][7] = {{"kind", "slope"}, {"position", {0, 0, 0}}, {"width", 10}, {"rise", 2}}; },
+       "field 'pieces[7].length': missing"},
+      {[](json& j) { j["pieces"][0]["rails"] = {"front"}; }, "field 'pieces[0].rails[0]': unknown side \"front\""},
+      {[](json& j) { j["pieces"] = json(std::vector<json>(1001, Curve())); },
+       "field 'pieces': at most 1000 curves, loops, kickers and slopes, found 1001"},
       {[](json& j) { j["pieces"] = json::array(); }, "field 'pieces': a level needs at least one piece"},
       {[](json& j) { j["volumes"][1]["tag"] = "hurdle"; }, "field 'volumes[1].tag': unknown tag \"hurdle\""},
       {[](json& j) { j["volumes"][2]["tag"] = "Hurdle"; }, "field 'volumes': a level needs exactly one \"Finish\""},

@@ -14,18 +14,23 @@ namespace sc {
 namespace {
 
 constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
-constexpr float kPi = 3.14159265f;
 constexpr float kSnapDistance = 40.f;  // farther than this from its place, the camera cuts
 
 float Blend(float sharpness, float dt) { return 1.f - std::exp(-sharpness * dt); }
 
-float WrapAngle(float a) {
-  while (a > kPi) a -= 2.f * kPi;
-  while (a < -kPi) a += 2.f * kPi;
-  return a;
+// Unit direction `from` turned the fraction t of the way to `to`.
+glm::vec3 Toward(glm::vec3 from, glm::vec3 to, float t) {
+  float cosine = std::clamp(glm::dot(from, to), -1.f, 1.f);
+  if (cosine > 0.99999f) return to;
+  glm::vec3 axis = glm::cross(from, to);
+  if (glm::length(axis) < 1e-6f) axis = glm::cross(from, std::fabs(from.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1));
+  return glm::normalize(glm::angleAxis(std::acos(cosine) * t, glm::normalize(axis)) * from);
 }
 
-glm::vec3 Bearing(float yaw) { return {std::sin(yaw), 0.f, std::cos(yaw)}; }
+float Smoothstep(float lo, float hi, float x) {
+  float t = std::clamp((x - lo) / (hi - lo), 0.f, 1.f);
+  return t * t * (3.f - 2.f * t);
+}
 
 }  // namespace
 
@@ -43,11 +48,11 @@ glm::vec3 PlayerCamera::CarPosition(const VehicleController& car) const {
   return car.body().renderPosition();
 }
 
-void PlayerCamera::LookAt(glm::vec3 point) {
+void PlayerCamera::LookAt(glm::vec3 point, glm::vec3 up) {
   glm::vec3 dir = point - gameObject()->position();
   if (glm::length(dir) < 1e-4f) return;
   dir = glm::normalize(dir);
-  glm::vec3 up = std::fabs(dir.y) > 0.999f ? glm::vec3(0, 0, 1) : kUp;
+  if (std::fabs(glm::dot(dir, up)) > 0.999f) up = std::fabs(dir.y) > 0.999f ? glm::vec3(0, 0, 1) : kUp;
   gameObject()->SetRotation(glm::quatLookAtLH(dir, up));
 }
 
@@ -93,23 +98,39 @@ glm::vec3 PlayerCamera::KeepClear(glm::vec3 from, glm::vec3 to) const {
 
 void PlayerCamera::Chase(VehicleController& car, float dt) {
   glm::vec3 carPos = CarPosition(car);
-  glm::vec3 nose = car.body().renderRotation() * glm::vec3(0, 0, 1);
+  glm::quat turn = car.body().renderRotation();
+  glm::vec3 nose = turn * glm::vec3(0, 0, 1), carUp = turn * kUp;
   glm::vec3 vel = car.body().velocity();
-  float speed = glm::length(glm::vec3(vel.x, 0.f, vel.z));
-  if (!car.crashed && glm::length(glm::vec2(nose.x, nose.z)) > 0.2f) {
-    float heading = std::atan2(nose.x, nose.z);
-    yaw_ = placed_ ? WrapAngle(yaw_ + WrapAngle(heading - yaw_) * Blend(turnSharpness, dt)) : heading;
+  bool grounded = car.GroundedWheelCount() >= 2;
+  // Upright the chase keeps the world's up, so the horizon holds still over bumps and banks;
+  // tipped far over on the road (a wall, a loop) it takes the car's; in the air it levels out.
+  float lean = grounded && !car.crashed ? Smoothstep(0.45f, 1.05f, std::acos(std::clamp(carUp.y, -1.f, 1.f))) : 0.f;
+  glm::vec3 up = lean >= 1.f ? carUp : glm::normalize(glm::mix(kUp, carUp, lean));
+  up_ = placed_ ? Toward(up_, up, Blend(upSharpness, dt)) : up;
+  glm::vec3 across = nose - up_ * glm::dot(nose, up_);
+  if (!car.crashed && glm::length(across) > 0.2f) {
+    across = glm::normalize(across);
+    heading_ = placed_ ? Toward(heading_, across, Blend(turnSharpness, dt)) : across;
   }
-  glm::vec3 back = Bearing(yaw_);
-  glm::vec3 focus = carPos + kUp * lookHeight;
-  glm::vec3 place = KeepClear(focus, carPos - back * (distance + speed * 0.03f) + kUp * height);
+  heading_ = heading_ - up_ * glm::dot(heading_, up_);
+  heading_ = glm::length(heading_) > 1e-3f ? glm::normalize(heading_) : glm::normalize(across);
+
+  // Leaning with the car it closes in: inside a loop a place 6.5 m back would lie beyond the
+  // road, and the view from there would be all track.
+  float tilt = 1.f - glm::dot(up_, kUp);  // 0 upright .. 2 upside down
+  float speed = glm::length(vel - up_ * glm::dot(vel, up_));
+  float back = glm::mix(distance + speed * 0.03f, distance * 0.6f, std::min(tilt * 2.f, 1.f));
+  glm::vec3 focus = carPos + up_ * lookHeight;
+  glm::vec3 place = KeepClear(focus, carPos - heading_ * back + up_ * height);
 
   GameObject* g = gameObject();
   bool snap = !placed_ || glm::length(g->position() - place) > kSnapDistance;
   g->SetPosition(snap ? place : glm::mix(g->position(), place, Blend(followSharpness, dt)));
   placed_ = true;
-  glm::vec3 ahead = car.crashed ? glm::vec3(0.f) : back * std::min(speed * lookAhead, 6.f);
-  LookAt(focus + ahead);
+  glm::vec3 ahead = car.crashed ? glm::vec3(0.f) : heading_ * std::min(speed * lookAhead, 6.f);
+  // Falling, it looks down to where the car will come down.
+  if (!grounded && !car.crashed) ahead += up_ * std::clamp(glm::dot(vel, up_) * lookAhead, -4.f, 0.f);
+  LookAt(focus + ahead, up_);
 }
 
 void PlayerCamera::Film(VehicleController& car, float dt) {
@@ -138,7 +159,9 @@ void PlayerCamera::Film(VehicleController& car, float dt) {
   }
   gameObject()->SetPosition(KeepClear(look, place));
   LookAt(look);
-  yaw_ = std::atan2(fwd.x, fwd.z);  // the chase swings in from here to behind the car
+  // The chase swings in from here to behind the car.
+  if (glm::length(glm::vec2(fwd.x, fwd.z)) > 0.2f) heading_ = glm::normalize(glm::vec3(fwd.x, 0.f, fwd.z));
+  up_ = kUp;
 }
 
 }  // namespace sc

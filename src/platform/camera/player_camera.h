@@ -2,7 +2,9 @@
 // PlayerCamera: on the main camera object, films VehiclePackage::playerVehicle() after the car
 // has moved (LateUpdate), from the car's interpolated pose so it never jitters.
 //
-// Modes: "TPS" chases behind and above, looking ahead of the car; "CINEMATIC" films the car
+// Modes: "TPS" chases behind and above, looking ahead of the car; through a loop or along a
+// wall it leans with the car and closes in, so it stays inside the curve instead of swinging
+// into the track, and in the air it looks down to where the car will land; "CINEMATIC" films the car
 // with the cinematic rig's current shot (low front, side dolly, high orbit, wheel close-up) or,
 // with the rig off, a slow high orbit; more modes are registered by name (the game's
 // "Finish"). A crashed car is no longer turned with: the camera keeps its bearing and watches.
@@ -41,6 +43,7 @@ class PlayerCamera : public Component {
   float lookAhead = 0.25f;       // seconds of travel ahead of the car, up to 6 m
   float followSharpness = 7.f;   // 1/s: how fast the camera closes on its place
   float turnSharpness = 4.f;     // 1/s: how fast it swings behind the car
+  float upSharpness = 5.f;       // 1/s: how fast it leans with a car on a loop or a wall
 
   void OnEnable() override;
   void LateUpdate() override;
@@ -56,7 +59,8 @@ class PlayerCamera : public Component {
 
   // The car's pose as drawn this frame.
   glm::vec3 CarPosition(const VehicleController& car) const;
-  void LookAt(glm::vec3 point);
+  // Turns the camera to `point`, its top towards `up` as far as the view allows.
+  void LookAt(glm::vec3 point, glm::vec3 up = {0.f, 1.f, 0.f});
 
  private:
   struct Mode {
@@ -74,7 +78,9 @@ class PlayerCamera : public Component {
   bool rig_ = false;
   int shot_ = 0;
   float shotTime_ = 0.f;
-  float yaw_ = 0.f;  // bearing of the chase, radians
+  // The chase's frame: its up, and the way it looks along the road, across that up.
+  glm::vec3 up_{0.f, 1.f, 0.f};
+  glm::vec3 heading_{0.f, 0.f, 1.f};
   bool placed_ = false;
 };
 

@@ -24,6 +24,10 @@ constexpr float kMaxAirSpin = 3.f;      // rad/s; more in the air is unreadable
 constexpr float kAirRighting = 3.f;     // rad/s² per unit of tilt
 constexpr float kAirTiltDamping = 1.2f;  // 1/s on pitch and roll spin
 constexpr float kFlipAfter = 2.5f;      // seconds on the roof before the car rights itself
+// The bump stop under each wheel, per kg of car: it holds a loop's five g within a centimetre.
+constexpr float kBumpFrom = 0.85f;       // of the travel
+constexpr float kBumpStiffness = 2000.f;  // N/m
+constexpr float kBumpDamping = 25.f;      // N·s/m
 
 float MoveTowards(float from, float to, float step) {
   return from < to ? std::min(from + step, to) : std::max(from - step, to);
@@ -58,6 +62,26 @@ class CarriedVehicle : public btRaycastVehicle {
   void updateVehicle(btScalar step) override {
     raycaster_->hits.clear();  // this update casts each wheel's ray once, in wheel order
     btRaycastVehicle::updateVehicle(step);
+    BumpStops(step);
+  }
+
+  // Bullet's spring stops pushing at full travel, and a loop or a hard landing loads a car well
+  // past that: the body would sink onto the road and through it. A stiff bump stop at the end
+  // of the travel takes the rest, so the car rides on its wheels.
+  void BumpStops(btScalar step) {
+    btRigidBody* body = getRigidBody();
+    if (body->getInvMass() <= 0.f) return;
+    for (int i = 0; i < getNumWheels(); ++i) {
+      const btWheelInfo& w = getWheelInfo(i);
+      if (!w.m_raycastInfo.m_isInContact) continue;
+      btVector3 toGround = w.m_raycastInfo.m_contactPointWS - w.m_raycastInfo.m_hardPointWS;
+      btScalar length = toGround.dot(w.m_raycastInfo.m_wheelDirectionWS) - w.m_wheelsRadius;
+      btScalar past = w.getSuspensionRestLength() - w.m_maxSuspensionTravelCm * 0.01f * kBumpFrom - length;
+      if (past <= 0.f) continue;
+      btScalar perKg = kBumpStiffness * past - kBumpDamping * std::min(w.m_suspensionRelativeVelocity, 0.f);
+      btVector3 at = w.m_raycastInfo.m_contactPointWS - body->getCenterOfMassPosition();
+      body->applyImpulse(w.m_raycastInfo.m_contactNormalWS * (perKg / body->getInvMass() * step), at);
+    }
   }
 
   void updateFriction(btScalar step) override {

@@ -1,0 +1,311 @@
+#include "scenes/road_pieces.h"
+
+#include "mission/level.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/components.h"
+#include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
+#include "scenes/level_builder.h"
+#include "testkit/testkit.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sc {
+namespace {
+
+using nlohmann::json;
+
+std::string Str(glm::vec3 v) { return fmt::format("({:.3f}, {:.3f}, {:.3f})", v.x, v.y, v.z); }
+
+float Degrees(glm::vec3 a, glm::vec3 b) {
+  return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.f, 1.f)));
+}
+
+PieceShape Shape(const json& j) {
+  PieceShape p;
+  p.kind = j["kind"];
+  p.radius = j.value("radius", 0.f);
+  p.angle = j.value("angle", 0.f);
+  p.width = j.value("width", 0.f);
+  p.length = j.value("length", 0.f);
+  p.bank = j.value("bank", 0.f);
+  p.rise = j.value("rise", 0.f);
+  if (j.contains("size")) p.size = {j["size"][0], j["size"][1], j["size"][2]};
+  p.kerbs = j.value("kerbs", std::vector<std::string>{});
+  p.rails = j.value("rails", std::vector<std::string>{});
+  return p;
+}
+
+// One of each shaped piece, with kerbs and rails on some.
+const std::vector<std::pair<std::string, json>>& Kinds() {
+  static const std::vector<std::pair<std::string, json>> kinds = {
+      {"curve", {{"kind", "curve"}, {"radius", 20}, {"angle", 90}, {"width", 10}, {"kerbs", {"left", "right"}},
+                 {"rails", {"left", "right"}}}},
+      {"banked climbing curve",
+       {{"kind", "curve"}, {"radius", 25}, {"angle", -120}, {"width", 12}, {"bank", 40}, {"rise", 6}, {"kerbs", {"left"}}}},
+      {"loop", {{"kind", "loop"}, {"radius", 7}, {"width", 10}, {"rails", {"left", "right"}}}},
+      {"kicker", {{"kind", "kicker"}, {"radius", 12}, {"angle", 30}, {"width", 10}, {"rails", {"right"}}}},
+      {"slope", {{"kind", "slope"}, {"length", 20}, {"width", 10}, {"rise", -4}, {"kerbs", {"right"}}}},
+  };
+  return kinds;
+}
+
+json Piece(const std::string& name, glm::vec3 at) {
+  for (const auto& [n, piece] : Kinds())
+    if (n == name) {
+      json p = piece;
+      p["position"] = {at.x, at.y, at.z};
+      return p;
+    }
+  return {};
+}
+
+// A level of the given pieces with its physics running (the Level itself off: no mission), and
+// car 0 to drive on it.
+struct Course {
+  explicit Course(const json& pieces) {
+    json level = {{"name", "Pieces"},
+                  {"theme", "day"},
+                  {"LevelReward", 0},
+                  {"LevelTime", 60},
+                  {"SpawnPoint", {{"position", {0, 0, 0}}, {"yaw", 0}}},
+                  {"FinishPoint", {{"position", {0, 0, 10}}, {"yaw", 0}}},
+                  {"pieces", pieces},
+                  {"volumes", {{{"tag", "Finish"}, {"position", {0, -300, 0}}, {"size", {1, 1, 1}}}}},
+                  {"autopilot", {{"path", {{0, 0, 0}, {0, 0, 10}}}, {"speeds", {10, 0}}}}};
+    std::ofstream(dir / "level_00.json") << level.dump();
+    PhysicsSystem::Get();
+    scene = world.MakeScene(5, [this](SceneBuild& b) {
+      BuildLevelScene(b, dir / "level_00.json");
+      b.Step([&s = b.scene] { s.Find("Level")->GetComponent<Level>()->SetEnabled(false); });
+    });
+    world.Frames(2);
+  }
+
+  VehicleController* Spawn(glm::vec3 at) {
+    car = VehiclePackage::SpawnCar("car_0", at, glm::quat(1, 0, 0, 0), true, true, true)->GetComponent<VehicleController>();
+    return car;
+  }
+
+  // Frames until `done` holds or `seconds` pass; the car's path, its lowest and highest points and
+  // how often two wheels or more were on the road.
+  struct Drive {
+    std::vector<glm::vec3> path;
+    float lowest = 1e9f, highest = -1e9f;
+    int steps = 0, grounded = 0;
+  };
+  Drive Run(double seconds, const std::function<bool(const Drive&)>& done) {
+    Drive d;
+    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+      world.Frames(1);
+      glm::vec3 p = car->gameObject()->position();
+      d.path.push_back(p);
+      d.lowest = std::min(d.lowest, p.y);
+      d.highest = std::max(d.highest, p.y);
+      ++d.steps;
+      d.grounded += car->GroundedWheelCount() >= 2;
+      if (done(d)) break;
+    }
+    return d;
+  }
+
+  testkit::TempDir dir;
+  testkit::World world;
+  Scene* scene = nullptr;
+  VehicleController* car = nullptr;
+};
+
+// The wheels find the road by raycasts: every face drawn must be solid just where it is drawn,
+// however the piece is placed; the kerbs are paint on the road, not a step.
+TEST(RoadPieces, EveryDrawnFaceIsSolidAndKerbsAreNot) {
+  for (const auto& [name, piece] : Kinds()) {
+    SCOPED_TRACE(name);
+    json placed = piece;
+    placed["position"] = {3, 2, -4};
+    placed["rotation"] = {30, 5, -3};
+    Course course(json::array({placed}));
+    ASSERT_TRUE(course.scene);
+    GameObject* g = course.scene->Find("Track/" + piece["kind"].get<std::string>() + "_00");
+    ASSERT_TRUE(g);
+    struct Part {
+      GameObject* object;
+      bool kerb;
+    };
+    std::vector<Part> parts = {{g, false}};
+    if (GameObject* rails = g->Find("rails")) parts.push_back({rails, false});
+    if (GameObject* kerbs = g->Find("kerbs")) parts.push_back({kerbs, true});
+    EXPECT_EQ(parts.size(), 1u + piece.contains("rails") + piece.contains("kerbs"));
+    for (const Part& part : parts) {
+      const Mesh& mesh = *part.object->GetComponent<MeshRenderer>()->mesh;
+      glm::mat4 m = part.object->WorldMatrix();
+      bool kerb = part.kerb;
+      int faces = 0, misses = 0;
+      for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        glm::vec3 a = m * glm::vec4(mesh.positions[mesh.indices[i]], 1.f);
+        glm::vec3 b = m * glm::vec4(mesh.positions[mesh.indices[i + 1]], 1.f);
+        glm::vec3 c = m * glm::vec4(mesh.positions[mesh.indices[i + 2]], 1.f);
+        glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) < 1e-4f) continue;
+        n = glm::normalize(n);
+        // Kerbs are looked at from above where the road is near level: under each top is the
+        // road it lies on.
+        if (kerb && glm::dot(n, g->up()) < 0.9f) continue;
+        glm::vec3 centre = (a + b + c) / 3.f;
+        RaycastHit hit;
+        ++faces;
+        bool found = Physics::Raycast(centre + n * 0.3f, -n, 1.f, hit);
+        // Solid faces are met where drawn; a kerb's top stands a few centimetres off the road.
+        bool ok = found && (kerb ? hit.distance > 0.32f && hit.distance < 0.38f : std::fabs(hit.distance - 0.3f) < 0.02f);
+        if (!ok) {
+          if (++misses <= 3)
+            ADD_FAILURE() << part.object->name << " face at " << Str(centre) << ": "
+                          << (found ? fmt::format("hit at {:.3f} m", hit.distance) : std::string("nothing"));
+        }
+      }
+      if (!kerb || piece.value("bank", 0) == 0) EXPECT_GT(faces, 8) << part.object->name;
+      EXPECT_EQ(misses, 0) << part.object->name << " of " << faces;
+    }
+  }
+}
+
+// Each piece ends where the next can carry the road on: the end poses, and the drawn deck's
+// corners on either side of them.
+TEST(RoadPieces, EndsAreWhereTheRoadEndsHeadingOn) {
+  Pose at{{10.f, 4.f, -2.f}, glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0))};  // yaw 90: +Z onto +X
+  float lip = 12.f * (1.f - std::cos(glm::radians(30.f)));
+  struct Case {
+    json piece;
+    glm::vec3 exit;     // in the piece's frame
+    glm::vec3 heading;  // at the exit, in the piece's frame
+  } cases[] = {
+      {{{"kind", "box"}, {"size", {10, 1, 30}}}, {0, 1, 15}, {0, 0, 1}},
+      {{{"kind", "ramp"}, {"size", {10, 2, 8}}}, {0, 2, 4}, {0, 2, 8}},
+      {{{"kind", "curve"}, {"radius", 20}, {"angle", 90}, {"width", 10}}, {20, 0, 20}, {1, 0, 0}},
+      {{{"kind", "curve"}, {"radius", 20}, {"angle", -90}, {"width", 10}, {"bank", 30}, {"rise", 5}}, {-20, 5, 20}, {-1, 0, 0}},
+      {{{"kind", "curve"}, {"radius", 15}, {"angle", 180}, {"width", 8}}, {30, 0, 0}, {0, 0, -1}},
+      {{{"kind", "kicker"}, {"radius", 12}, {"angle", 30}, {"width", 10}}, {0, lip, 6}, {0, 0.5f, std::cos(glm::radians(30.f))}},
+      {{{"kind", "slope"}, {"length", 20}, {"width", 10}, {"rise", -4}}, {0, -4, 20}, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piece.dump());
+    PieceShape shape = Shape(c.piece);
+    PieceEnds local = Ends(shape, {});
+    EXPECT_LT(glm::length(local.exit.position - c.exit), 1e-3f) << Str(local.exit.position);
+    EXPECT_LT(Degrees(local.exit.rotation * glm::vec3(0, 0, 1), c.heading), 0.05f);
+    PieceEnds placed = Ends(shape, at);
+    EXPECT_LT(glm::length(placed.exit.position - (at.position + at.rotation * c.exit)), 1e-3f);
+    EXPECT_LT(Degrees(placed.exit.rotation * glm::vec3(0, 0, 1), at.rotation * c.heading), 0.05f);
+    EXPECT_LT(Degrees(placed.exit.rotation * glm::vec3(1, 0, 0), at.rotation * (local.exit.rotation * glm::vec3(1, 0, 0))), 0.05f);
+  }
+
+  // The loop leaves straight on and level, in a lane of its own beside the one it came in on.
+  PieceShape loop = Shape(Piece("loop", {}));
+  PieceEnds ends = Ends(loop, {});
+  EXPECT_EQ(ends.entry.position, glm::vec3(0.f));
+  EXPECT_GT(ends.exit.position.x, loop.width + 1.f);
+  EXPECT_NEAR(ends.exit.position.y, 0.f, 1e-3f);
+  EXPECT_LT(Degrees(ends.exit.rotation * glm::vec3(0, 0, 1), {0, 0, 1}), 0.05f);
+
+  for (const auto& [name, piece] : Kinds()) {
+    SCOPED_TRACE(name);
+    PieceShape shape = Shape(piece);
+    RoadMeshes road = BuildRoad(shape);
+    PieceEnds e = Ends(shape, {});
+    for (const Pose& end : {e.entry, e.exit}) {
+      for (float side : {-1.f, 1.f}) {
+        glm::vec3 corner = end.position + end.rotation * glm::vec3(side * shape.width * 0.5f, 0.f, 0.f);
+        float nearest = 1e9f;
+        for (glm::vec3 p : road.deck->positions) nearest = std::min(nearest, glm::length(p - corner));
+        EXPECT_LT(nearest, 2e-3f) << "corner " << Str(corner);
+      }
+    }
+  }
+}
+
+// Nothing holds the car on the loop but its wheels and its speed: a standing start 140 m back
+// gives car 0 about 105 km/h, enough to ride over the top and out on the lane beyond.
+TEST(RoadPieces, ACarGoesRoundALoopAndOut) {
+  json loop = Piece("loop", {0, 0, 0});
+  loop["radius"] = 8;
+  glm::vec3 out = Ends(Shape(loop), {}).exit.position;
+  Course course({{{"kind", "box"}, {"position", {0, -1, -75}}, {"size", {12, 1, 150}}},
+                 loop,
+                 {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {12, 1, 80}}}});
+  course.Spawn({0.f, 0.f, -140.f})->holdFullThrottle = true;
+  auto d = course.Run(20, [&](const Course::Drive& d) { return d.path.back().z > out.z + 30.f; });
+  float top = 2.75f * loop["radius"].get<float>();
+  EXPECT_GT(d.highest, top - 1.5f) << "over the top";
+  glm::vec3 end = d.path.back();
+  EXPECT_GT(end.z, out.z + 30.f) << "and out: " << Str(end);
+  EXPECT_LT(std::fabs(end.x - out.x), 4.f) << "in the lane beyond";
+  EXPECT_GT(course.car->gameObject()->up().y, 0.9f) << "on its wheels";
+  EXPECT_GT(d.lowest, -1.f) << "never below the road";
+  EXPECT_GT(static_cast<float>(d.grounded) / static_cast<float>(d.steps), 0.9f) << "its wheels on the road";
+}
+
+// The autopilot holds the middle of a right-hand bend; the bank holds the car on at the speed
+// it suits, up to a wall ride.
+TEST(RoadPieces, ACarHoldsABankedCurveWithoutFalling) {
+  struct Case {
+    float bank, radius, kmh;
+  } cases[] = {{20.f, 30.f, 70.f}, {60.f, 40.f, 100.f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("bank {}", c.bank));
+    json curve = {{"kind", "curve"}, {"position", {0, 0, 0}}, {"radius", c.radius}, {"angle", 90}, {"width", 12}, {"bank", c.bank}};
+    Course course({{{"kind", "box"}, {"position", {0, -1, -60}}, {"size", {12, 1, 120}}},
+                   curve,
+                   {{"kind", "box"}, {"position", {c.radius + 60, -1, c.radius}}, {"size", {12, 1, 120}}, {"rotation", {90, 0, 0}}}});
+    course.Spawn({0.f, 0.f, -115.f});
+    auto* pilot = course.car->gameObject()->AddComponent<Autopilot>();
+    pilot->path.push_back({0, 0, -115});
+    for (int deg = 0; deg <= 90; deg += 10) {
+      float a = glm::radians(static_cast<float>(deg));
+      pilot->path.push_back({c.radius * (1 - std::cos(a)), 0, c.radius * std::sin(a)});
+    }
+    pilot->path.push_back({c.radius + 100, 0, c.radius});
+    pilot->speeds.assign(pilot->path.size(), c.kmh);
+    pilot->speeds.back() = 0.f;
+    auto d = course.Run(25, [&](const Course::Drive& d) { return d.path.back().x > c.radius + 40.f; });
+    glm::vec3 end = d.path.back();
+    EXPECT_GT(end.x, c.radius + 40.f) << "round and on: " << Str(end);
+    EXPECT_LT(std::fabs(end.z - c.radius), 4.f);
+    EXPECT_GT(d.lowest, -1.5f) << "never fell";
+    float widest = 0.f;  // off the middle of the bend
+    for (glm::vec3 p : d.path)
+      if (p.z > 0.f && p.x < c.radius)
+        widest = std::max(widest, std::fabs(glm::length(glm::vec2(p.x - c.radius, p.z)) - c.radius));
+    EXPECT_LT(widest, 5.f);
+  }
+}
+
+// A kicker throws the car up off its lip, and it comes down on its wheels.
+TEST(RoadPieces, AKickerLaunchesTheCarIntoTheAir) {
+  json kicker = Piece("kicker", {0, 0, 0});
+  glm::vec3 lip = Ends(Shape(kicker), {}).exit.position;
+  Course course({{{"kind", "box"}, {"position", {0, -1, -40}}, {"size", {12, 1, 80}}},
+                 kicker,
+                 {{"kind", "box"}, {"position", {0, -1, 80}}, {"size", {16, 1, 80}}}});
+  course.Spawn({0.f, 0.f, -70.f})->holdFullThrottle = true;
+  float airborne = 0.f;
+  auto d = course.Run(15, [&](const Course::Drive& d) {
+    if (course.car->GroundedWheelCount() == 0 && d.path.back().z > lip.z) airborne += 1.f / 60.f;
+    return d.path.back().z > 90.f;
+  });
+  EXPECT_GT(d.highest, lip.y + 1.5f) << "up off the lip";
+  EXPECT_GT(airborne, 0.6f) << "in the air";
+  EXPECT_GT(d.path.back().z, 90.f) << "and down on the landing";
+  EXPECT_GT(course.car->gameObject()->up().y, 0.9f);
+}
+
+}  // namespace
+}  // namespace sc
