@@ -1,14 +1,17 @@
 #include "scenes/road_pieces.h"
 
 #include "mission/level.h"
+#include "platform/camera/player_camera.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
+#include "platform/render/render_system.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_package.h"
 #include "scenes/level_builder.h"
 #include "testkit/testkit.h"
+#include "testkit/xvfb.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -96,6 +99,12 @@ struct Course {
     car = VehiclePackage::SpawnCar("car_0", at, glm::quat(1, 0, 0, 0), true, true, true)->GetComponent<VehicleController>();
     return car;
   }
+  PlayerCamera* Chase() {
+    GameObject* g = GameObject::Create("MainCamera");
+    g->tag = "MainCamera";
+    camera = g->AddComponent<Camera>();
+    return g->AddComponent<PlayerCamera>();
+  }
 
   // Frames until `done` holds or `seconds` pass; the car's path, its lowest and highest points and
   // how often two wheels or more were on the road.
@@ -123,6 +132,7 @@ struct Course {
   testkit::World world;
   Scene* scene = nullptr;
   VehicleController* car = nullptr;
+  Camera* camera = nullptr;
 };
 
 // The wheels find the road by raycasts: every face drawn must be solid just where it is drawn,
@@ -305,6 +315,137 @@ TEST(RoadPieces, AKickerLaunchesTheCarIntoTheAir) {
   EXPECT_GT(airborne, 0.6f) << "in the air";
   EXPECT_GT(d.path.back().z, 90.f) << "and down on the landing";
   EXPECT_GT(course.car->gameObject()->up().y, 0.9f);
+}
+
+// Through the loop the chase camera leans with the car and stays behind it and inside the loop:
+// nothing solid between it and the car, the car in the middle of its view.
+TEST(RoadPieces, TheChaseCameraRidesTheLoopBehindTheCar) {
+  json loop = Piece("loop", {0, 0, 0});
+  loop["radius"] = 8;
+  glm::vec3 out = Ends(Shape(loop), {}).exit.position;
+  Course course({{{"kind", "box"}, {"position", {0, -1, -75}}, {"size", {12, 1, 150}}},
+                 loop,
+                 {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {12, 1, 80}}}});
+  course.Spawn({0.f, 0.f, -140.f})->holdFullThrottle = true;
+  PlayerCamera* chase = course.Chase();
+  int inLoop = 0, blocked = 0, ahead = 0, offCentre = 0;
+  float highest = 0.f;
+  course.Run(20, [&](const Course::Drive& d) {
+    glm::vec3 car = course.car->body().renderPosition(), cam = chase->gameObject()->position();
+    glm::quat turn = course.car->body().renderRotation();
+    if (d.path.back().y > 2.f && d.path.back().z > 0.f) {
+      ++inLoop;
+      highest = std::max(highest, car.y);
+      glm::vec3 focus = car + turn * glm::vec3(0, 1, 0);
+      RaycastHit hit;
+      blocked += Physics::Raycast(focus, cam - focus, glm::length(cam - focus), hit, ~(1 << kVehicleLayer));
+      ahead += glm::dot(cam - car, turn * glm::vec3(0, 0, 1)) > 0.f;
+      offCentre += Degrees(chase->gameObject()->forward(), car - cam) > 30.f;
+    }
+    return d.path.back().z > out.z + 30.f;
+  });
+  EXPECT_GT(highest, 18.f) << "the car went over the top";
+  EXPECT_GT(inLoop, 60);
+  EXPECT_EQ(blocked, 0) << "frames with the track between camera and car";
+  EXPECT_EQ(ahead, 0) << "frames with the camera swung ahead of the car";
+  EXPECT_EQ(offCentre, 0) << "frames with the car off the middle of the view";
+}
+
+// Off a kicker the camera looks down to where the car comes down: the landing stays in view.
+TEST(RoadPieces, TheChaseCameraKeepsTheLandingInViewInTheAir) {
+  json kicker = Piece("kicker", {0, 0, 0});
+  glm::vec3 lip = Ends(Shape(kicker), {}).exit.position;
+  Course course({{{"kind", "box"}, {"position", {0, -1, -40}}, {"size", {12, 1, 80}}},
+                 kicker,
+                 {{"kind", "box"}, {"position", {0, -4, 80}}, {"size", {16, 1, 80}}}});
+  course.Spawn({0.f, 0.f, -70.f})->holdFullThrottle = true;
+  course.Chase();
+  glm::vec3 landing(0.f, -3.f, 45.f);
+  int falling = 0, lost = 0;
+  course.Run(12, [&](const Course::Drive& d) {
+    glm::vec3 at = d.path.back();
+    if (course.car->GroundedWheelCount() == 0 && at.z > lip.z && at.z < landing.z - 8.f && course.car->body().velocity().y < -2.f) {
+      ++falling;
+      glm::vec3 to = landing - course.camera->gameObject()->position();
+      glm::vec2 px = course.camera->WorldToScreen(landing, {1280, 720});
+      bool seen = glm::dot(to, course.camera->gameObject()->forward()) > 0.f && px.x > 0.f && px.x < 1280.f && px.y > 0.f &&
+                  px.y < 720.f;
+      lost += !seen;
+    }
+    return d.path.back().z > 90.f;
+  });
+  EXPECT_GT(falling, 10);
+  EXPECT_EQ(lost, 0) << "frames of the fall with the landing out of view";
+}
+
+// What a player sees of each stunt from the chase camera, to look at: writes road_<stunt>_<n>.png
+// to the working folder under an X server of the test's own.
+TEST(RoadPiecesLook, EachStuntFromTheChaseCamera) {
+  testkit::Xvfb xvfb;
+  if (!xvfb.ok()) GTEST_SKIP() << xvfb.whyNot();
+  xvfb.Apply();
+  json loop = Piece("loop", {0, 0, 0});
+  loop["radius"] = 8;
+  glm::vec3 out = Ends(Shape(loop), {}).exit.position;
+  json wall = {{"kind", "curve"}, {"position", {0, 0, 0}}, {"radius", 40}, {"angle", 90}, {"width", 12}, {"bank", 60},
+               {"kerbs", {"left", "right"}}};
+  struct Stunt {
+    std::string name;
+    json pieces;
+    float run, kmh;  // a standing start this far back; the autopilot's speed (0: full throttle)
+    std::vector<std::function<bool(glm::vec3, VehicleController&)>> shots;
+  } stunts[] = {
+      {"loop",
+       {{{"kind", "box"}, {"position", {0, -1, -75}}, {"size", {12, 1, 150}}, {"kerbs", {"left", "right"}}}, loop,
+        {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {12, 1, 80}}}},
+       140.f, 0.f,
+       {[](glm::vec3 p, VehicleController&) { return p.y > 6.f; }, [](glm::vec3 p, VehicleController&) { return p.y > 18.f; },
+        [](glm::vec3 p, VehicleController& c) { return p.y < 8.f && c.gameObject()->up().y > 0.f && p.z > 25.f; }}},
+      {"wallride",
+       {{{"kind", "box"}, {"position", {0, -1, -60}}, {"size", {12, 1, 120}}}, wall,
+        {{"kind", "box"}, {"position", {100, -1, 40}}, {"size", {12, 1, 120}}, {"rotation", {90, 0, 0}}}},
+       115.f, 100.f,
+       {[](glm::vec3 p, VehicleController&) { return p.z > 15.f; }, [](glm::vec3 p, VehicleController&) { return p.x > 20.f; }}},
+      {"kicker",
+       {{{"kind", "box"}, {"position", {0, -1, -40}}, {"size", {12, 1, 80}}}, Piece("kicker", {0, 0, 0}),
+        {{"kind", "box"}, {"position", {0, -4, 80}}, {"size", {16, 1, 80}}}},
+       70.f, 0.f,
+       {[](glm::vec3 p, VehicleController&) { return p.z > 10.f; },
+        [](glm::vec3 p, VehicleController& c) { return p.z > 20.f && c.body().velocity().y < -3.f; }}},
+  };
+  for (Stunt& stunt : stunts) {
+    SCOPED_TRACE(stunt.name);
+    Course course(stunt.pieces);
+    RenderSystem* renderer = nullptr;
+    try {
+      renderer = course.world.engine().AddSystem<RenderSystem>();
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "no OpenGL window: " << e.what();
+    }
+    course.Spawn({0.f, 0.f, -stunt.run});
+    if (stunt.kmh > 0.f) {
+      auto* pilot = course.car->gameObject()->AddComponent<Autopilot>();
+      pilot->path = {{0, 0, -stunt.run}};
+      for (int deg = 0; deg <= 90; deg += 10)
+        pilot->path.push_back({40.f * (1 - std::cos(glm::radians(float(deg)))), 0, 40.f * std::sin(glm::radians(float(deg)))});
+      pilot->path.push_back({160, 0, 40});
+      pilot->speeds.assign(pilot->path.size(), stunt.kmh);
+      pilot->speeds.back() = 0.f;
+    } else {
+      course.car->holdFullThrottle = true;
+    }
+    course.Chase();
+    size_t shot = 0;
+    course.Run(20, [&](const Course::Drive& d) {
+      if (shot < stunt.shots.size() && stunt.shots[shot](d.path.back(), *course.car)) {
+        std::string file = fmt::format("road_{}_{}.png", stunt.name, shot++);
+        EXPECT_TRUE(renderer->Screenshot(std::filesystem::current_path() / file)) << file;
+        EXPECT_GT(renderer->stats().visible, 3) << file;
+      }
+      return shot == stunt.shots.size();
+    });
+    EXPECT_EQ(shot, stunt.shots.size()) << "the car never got to every shot";
+  }
 }
 
 }  // namespace
