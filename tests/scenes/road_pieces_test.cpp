@@ -381,7 +381,7 @@ TEST(RoadPieces, TheChaseCameraKeepsTheLandingInViewInTheAir) {
 // What a player sees of each stunt from the chase camera, to look at: writes road_<stunt>_<n>.png
 // to the working folder under an X server of the test's own.
 TEST(RoadPiecesLook, EachStuntFromTheChaseCamera) {
-  testkit::Xvfb xvfb;
+  testkit::Xvfb xvfb("800x450");  // small: software GL draws every frame of the drive
   if (!xvfb.ok()) GTEST_SKIP() << xvfb.whyNot();
   xvfb.Apply();
   json loop = Piece("loop", {0, 0, 0});
