@@ -135,6 +135,16 @@ struct Course {
   Camera* camera = nullptr;
 };
 
+// 150 m of run-up, a loop of radius 8 with rails at the origin, and the lane beyond its exit `out`.
+json LoopCourse(glm::vec3& out) {
+  json loop = Piece("loop", {0, 0, 0});
+  loop["radius"] = 8;
+  out = Ends(Shape(loop), {}).exit.position;
+  return {{{"kind", "box"}, {"position", {0, -1, -75}}, {"size", {12, 1, 150}}, {"kerbs", {"left", "right"}}},
+          loop,
+          {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {12, 1, 80}}}};
+}
+
 // The wheels find the road by raycasts: every face drawn must be solid just where it is drawn,
 // however the piece is placed; the kerbs are paint on the road, not a step.
 TEST(RoadPieces, EveryDrawnFaceIsSolidAndKerbsAreNot) {
@@ -182,7 +192,9 @@ TEST(RoadPieces, EveryDrawnFaceIsSolidAndKerbsAreNot) {
                           << (found ? fmt::format("hit at {:.3f} m", hit.distance) : std::string("nothing"));
         }
       }
-      if (!kerb || piece.value("bank", 0) == 0) EXPECT_GT(faces, 8) << part.object->name;
+      if (!kerb || piece.value("bank", 0) == 0) {
+        EXPECT_GT(faces, 8) << part.object->name;
+      }
       EXPECT_EQ(misses, 0) << part.object->name << " of " << faces;
     }
   }
@@ -245,15 +257,11 @@ TEST(RoadPieces, EndsAreWhereTheRoadEndsHeadingOn) {
 // Nothing holds the car on the loop but its wheels and its speed: a standing start 140 m back
 // gives car 0 about 105 km/h, enough to ride over the top and out on the lane beyond.
 TEST(RoadPieces, ACarGoesRoundALoopAndOut) {
-  json loop = Piece("loop", {0, 0, 0});
-  loop["radius"] = 8;
-  glm::vec3 out = Ends(Shape(loop), {}).exit.position;
-  Course course({{{"kind", "box"}, {"position", {0, -1, -75}}, {"size", {12, 1, 150}}},
-                 loop,
-                 {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {12, 1, 80}}}});
+  glm::vec3 out;
+  Course course(LoopCourse(out));
   course.Spawn({0.f, 0.f, -140.f})->holdFullThrottle = true;
   auto d = course.Run(20, [&](const Course::Drive& d) { return d.path.back().z > out.z + 30.f; });
-  float top = 2.75f * loop["radius"].get<float>();
+  float top = 2.75f * 8.f;
   EXPECT_GT(d.highest, top - 1.5f) << "over the top";
   glm::vec3 end = d.path.back();
   EXPECT_GT(end.z, out.z + 30.f) << "and out: " << Str(end);
@@ -320,12 +328,8 @@ TEST(RoadPieces, AKickerLaunchesTheCarIntoTheAir) {
 // Through the loop the chase camera leans with the car and stays behind it and inside the loop:
 // nothing solid between it and the car, the car in the middle of its view.
 TEST(RoadPieces, TheChaseCameraRidesTheLoopBehindTheCar) {
-  json loop = Piece("loop", {0, 0, 0});
-  loop["radius"] = 8;
-  glm::vec3 out = Ends(Shape(loop), {}).exit.position;
-  Course course({{{"kind", "box"}, {"position", {0, -1, -75}}, {"size", {12, 1, 150}}},
-                 loop,
-                 {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {12, 1, 80}}}});
+  glm::vec3 out;
+  Course course(LoopCourse(out));
   course.Spawn({0.f, 0.f, -140.f})->holdFullThrottle = true;
   PlayerCamera* chase = course.Chase();
   int inLoop = 0, blocked = 0, ahead = 0, offCentre = 0;
@@ -384,9 +388,8 @@ TEST(RoadPiecesLook, EachStuntFromTheChaseCamera) {
   testkit::Xvfb xvfb("800x450");  // small: software GL draws every frame of the drive
   if (!xvfb.ok()) GTEST_SKIP() << xvfb.whyNot();
   xvfb.Apply();
-  json loop = Piece("loop", {0, 0, 0});
-  loop["radius"] = 8;
-  glm::vec3 out = Ends(Shape(loop), {}).exit.position;
+  glm::vec3 out;
+  json loop = LoopCourse(out);
   json wall = {{"kind", "curve"}, {"position", {0, 0, 0}}, {"radius", 40}, {"angle", 90}, {"width", 12}, {"bank", 60},
                {"kerbs", {"left", "right"}}};
   struct Stunt {
@@ -395,10 +398,7 @@ TEST(RoadPiecesLook, EachStuntFromTheChaseCamera) {
     float run, kmh;  // a standing start this far back; the autopilot's speed (0: full throttle)
     std::vector<std::function<bool(glm::vec3, VehicleController&)>> shots;
   } stunts[] = {
-      {"loop",
-       {{{"kind", "box"}, {"position", {0, -1, -75}}, {"size", {12, 1, 150}}, {"kerbs", {"left", "right"}}}, loop,
-        {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {12, 1, 80}}}},
-       140.f, 0.f,
+      {"loop", loop, 140.f, 0.f,
        {[](glm::vec3 p, VehicleController&) { return p.y > 6.f; }, [](glm::vec3 p, VehicleController&) { return p.y > 18.f; },
         [](glm::vec3 p, VehicleController& c) { return p.y < 8.f && c.gameObject()->up().y > 0.f && p.z > 25.f; }}},
       {"wallride",
