@@ -296,7 +296,8 @@ void ReadRoad(const ContentReader& r, Piece& p) {
     p.bank = r.Float("bank", 0.f);
     if (!(p.bank >= 0.f && p.bank <= 85.f)) r.Fail("bank", "must be 0 to 85 degrees");
   } else if (p.kind == "loop") {
-    p.radius = ReadLength(r, "radius", 4.f);
+    // A car's body strikes a tighter loop where it bends up hardest.
+    p.radius = ReadLength(r, "radius", 8.f);
   } else if (p.kind == "kicker") {
     p.radius = ReadLength(r, "radius");
     p.angle = r.Float("angle");

@@ -120,14 +120,14 @@ struct Loop {
             std::cos(p.z) * kUp - std::sin(p.z) * along};
   }
 
-  // Along the centreline: a station every few degrees of turn, and every few metres where
-  // the road hardly turns.
-  std::vector<float> Stations() const {
+  // Along the centreline: a station every `turn` radians, and every `most` metres where the
+  // road hardly turns.
+  std::vector<float> Stations(float turn, float most) const {
     std::vector<float> out = {0.f, flat / std::cos(slant)};
     float last = 0.f;
     for (int i = 1; i <= kSamples; ++i) {
       float a = profile * static_cast<float>(i) / kSamples;
-      if (i == kSamples || side[i].z - Side(last).z >= glm::radians(6.5f) || a - last >= 3.f) {
+      if (i == kSamples || side[i].z - Side(last).z >= turn || a - last >= most) {
         out.push_back((flat + a) / std::cos(slant));
         last = a;
       }
@@ -157,7 +157,10 @@ CurveFrame Curve(const PieceShape& c, float t) {
   return {centre, heading, up};
 }
 
-Strip StripOf(const PieceShape& p) {
+// What is drawn, or with `solid` what the wheels meet: where the road bends up into a loop or a
+// kicker, every edge between faces is a bump for a wheel at speed, and the fine collider is
+// the same surface in many more and smaller faces.
+Strip StripOf(const PieceShape& p, bool solid) {
   Strip s;
   s.width = p.width;
   if (p.kind == "curve") {
@@ -183,7 +186,7 @@ Strip StripOf(const PieceShape& p) {
   } else if (p.kind == "kicker") {
     float angle = glm::radians(p.angle);
     s.length = p.radius * angle;
-    s.stations = Even(s.length, std::max(4, static_cast<int>(std::ceil(p.angle / 3.f))));
+    s.stations = Even(s.length, std::max(4, static_cast<int>(std::ceil(p.angle / (solid ? 0.75f : 3.f)))));
     s.onBase = true;
     s.at = [r = p.radius](float d, float u) {
       float a = d / r;
@@ -192,7 +195,7 @@ Strip StripOf(const PieceShape& p) {
   } else {  // loop
     Loop loop(p.radius, p.width);
     s.length = loop.length;
-    s.stations = loop.Stations();
+    s.stations = solid ? loop.Stations(glm::radians(1.f), 0.75f) : loop.Stations(glm::radians(6.5f), 3.f);
     s.columns = static_cast<int>(std::ceil(p.width / 3.f));  // across, the lane curls with the loop
     s.at = [loop](float d, float u) { return loop.At(d, u); };
   }
@@ -344,10 +347,10 @@ PieceEnds Ends(const PieceShape& p, const Pose& placement) {
 }
 
 RoadMeshes BuildRoad(const PieceShape& p) {
-  Strip s = StripOf(p);
+  Strip s = StripOf(p, false);
   RoadMeshes m;
   m.deck = Deck(s);
-  Append(m, *m.deck);
+  Append(m, *Deck(StripOf(p, true)));
   float half = s.width * 0.5f;
   if (!p.rails.empty()) {
     MeshBuilder b(false);
