@@ -148,7 +148,7 @@ std::shared_ptr<CarTemplate> VehicleTemplates::Parse(const ContentReader& r, std
   t->steering.lockDegrees = Ranged(st, "lockDegrees", 5, 60);
   t->steering.highSpeedLockDegrees = Ranged(st, "highSpeedLockDegrees", 1, t->steering.lockDegrees);
   t->steering.falloffKmh = Ranged(st, "falloffKmh", 10, 400);
-  t->steering.digitalGrip = Ranged(st, "digitalGrip", 0.2f, 5.f, t->steering.digitalGrip);
+  t->steering.digitalGrip = Ranged(st, "digitalGrip", 0.1f, 2.f, t->steering.digitalGrip);
   t->steering.digitalRate = Ranged(st, "digitalRate", 0.5f, 20.f, t->steering.digitalRate);
   t->steering.digitalRateAtSpeed = Ranged(st, "digitalRateAtSpeed", 0.2f, 20.f, t->steering.digitalRateAtSpeed);
   if (r.Has("air")) {

@@ -84,10 +84,10 @@ struct CarTemplate : Resource {
   struct {
     float lockDegrees, highSpeedLockDegrees, falloffKmh;  // lock eases down to falloffKmh
     // Keys steer all or nothing, so they have their own lock and ramp (optional fields): a
-    // held key turns as tightly as digitalGrip g of cornering asks (never past the lock), and
-    // turns the wheel in at digitalRate of that lock per second at rest, easing to
+    // held key turns as tightly as digitalGrip of the tyres' grip holds (never past the lock),
+    // and turns the wheel in at digitalRate of that lock per second at rest, easing to
     // digitalRateAtSpeed at falloffKmh. A tap is a small correction, a held key a steady turn.
-    float digitalGrip = 1.1f;
+    float digitalGrip = 0.9f;
     float digitalRate = 3.5f;
     float digitalRateAtSpeed = 1.5f;
   } steering{};

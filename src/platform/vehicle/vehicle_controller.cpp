@@ -207,10 +207,10 @@ float VehicleController::LockDegrees(const CarTemplate& t, float kmh, bool digit
   const auto& s = t.steering;
   float lock = s.lockDegrees + (s.highSpeedLockDegrees - s.lockDegrees) * std::clamp(kmh / s.falloffKmh, 0.f, 1.f);
   if (!digital) return lock;
-  // A held key asks for the turn the tyres can hold at this speed: no more than digitalGrip.
+  // A held key asks for the turn the tyres can hold at this speed: digitalGrip of their grip.
   float v = kmh / 3.6f;
   float wheelbase = std::fabs(t.wheels[0].position.z - t.wheels[2].position.z);
-  float grip = wheelbase * s.digitalGrip * -kGravity.y;
+  float grip = wheelbase * s.digitalGrip * t.tyres.frictionSlip * -kGravity.y;
   return v <= 0.f ? lock : std::min(lock, glm::degrees(std::atan(grip / (v * v))));
 }
 
