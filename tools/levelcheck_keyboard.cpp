@@ -17,7 +17,7 @@ constexpr std::string_view kSource = "keyboard";  // the keys come in as the key
 constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
 constexpr float kEyeHeight = 2.4f;  // the chase camera's, over the car
 constexpr float kRoadSide = 2.5f;   // m either side of a path point that is still its road
-constexpr int kAccelFrames = 6;     // the change of speed it sees is over this many frames
+constexpr double kAccelSpan = 0.1;  // s of game time over which it sees the speed change
 
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
 
@@ -57,27 +57,36 @@ void KeyboardDriver::OnEnable() {
 void KeyboardDriver::OnDisable() { Input::ClearSource(kSource); }
 
 void KeyboardDriver::Update() {
-  float dt = Time::deltaTime();
-  if (!car_ || path.size() < 2 || speeds.size() != path.size() || dt <= 0.f) return;
+  if (!car_ || path.size() < 2 || speeds.size() != path.size() || Time::deltaTime() <= 0.f) return;
   int last = static_cast<int>(path.size()) - 2;
   glm::vec2 at = Flat(gameObject()->position());
   while (segment_ < last && Along(Flat(path[segment_]), Flat(path[segment_ + 1]), at) >= 1.f) ++segment_;
 
   seen_.push_back(Look());
   known_ = seen_.back().lastVisible;
-  const int delay = std::max(1, static_cast<int>(std::lround(reactionTime / dt)));
-  while (static_cast<int>(seen_.size()) > delay + kAccelFrames + 1) seen_.pop_front();
-  int then = std::max(0, static_cast<int>(seen_.size()) - 1 - delay), before = std::max(0, then - kAccelFrames);
-  const Seen& a = seen_[static_cast<size_t>(then)];
-  const Seen& b = seen_[static_cast<size_t>(before)];
-  float accel = then > before && !a.airborne
-                    ? glm::dot(a.velocity - b.velocity, a.forward) / (dt * static_cast<float>(then - before))
-                    : 0.f;
+  // A person reacts in real time, also while a cut-scene slows the game down.
+  const double now = Time::unscaledTime();
+  size_t then = 0;
+  for (size_t i = seen_.size(); i-- > 0;)
+    if (seen_[i].realTime <= now - reactionTime + 1e-6) {
+      then = i;
+      break;
+    }
+  size_t before = then;
+  while (before > 0 && seen_[then].gameTime - seen_[before].gameTime < kAccelSpan) --before;
+  seen_.erase(seen_.begin(), seen_.begin() + static_cast<long>(before));
+  then -= before;
+  const Seen& a = seen_[then];
+  const Seen& b = seen_.front();
+  double span = a.gameTime - b.gameTime;
+  float accel = span > 0.0 && !a.airborne ? glm::dot(a.velocity - b.velocity, a.forward) / static_cast<float>(span) : 0.f;
   Decide(a, accel);
 }
 
 KeyboardDriver::Seen KeyboardDriver::Look() const {
   Seen s;
+  s.realTime = Time::unscaledTime();
+  s.gameTime = Time::time();
   s.position = gameObject()->position();
   s.velocity = car_->body().velocity();
   s.forward = gameObject()->forward();
@@ -133,8 +142,9 @@ KeyboardDriver::Guess KeyboardDriver::CarryForward(const Seen& then, float accel
   glm::vec3 vel = then.velocity;
   g.position = then.position;
   g.forward = glm::normalize(Flat(then.forward) + glm::vec2(1e-6f, 0.f));
+  const float ahead = static_cast<float>(Time::time() - then.gameTime);  // what went by since
   constexpr int kSteps = 5;
-  const float h = reactionTime / kSteps;
+  const float h = ahead / kSteps;
   for (int i = 0; i < kSteps; ++i) {
     float turn = then.yawRate * h;
     glm::vec2 v = TurnRight(Flat(vel), turn) + g.forward * accel * h;
@@ -143,7 +153,7 @@ KeyboardDriver::Guess KeyboardDriver::CarryForward(const Seen& then, float accel
     g.position += vel * h;
   }
   g.speed = glm::dot(Flat(vel), g.forward);
-  g.pitch = std::asin(std::clamp(then.forward.y, -1.f, 1.f)) + then.pitchRate * reactionTime;
+  g.pitch = std::asin(std::clamp(then.forward.y, -1.f, 1.f)) + then.pitchRate * ahead;
   return g;
 }
 
@@ -181,16 +191,17 @@ float KeyboardDriver::SpeedFrom(int point) const {
   return speeds[static_cast<size_t>(std::min(point, last - 1))] / 3.6f;  // the last point is no stop
 }
 
-// One tap per cycle, planned at its start: the length whose turn of the wheel, as the keys
-// ease it, comes closest on average over the cycle to the turn it wants.
-int KeyboardDriver::Tap(float wantDeg, float kmh, float dt) {
+// One tap per cycle of real time, planned at its start: the length whose turn of the wheel, as
+// the keys ease it, comes closest on average over the cycle to the turn it wants.
+int KeyboardDriver::Tap(float wantDeg, float kmh) {
   const CarTemplate& t = *car_->settings;
-  const int cycle = std::max(1, static_cast<int>(std::lround(tapCycle / dt)));
+  const float dt = Time::deltaTime(), realDt = std::max(Time::unscaledDeltaTime(), 1e-4f);
+  const int cycle = std::max(1, static_cast<int>(std::lround(tapCycle / realDt)));
   if (cycleLeft_ <= 0) {
     cycleLeft_ = cycle;
     const float lock = VehicleController::LockDegrees(t, kmh, false);
     const int dir = wantDeg > 0.f ? 1 : -1;
-    const int shortest = std::clamp(static_cast<int>(std::lround(shortestTap / dt)), 1, cycle);
+    const int shortest = std::clamp(static_cast<int>(std::lround(shortestTap / realDt)), 1, cycle);
     float bestError = 1e9f;
     int best = 0;
     for (int hold = 0; hold <= cycle; hold = hold == 0 ? shortest : hold + 1) {
@@ -231,7 +242,7 @@ void KeyboardDriver::Decide(const Seen& then, float accel) {
   float alpha = std::atan2(glm::dot(to, right), glm::dot(to, now.forward));
   float wheelbase = std::fabs(t.wheels[0].position.z - t.wheels[2].position.z);
   float wantDeg = glm::degrees(std::atan(2.f * wheelbase * std::sin(alpha) / lookAhead));
-  int steer = Tap(wantDeg, std::fabs(now.speed) * 3.6f, Time::deltaTime());
+  int steer = Tap(wantDeg, std::fabs(now.speed) * 3.6f);
 
   float speed = now.speed, want = TargetSpeed(onPath, seg, lastSeen);
   if (then.airborne) {

@@ -38,6 +38,7 @@ class KeyboardDriver : public Component {
  private:
   // What the player sees of the car and the course in one frame.
   struct Seen {
+    double realTime = 0, gameTime = 0;  // s
     glm::vec3 position{0.f}, velocity{0.f}, forward{0.f, 0.f, 1.f};
     float yawRate = 0.f;    // rad/s, to the right
     float pitchRate = 0.f;  // rad/s, nose up
@@ -60,7 +61,7 @@ class KeyboardDriver : public Component {
   glm::vec2 Aim(glm::vec2 from, int segment, int lastSeen, float distance) const;
   float TargetSpeed(glm::vec2 from, int segment, int lastSeen) const;  // m/s
   float SpeedFrom(int point) const;                                     // m/s
-  int Tap(float wantDeg, float kmh, float dt);  // the steering key this frame: -1, 0, 1
+  int Tap(float wantDeg, float kmh);  // the steering key this frame: -1, 0, 1
   void Decide(const Seen& then, float accel);
   void Press(int steer) const;
 

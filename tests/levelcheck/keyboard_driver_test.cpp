@@ -1,4 +1,5 @@
 #include "levelcheck_keyboard.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
@@ -56,10 +57,9 @@ TEST_F(KeyboardDriverTest, SeesTheRoadAheadUntilAWallOrTheDistanceHidesIt) {
   EXPECT_EQ(driver->farthestSeen(), 4);  // remembered
 }
 
-// Knocked sideways, it steers back no sooner than its reaction time, and only with the keys:
-// every input it gives is all or nothing.
+// Knocked sideways, it steers back no sooner than its reaction time, of real time also while a
+// cut-scene slows the game, and only with the keys: every input it gives is all or nothing.
 TEST_F(KeyboardDriverTest, ReactsAfterItsReactionTimeWithKeysOnly) {
-  Drive({{0, 0, 0}, {0, 0, 1000}}, {60, 60});
   auto keysOnly = [&] {
     const VehicleControls& c = car->controls;
     EXPECT_EQ(Input::Axis(inputs::SteerAxis), 0.f);
@@ -67,25 +67,35 @@ TEST_F(KeyboardDriverTest, ReactsAfterItsReactionTimeWithKeysOnly) {
     EXPECT_TRUE(c.throttle == 0.f || c.throttle == 1.f) << c.throttle;
     EXPECT_TRUE(c.brake == 0.f || c.brake == 1.f) << c.brake;
   };
-  ASSERT_TRUE(world.Until([&] {
-    keysOnly();
-    return car->gameObject()->position().z > 80.f;
-  }));
-  EXPECT_NEAR(car->speedKmh(), 60.f, 6.f);
-  EXPECT_LT(std::fabs(car->gameObject()->position().x), 0.5f);
+  for (float timeScale : {1.f, 0.1f}) {
+    SCOPED_TRACE(testing::Message() << "time scale " << timeScale);
+    Drive({{0, 0, 0}, {0, 0, 1000}}, {60, 60});
+    ASSERT_TRUE(world.Until([&] {
+      keysOnly();
+      return car->gameObject()->position().z > 80.f;
+    }));
+    EXPECT_NEAR(car->speedKmh(), 60.f, 6.f);
+    world.Frames(30);  // settled: no steering on a straight
+    EXPECT_LT(std::fabs(car->gameObject()->position().x), 0.5f);
 
-  world.Frames(30);  // settled: no steering on a straight
-  car->body().SetVelocity(car->body().velocity() + glm::vec3(-4.f, 0.f, 0.f));  // a knock to the left
-  int frames = 0;
-  ASSERT_TRUE(world.Until([&] {
-    keysOnly();
-    ++frames;
-    return Input::Held(inputs::SteerRight);
-  }, 120));
-  EXPECT_GE(frames / 60.f, driver->reactionTime);
-  EXPECT_LE(frames / 60.f, driver->reactionTime + driver->tapCycle + 0.05f);
-  world.Seconds(4);
-  EXPECT_LT(std::fabs(car->gameObject()->position().x), 1.5f);  // back on its line
+    Time::SetTimeScale(timeScale);
+    car->body().SetVelocity(car->body().velocity() + glm::vec3(-4.f, 0.f, 0.f));  // a knock to the left
+    int frames = 0;
+    ASSERT_TRUE(world.Until(
+        [&] {
+          keysOnly();
+          ++frames;
+          return Input::Held(inputs::SteerRight);
+        },
+        600));
+    EXPECT_GE(frames / 60.f, driver->reactionTime);
+    EXPECT_LE(frames / 60.f, driver->reactionTime + driver->tapCycle + 0.05f);
+    Time::SetTimeScale(1.f);
+    world.Seconds(4);
+    EXPECT_LT(std::fabs(car->gameObject()->position().x), 1.5f);  // back on its line
+    Destroy(car->gameObject());
+    world.Frames(1);
+  }
 }
 
 }  // namespace
