@@ -145,14 +145,14 @@ bool PathFrom(const Level& level, const GameObject& gate, std::vector<glm::vec3>
   return true;
 }
 
+// Times are seconds to the Finish, -1 where the drive did not get there.
 struct Row {
   std::string file;
   int LevelTime = 0;
-  std::vector<double> left;  // per car: seconds left from the spawn, or -1
-  // The keyboard's check, per car: the times to the Finish from the spawn (-1: not finished),
-  // its own and the autopilot's.
-  std::vector<double> keyboard, autopilot;
-  int gateDrives = 0, gateFinishes = 0;  // from the checkpoints, every car
+  std::vector<double> spawn;      // per car, from the spawn
+  std::vector<double> autopilot;  // the same by the autopilot, beside the keyboard's
+  std::vector<std::string> gates;
+  std::vector<std::vector<double>> fromGate;  // per gate, per car
   std::vector<std::string> faults;
 };
 
@@ -201,6 +201,8 @@ Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>
   }
   row.LevelTime = course.level->LevelTime;
   const size_t gates = course.gates.size();
+  for (const GameObject* gate : course.gates) row.gates.push_back(gate->name);
+  row.fromGate.assign(gates, std::vector<double>(cars.size(), -1));
   const bool keys = driver == Driver::Keyboard;
   const double spare = keys ? kKeyboardSpareShare : kSpareShare;
 
@@ -209,8 +211,7 @@ Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>
     const Level& level = *course.level;
     Drive d = DriveFrom(*course.engine, driver, cars[c], *level.SpawnPoint, level.autopilotPath, level.autopilotSpeeds,
                         level.LevelTime);
-    row.left.push_back(d.finishedAt < 0 ? -1 : level.LevelTime - d.finishedAt);
-    row.keyboard.push_back(d.finishedAt);
+    row.spawn.push_back(d.finishedAt);
     if (d.finishedAt < 0) row.faults.push_back(fmt::format("{} from the spawn: {}", cars[c], d.why));
     if (!keys && !d.knocked.empty()) row.faults.push_back(fmt::format("{} from the spawn: {}", cars[c], d.knocked));
     else if (c == 0 && d.finishedAt > (1.0 - spare) * level.LevelTime)
@@ -233,8 +234,7 @@ Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>
         continue;
       }
       Drive from = DriveFrom(*course.engine, driver, cars[c], gate, path, speeds, course.level->LevelTime);
-      ++row.gateDrives;
-      row.gateFinishes += from.finishedAt >= 0;
+      row.fromGate[i][c] = from.finishedAt;
       if (from.finishedAt < 0) row.faults.push_back(fmt::format("{} from {}: {}", cars[c], gate.name, from.why));
       if (!keys && !from.knocked.empty())
         row.faults.push_back(fmt::format("{} from {}: {}", cars[c], gate.name, from.knocked));
@@ -243,32 +243,49 @@ Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>
   return row;
 }
 
+std::string Seconds(double t) { return t < 0 ? std::string("--") : fmt::format("{:.1f}", t); }
+
 void PrintTimesLeft(const std::vector<Row>& rows, const std::vector<std::string>& cars) {
   fmt::print("time left (s) from the spawn, per level and car\n{:<14}{:>6}", "level", "time");
   for (const auto& car : cars) fmt::print("{:>8}", car);
   fmt::print("\n");
   for (const Row& row : rows) {
     fmt::print("{:<14}{:>6}", row.file, row.LevelTime);
-    for (double left : row.left) fmt::print("{:>8}", left < 0 ? std::string("--") : fmt::format("{:.1f}", left));
+    for (double t : row.spawn) fmt::print("{:>8}", Seconds(t < 0 ? t : row.LevelTime - t));
     fmt::print("\n");
   }
 }
 
-void PrintKeyboardTable(const std::vector<Row>& rows, const std::vector<std::string>& cars) {
+// Markdown, for docs/levels.md: the times from the spawn beside the autopilot's, with how many
+// drives from the checkpoints finished; then the times from each checkpoint.
+void PrintKeyboardTables(const std::vector<Row>& rows, const std::vector<std::string>& cars) {
+  auto header = [&](const char* first, bool counts) {
+    fmt::print("| {} |", first);
+    for (const auto& car : cars) fmt::print(" {} |", car);
+    fmt::print("{}\n|---|---:|", counts ? " from checkpoints |" : "");
+    for (size_t c = 0; c < cars.size() + counts; ++c) fmt::print("---:|");
+    fmt::print("\n");
+  };
   fmt::print("Seconds to the Finish from the spawn, keyboard driver (autopilot); -- did not finish\n\n");
-  fmt::print("| level | LevelTime |");
-  for (const auto& car : cars) fmt::print(" {} |", car);
-  fmt::print(" from checkpoints |\n|---|---:|");
-  for (size_t c = 0; c < cars.size(); ++c) fmt::print("---:|");
-  fmt::print("---:|\n");
-  auto time = [](double t) { return t < 0 ? std::string("--") : fmt::format("{:.1f}", t); };
+  header("level | LevelTime", true);
   for (const Row& row : rows) {
     fmt::print("| {} | {} |", row.file, row.LevelTime);
-    for (size_t c = 0; c < cars.size(); ++c)
-      fmt::print(" {} |", c < row.keyboard.size() ? fmt::format("{} ({})", time(row.keyboard[c]), time(row.autopilot[c]))
-                                                   : std::string("--"));
-    fmt::print(" {}/{} |\n", row.gateFinishes, row.gateDrives);
+    int drives = 0, finished = 0;
+    for (size_t c = 0; c < cars.size(); ++c) {
+      fmt::print(" {} |", c < row.spawn.size() ? fmt::format("{} ({})", Seconds(row.spawn[c]), Seconds(row.autopilot[c]))
+                                               : std::string("--"));
+      for (const auto& from : row.fromGate) drives += 1, finished += from[c] >= 0;
+    }
+    fmt::print(" {}/{} |\n", finished, drives);
   }
+  fmt::print("\nSeconds to the Finish from each checkpoint, keyboard driver\n\n");
+  header("level | checkpoint", false);
+  for (const Row& row : rows)
+    for (size_t i = 0; i < row.gates.size(); ++i) {
+      fmt::print("| {} | {} |", row.file, row.gates[i]);
+      for (double t : row.fromGate[i]) fmt::print(" {} |", Seconds(t));
+      fmt::print("\n");
+    }
   fmt::print("\n");
 }
 
@@ -304,7 +321,7 @@ int main(int argc, char** argv) {
 
   std::vector<Row> rows;
   for (const auto& file : files) rows.push_back(CheckLevel(file, cars, driver));
-  if (driver == Driver::Keyboard) PrintKeyboardTable(rows, cars);
+  if (driver == Driver::Keyboard) PrintKeyboardTables(rows, cars);
   else PrintTimesLeft(rows, cars);
   int faults = 0;
   for (const Row& row : rows) faults += static_cast<int>(row.faults.size());
