@@ -454,16 +454,24 @@ TEST_F(VehicleTest, GroundedOnTheRoadButNotInTheAir) {
   EXPECT_TRUE(car->AllTyresGrounded());
 }
 
+// Also with a pedal held all through the jump, as players do.
 TEST_F(VehicleTest, LandsAJumpOnItsWheels) {
-  VehicleController* car = Spawn("car_3");
-  car->body().Teleport({0, 6, 0}, glm::angleAxis(glm::radians(20.f), glm::vec3(1, 0, 0)));  // nose down
-  car->body().SetVelocity({0, 0, 20});
-  car->body().SetAngularVelocity({2.f, 0, 1.f});
-  ASSERT_TRUE(world.Until([&] { return car->GroundedWheelCount() == 4; }, 300));
-  world.Seconds(3);
-  EXPECT_GT(car->gameObject()->up().y, 0.99f);
-  EXPECT_NEAR(car->gameObject()->position().y, -0.07f, 0.05f);
-  EXPECT_LT(std::fabs(car->body().velocity().y), 0.3f);  // settled, not bouncing
+  for (std::string_view pedal : {std::string_view(), inputs::Throttle, inputs::Brake}) {
+    SCOPED_TRACE(pedal);
+    VehicleController* car = Spawn("car_3");
+    car->body().Teleport({0, 6, 0}, glm::angleAxis(glm::radians(20.f), glm::vec3(1, 0, 0)));  // nose down
+    car->body().SetVelocity({0, 0, 20});
+    car->body().SetAngularVelocity({2.f, 0, 1.f});
+    if (!pedal.empty()) Hold(pedal);
+    ASSERT_TRUE(world.Until([&] { return car->GroundedWheelCount() == 4; }, 300));
+    Input::ClearSource(kTest);
+    world.Seconds(3);
+    EXPECT_GT(car->gameObject()->up().y, 0.99f);
+    EXPECT_NEAR(car->gameObject()->position().y, -0.07f, 0.05f);
+    EXPECT_LT(std::fabs(car->body().velocity().y), 0.3f);  // settled, not bouncing
+    Destroy(car->gameObject());
+    world.Frames(1);
+  }
 }
 
 TEST_F(VehicleTest, AutopilotFollowsATurnAndStopsAtTheEnd) {
