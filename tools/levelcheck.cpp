@@ -272,8 +272,11 @@ void PrintKeyboardTables(const std::vector<Row>& rows, const std::vector<std::st
     fmt::print("| {} | {} |", row.file, row.LevelTime);
     int drives = 0, finished = 0;
     for (size_t c = 0; c < cars.size(); ++c) {
-      fmt::print(" {} |", c < row.spawn.size() ? fmt::format("{} ({})", Seconds(row.spawn[c]), Seconds(row.autopilot[c]))
-                                               : std::string("--"));
+      if (c >= row.spawn.size()) {  // an invalid file: no drives
+        fmt::print(" -- |");
+        continue;
+      }
+      fmt::print(" {} ({}) |", Seconds(row.spawn[c]), Seconds(row.autopilot[c]));
       for (const auto& from : row.fromGate) drives += 1, finished += from[c] >= 0;
     }
     fmt::print(" {}/{} |\n", finished, drives);

@@ -79,7 +79,8 @@ void KeyboardDriver::Update() {
   const Seen& a = seen_[then];
   const Seen& b = seen_.front();
   double span = a.gameTime - b.gameTime;
-  float accel = span > 0.0 && !a.airborne ? glm::dot(a.velocity - b.velocity, a.forward) / static_cast<float>(span) : 0.f;
+  float accel = 0.f;
+  if (span > 0.0 && !a.airborne) accel = glm::dot(a.velocity - b.velocity, a.forward) / static_cast<float>(span);
   Decide(a, accel);
 }
 

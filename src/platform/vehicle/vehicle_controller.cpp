@@ -200,7 +200,8 @@ void VehicleController::ReadControls(float dt) {
   handbrake_ = controls.handbrake;
   boost_ = controls.boost;
   throttle_ = throttleHook ? throttleHook(*this, thr) : thr;
-  steer_ = EaseSteer(*settings, steer_, str, controls.steerDigital && !holdFullRightSteering, std::fabs(speedKmh()), dt);
+  bool digital = controls.steerDigital && !holdFullRightSteering;
+  steer_ = EaseSteer(*settings, steer_, str, digital, std::fabs(speedKmh()), dt);
 }
 
 float VehicleController::LockDegrees(const CarTemplate& t, float kmh, bool digital) {
