@@ -95,9 +95,7 @@ void Autopilot::FixedUpdate() {
   const CarTemplate& t = *car_->settings;
   float wheelbase = std::fabs(t.wheels[0].position.z - t.wheels[2].position.z);
   float wheelAngle = std::atan(2.f * wheelbase * std::sin(alpha) / lookAhead);
-  float kmh = std::fabs(speed) * 3.6f;
-  float lock = t.steering.lockDegrees + (t.steering.highSpeedLockDegrees - t.steering.lockDegrees) *
-                                            std::clamp(kmh / t.steering.falloffKmh, 0.f, 1.f);
+  float lock = VehicleController::LockDegrees(t, std::fabs(speed) * 3.6f, false);
   float steer = std::clamp(wheelAngle / glm::radians(lock), -1.f, 1.f);
 
   float want = finished_ || atEnd ? 0.f : TargetSpeed(pos);

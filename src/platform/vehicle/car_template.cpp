@@ -14,6 +14,11 @@ float Ranged(const ContentReader& r, std::string_view key, float lo, float hi) {
   return v;
 }
 
+// An optional field: `def` when absent.
+float Ranged(const ContentReader& r, std::string_view key, float lo, float hi, float def) {
+  return r.Has(key) ? Ranged(r, key, lo, hi) : def;
+}
+
 // [0, 0, 0] when absent; every coordinate within ±limit.
 glm::vec3 Vec(const ContentReader& r, std::string_view key, float limit) {
   auto v = r.Vec3(key, {0, 0, 0});
@@ -143,6 +148,15 @@ std::shared_ptr<CarTemplate> VehicleTemplates::Parse(const ContentReader& r, std
   t->steering.lockDegrees = Ranged(st, "lockDegrees", 5, 60);
   t->steering.highSpeedLockDegrees = Ranged(st, "highSpeedLockDegrees", 1, t->steering.lockDegrees);
   t->steering.falloffKmh = Ranged(st, "falloffKmh", 10, 400);
+  t->steering.digitalGrip = Ranged(st, "digitalGrip", 0.1f, 2.f, t->steering.digitalGrip);
+  t->steering.digitalRate = Ranged(st, "digitalRate", 0.5f, 20.f, t->steering.digitalRate);
+  t->steering.digitalRateAtSpeed = Ranged(st, "digitalRateAtSpeed", 0.2f, 20.f, t->steering.digitalRateAtSpeed);
+  if (r.Has("air")) {
+    ContentReader air = r.Child("air");
+    t->air.pitchAcceleration = Ranged(air, "pitchAcceleration", 0, 2000, t->air.pitchAcceleration);
+    t->air.yawAcceleration = Ranged(air, "yawAcceleration", 0, 2000, t->air.yawAcceleration);
+    t->air.maxRate = Ranged(air, "maxRate", 0, 360, t->air.maxRate);
+  }
 
   ContentReader a = r.Child("aero");
   t->aero.drag = Ranged(a, "drag", 0, 10);

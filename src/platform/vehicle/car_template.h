@@ -83,7 +83,22 @@ struct CarTemplate : Resource {
   } brakes{};
   struct {
     float lockDegrees, highSpeedLockDegrees, falloffKmh;  // lock eases down to falloffKmh
+    // Keys steer all or nothing, so they have their own lock and ramp (optional fields): a
+    // held key turns as tightly as digitalGrip of the tyres' grip holds (never past the lock),
+    // and turns the wheel in at digitalRate of that lock per second at rest, easing to
+    // digitalRateAtSpeed at falloffKmh. A tap is a small correction, a held key a steady turn.
+    float digitalGrip = 0.9f;
+    float digitalRate = 3.5f;
+    float digitalRateAtSpeed = 1.5f;
   } steering{};
+  // With no wheel on the ground (optional block): the throttle dips the nose and the brake
+  // lifts it, steering turns the car, in degrees/s² of spin, while the spin about that axis is
+  // below maxRate degrees/s.
+  struct {
+    float pitchAcceleration = 90.f;
+    float yawAcceleration = 60.f;
+    float maxRate = 90.f;
+  } air{};
   struct {
     float drag;       // N per (m/s)²
     float downforce;  // N per (m/s)², while on the ground

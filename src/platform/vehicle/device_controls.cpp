@@ -21,12 +21,13 @@ void DeviceControls::FixedUpdate() {
   writing_ = true;
   VehicleControls c;
   if (car_->allowControl) {
-    float axis = Input::Axis(inputs::ThrottleAxis);
-    c.throttle = std::max(Input::Held(inputs::Throttle) ? 1.f : 0.f, std::max(0.f, axis));
-    c.brake = std::max(Input::Held(inputs::Brake) ? 1.f : 0.f, std::max(0.f, -axis));
-    c.steer = std::clamp(Input::Axis(inputs::SteerAxis) + (Input::Held(inputs::SteerRight) ? 1.f : 0.f) -
-                             (Input::Held(inputs::SteerLeft) ? 1.f : 0.f),
-                         -1.f, 1.f);
+    float pedals = Input::Axis(inputs::ThrottleAxis);
+    c.throttle = std::max(Input::Held(inputs::Throttle) ? 1.f : 0.f, std::max(0.f, pedals));
+    c.brake = std::max(Input::Held(inputs::Brake) ? 1.f : 0.f, std::max(0.f, -pedals));
+    float axis = Input::Axis(inputs::SteerAxis);
+    float keys = (Input::Held(inputs::SteerRight) ? 1.f : 0.f) - (Input::Held(inputs::SteerLeft) ? 1.f : 0.f);
+    c.steer = std::clamp(axis + keys, -1.f, 1.f);
+    c.steerDigital = axis == 0.f && keys != 0.f;  // a stick, wheel or tilt in use keeps it analog
     c.handbrake = Input::Held(inputs::Handbrake);
     c.boost = Input::Held(inputs::Boost) ? 1.f : 0.f;
   }

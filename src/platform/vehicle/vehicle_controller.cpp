@@ -224,9 +224,34 @@ void VehicleController::ReadControls(float dt) {
   handbrake_ = controls.handbrake;
   boost_ = controls.boost;
   throttle_ = throttleHook ? throttleHook(*this, thr) : thr;
-  // Keys steer all or nothing; the wheel turns in over a fraction of a second and comes back faster.
-  bool returning = std::fabs(str) < std::fabs(steer_) || str * steer_ < 0.f;
-  steer_ = MoveTowards(steer_, str, (returning ? 6.f : 3.5f) * dt);
+  bool digital = controls.steerDigital && !holdFullRightSteering;
+  steer_ = EaseSteer(*settings, steer_, str, digital, std::fabs(speedKmh()), dt);
+}
+
+float VehicleController::LockDegrees(const CarTemplate& t, float kmh, bool digital) {
+  const auto& s = t.steering;
+  float lock = s.lockDegrees + (s.highSpeedLockDegrees - s.lockDegrees) * std::clamp(kmh / s.falloffKmh, 0.f, 1.f);
+  if (!digital) return lock;
+  // A held key asks for the turn the tyres can hold at this speed: digitalGrip of their grip.
+  float v = kmh / 3.6f;
+  float wheelbase = std::fabs(t.wheels[0].position.z - t.wheels[2].position.z);
+  float grip = wheelbase * s.digitalGrip * t.tyres.frictionSlip * -kGravity.y;
+  return v <= 0.f ? lock : std::min(lock, glm::degrees(std::atan(grip / (v * v))));
+}
+
+float VehicleController::EaseSteer(const CarTemplate& t, float steer, float input, bool digital, float kmh,
+                                   float dt) {
+  // The wheel turns in over a fraction of a second and comes back faster.
+  float target = input, in = 3.5f;
+  if (digital) {
+    float share = LockDegrees(t, kmh, true) / LockDegrees(t, kmh, false);
+    float f = std::clamp(kmh / t.steering.falloffKmh, 0.f, 1.f);
+    target = input * share;
+    in = (t.steering.digitalRate + (t.steering.digitalRateAtSpeed - t.steering.digitalRate) * f) * share;
+    if (target * steer < 0.f) target = 0.f;  // the other key: back to the middle first
+  }
+  bool returning = std::fabs(target) < std::fabs(steer) || target * steer < 0.f;
+  return MoveTowards(steer, target, (returning ? 6.f : in) * dt);
 }
 
 float VehicleController::EngineTorque(float rpm) const {
@@ -325,8 +350,7 @@ void VehicleController::Drive(float dt) {
     v.getWheelInfo(i).m_frictionSlip = t.tyres.frictionSlip * (handbraking ? t.tyres.handbrakeGrip : 1.f);
   }
 
-  float lockDeg = t.steering.lockDegrees +
-                  (t.steering.highSpeedLockDegrees - t.steering.lockDegrees) * std::clamp(kmh / t.steering.falloffKmh, 0.f, 1.f);
+  float lockDeg = LockDegrees(t, kmh, false);
   for (int i = 0; i < 4; ++i)
     if (t.wheels[i].steer) v.setSteeringValue(glm::radians(lockDeg) * steer_, i);
 
@@ -370,6 +394,7 @@ void VehicleController::Assist(float dt) {
     if (spin > kMaxAirSpin) body_->SetAngularVelocity(w * (kMaxAirSpin / spin));
     glm::vec3 tiltSpin = w - kUp * glm::dot(w, kUp);
     body_->AddTorque(glm::cross(up, kUp) * kAirRighting - tiltSpin * kAirTiltDamping, ForceMode::Acceleration);
+    AirControl();
   }
 
   // Stuck on its roof or side: put it back on its wheels where it lies.
@@ -380,6 +405,18 @@ void VehicleController::Assist(float dt) {
     float yaw = std::atan2(f.x, f.z);
     body_->Teleport(gameObject()->position() + kUp * 1.f, glm::angleAxis(yaw, kUp));
   }
+}
+
+// Enough say in the air to line up a landing, not to fly: each push stops at maxRate.
+void VehicleController::AirControl() {
+  const auto& air = settings->air;
+  glm::vec3 w = body_->angularVelocity();
+  auto push = [&](glm::vec3 axis, float input, float accelDeg) {
+    if (input == 0.f || glm::dot(w, axis) * (input > 0.f ? 1.f : -1.f) >= glm::radians(air.maxRate)) return;
+    body_->AddTorque(axis * input * glm::radians(accelDeg), ForceMode::Acceleration);
+  };
+  push(gameObject()->right(), throttle_ - brake_, air.pitchAcceleration);  // about +X the nose dips
+  push(gameObject()->up(), steerTarget_, air.yawAcceleration);
 }
 
 glm::vec3 VehicleController::GroundVelocity() const {

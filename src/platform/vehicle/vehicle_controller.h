@@ -28,6 +28,7 @@ struct VehicleControls {
   float steer = 0.f;     // -1 left .. 1 right
   bool handbrake = false;
   float boost = 0.f;     // boosting while above 0
+  bool steerDigital = false;  // steer is on/off (keys, buttons): it gets the keys' lock and ramp
 };
 
 class VehicleController : public Component {
@@ -91,6 +92,12 @@ class VehicleController : public Component {
   float boostInput() const { return boost_; }
   float skid() const { return skid_; }    // 0 gripping .. 1 sliding
 
+  // The front wheels' lock at a speed, in degrees, for analog steering or for keys.
+  static float LockDegrees(const CarTemplate& t, float kmh, bool digital);
+  // The eased steer one step of dt later, as a fraction of the analog lock, for a steer input
+  // held at that speed.
+  static float EaseSteer(const CarTemplate& t, float steer, float input, bool digital, float kmh, float dt);
+
   Rigidbody& body() const { return *body_; }
   GameObject* model() const { return model_; }  // drawn at the interpolated pose
   GameObject* soundObject() const { return soundObject_; }
@@ -113,6 +120,7 @@ class VehicleController : public Component {
   void ReadControls(float dt);
   void Drive(float dt);
   void Assist(float dt);
+  void AirControl();
   float EngineTorque(float rpm) const;
   void PlaceWheels();
 

@@ -68,6 +68,8 @@ TEST_F(CarTemplateTest, MalformedTemplatesNameTheFileAndTheField) {
       {"/engine/torqueCurve/2/rpm", 100, "field 'engine.torqueCurve[2].rpm': must rise"},
       {"/suspension/stiffness", -1, "field 'suspension.stiffness'"},
       {"/steering/highSpeedLockDegrees", 80, "field 'steering.highSpeedLockDegrees'"},
+      {"/steering/digitalGrip", 3, "field 'steering.digitalGrip': must be between"},  // optional, still checked
+      {"/air/maxRate", -5, "field 'air.maxRate': must be between"},
   };
   for (const Case& c : cases) {
     nlohmann::json car = Starter();

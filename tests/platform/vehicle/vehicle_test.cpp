@@ -1,6 +1,7 @@
 #include "platform/audio/source/audio_source.h"
 #include "platform/input/input.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/prefs.h"
 #include "platform/vehicle/autopilot.h"
@@ -34,8 +35,8 @@ class VehicleTest : public ::testing::Test {
     road->AddComponent<BoxCollider>()->size = {400.f, 1.f, 4000.f};
   }
   void TearDown() override { Input::ClearSource(kTest); }
-  VehicleController* Spawn(const std::string& name = "car_0", glm::vec3 at = {0.f, 0.f, 0.f}) {
-    GameObject* g = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), true, true, true);
+  VehicleController* Spawn(const std::string& name = "car_0", glm::vec3 at = {0.f, 0.f, 0.f}, bool registered = true) {
+    GameObject* g = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), registered, true, true);
     EXPECT_NE(g, nullptr);
     world.Seconds(1);  // settle on the suspension
     return g->GetComponent<VehicleController>();
@@ -90,6 +91,114 @@ TEST_F(VehicleTest, SteersTheWayAskedAndLessAtSpeed) {
   auto axle = [&](int wheel) { return car->wheelObjects()[wheel]->localRotation * glm::vec3(1, 0, 0); };
   EXPECT_GT(axle(0).z, 0.05f);  // the front wheels turn left...
   EXPECT_NEAR(axle(2).z, 0.f, 1e-6f);  // ...the rear ones don't
+}
+
+// The front wheels' angle, degrees, positive to the right.
+float WheelAngle(const VehicleController& car) {
+  glm::vec3 axle = car.wheelObjects()[0]->localRotation * glm::vec3(1, 0, 0);
+  return glm::degrees(std::atan2(-axle.z, axle.x));
+}
+
+// A key tapped at speed is a small correction and a held one a steady turn the tyres hold,
+// while the stick turns the wheels as it always has: in at 3.5 locks a second.
+TEST_F(VehicleTest, KeysSteerGentlyAtSpeedWhileTheStickKeepsItsRamp) {
+  struct Case {
+    float kmh;
+    bool key;
+    float hold;  // s
+    float lo, hi;  // degrees
+  } cases[] = {
+      {0, true, 0.5f, 37.5f, 38.f},  // parking: a key is full lock, as the stick
+      {0, false, 0.5f, 37.5f, 38.f},
+      {90, true, 0.1f, 0.2f, 1.2f},  // a tap
+      {90, false, 0.1f, 6.f, 6.7f},  // 0.35 of the lock at 90 km/h
+      {90, true, 1.5f, 2.f, 5.f},    // held
+      {40, true, 0.1f, 3.f, 7.f},
+      {40, true, 1.5f, 15.f, 25.f},  // short of the stick's 29°: no more than the tyres hold
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kmh << " km/h, " << (c.key ? "key" : "stick") << " for " << c.hold << " s");
+    VehicleController* car = Spawn();
+    car->body().SetVelocity({0.f, 0.f, c.kmh / 3.6f});
+    if (c.key) Hold(inputs::SteerRight);
+    else Input::SetAxis(kTest, inputs::SteerAxis, 1.f);
+    float yaw = Yaw(car->gameObject());
+    world.Seconds(c.hold);
+    EXPECT_GE(WheelAngle(*car), c.lo);
+    EXPECT_LE(WheelAngle(*car), c.hi);
+    if (c.key && c.hold > 1.f && c.kmh > 0.f) {
+      // A steady turn: the nose follows at most of the grip the key asks for.
+      float rate = (Yaw(car->gameObject()) - yaw) / c.hold;
+      EXPECT_GT(rate * c.kmh / 3.6f, 0.5f * -kGravity.y) << "lateral m/s²";
+    }
+    Input::ClearSource(kTest);
+    Destroy(car->gameObject());
+    world.Frames(1);
+  }
+}
+
+// The same car without its say in the air, beside it: pitch and yaw differ only off the ground.
+// Neither is the player's, so the controls the test writes stay.
+class AirControlTest : public VehicleTest {
+ protected:
+  VehicleController *free = nullptr, *plain = nullptr;
+  void SpawnPair(float height, glm::vec3 velocity) {
+    free = Spawn("car_0", {0.f, 0.f, 0.f}, false);
+    plain = Spawn("car_0", {8.f, 0.f, 0.f}, false);
+    auto t = std::make_shared<CarTemplate>(*plain->settings);
+    t->air.pitchAcceleration = t->air.yawAcceleration = 0.f;
+    plain->settings = t;
+    for (VehicleController* car : {free, plain}) {
+      car->body().Teleport(car->gameObject()->position() + glm::vec3(0.f, height, 0.f), glm::quat(1, 0, 0, 0));
+      car->body().SetVelocity(velocity);
+      car->body().SetAngularVelocity({0, 0, 0});
+    }
+  }
+  void Controls(VehicleControls c) { free->controls = plain->controls = c; }
+  // Nose up, degrees.
+  static float Pitch(const VehicleController* car) { return glm::degrees(std::asin(car->gameObject()->forward().y)); }
+};
+
+TEST_F(AirControlTest, PedalsPitchAndSteeringTurnsInTheAirWithinTheCarsRate) {
+  struct Case {
+    VehicleControls controls;
+    float pitch, yaw;  // the sign of the difference from the plain car
+  } cases[] = {
+      {{.brake = 1.f}, 1.f, 0.f},
+      {{.throttle = 1.f}, -1.f, 0.f},
+      {{.steer = 1.f, .steerDigital = true}, 0.f, 1.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw);
+    SpawnPair(30.f, {0.f, 5.f, 20.f});
+    Controls(c.controls);
+    float fastest = 0.f;
+    world.Until(
+        [&] {
+          glm::vec3 w = free->body().angularVelocity();
+          fastest = std::max({fastest, std::fabs(glm::dot(w, free->gameObject()->right())),
+                              std::fabs(glm::dot(w, free->gameObject()->up()))});
+          return false;
+        },
+        48);
+    ASSERT_EQ(free->GroundedWheelCount(), 0);
+    float pitch = Pitch(free) - Pitch(plain), yaw = glm::degrees(Yaw(free->gameObject()) - Yaw(plain->gameObject()));
+    EXPECT_GT(pitch * c.pitch, c.pitch != 0.f ? 10.f : -0.5f) << pitch;
+    EXPECT_GT(yaw * c.yaw, c.yaw != 0.f ? 10.f : -0.5f) << yaw;
+    EXPECT_LE(fastest, glm::radians(free->settings->air.maxRate) * 1.05f);
+    Destroy(free->gameObject());
+    Destroy(plain->gameObject());
+    world.Frames(1);
+  }
+}
+
+TEST_F(AirControlTest, NoSayOnTheGround) {
+  SpawnPair(0.f, {0.f, 0.f, 15.f});
+  Controls({.throttle = 1.f, .steer = 1.f, .steerDigital = true});
+  world.Seconds(1.5);
+  ASSERT_EQ(free->GroundedWheelCount(), 4);
+  EXPECT_NEAR(Pitch(free), Pitch(plain), 0.05f);
+  EXPECT_NEAR(Yaw(free->gameObject()), Yaw(plain->gameObject()), 1e-3f);
 }
 
 TEST_F(VehicleTest, HoldFlagsOverrideThePlayer) {
@@ -345,16 +454,24 @@ TEST_F(VehicleTest, GroundedOnTheRoadButNotInTheAir) {
   EXPECT_TRUE(car->AllTyresGrounded());
 }
 
+// Also with a pedal held all through the jump, as players do.
 TEST_F(VehicleTest, LandsAJumpOnItsWheels) {
-  VehicleController* car = Spawn("car_3");
-  car->body().Teleport({0, 6, 0}, glm::angleAxis(glm::radians(20.f), glm::vec3(1, 0, 0)));  // nose down
-  car->body().SetVelocity({0, 0, 20});
-  car->body().SetAngularVelocity({2.f, 0, 1.f});
-  ASSERT_TRUE(world.Until([&] { return car->GroundedWheelCount() == 4; }, 300));
-  world.Seconds(3);
-  EXPECT_GT(car->gameObject()->up().y, 0.99f);
-  EXPECT_NEAR(car->gameObject()->position().y, -0.07f, 0.05f);
-  EXPECT_LT(std::fabs(car->body().velocity().y), 0.3f);  // settled, not bouncing
+  for (std::string_view pedal : {std::string_view(), inputs::Throttle, inputs::Brake}) {
+    SCOPED_TRACE(pedal);
+    VehicleController* car = Spawn("car_3");
+    car->body().Teleport({0, 6, 0}, glm::angleAxis(glm::radians(20.f), glm::vec3(1, 0, 0)));  // nose down
+    car->body().SetVelocity({0, 0, 20});
+    car->body().SetAngularVelocity({2.f, 0, 1.f});
+    if (!pedal.empty()) Hold(pedal);
+    ASSERT_TRUE(world.Until([&] { return car->GroundedWheelCount() == 4; }, 300));
+    Input::ClearSource(kTest);
+    world.Seconds(3);
+    EXPECT_GT(car->gameObject()->up().y, 0.99f);
+    EXPECT_NEAR(car->gameObject()->position().y, -0.07f, 0.05f);
+    EXPECT_LT(std::fabs(car->body().velocity().y), 0.3f);  // settled, not bouncing
+    Destroy(car->gameObject());
+    world.Frames(1);
+  }
 }
 
 TEST_F(VehicleTest, AutopilotFollowsATurnAndStopsAtTheEnd) {
