@@ -103,6 +103,8 @@ void Autopilot::FixedUpdate() {
   float throttle = error > 0.f ? std::clamp(error * 0.5f, 0.f, 1.f) : 0.f;
   // Brakes only while rolling forward: at a standstill the brake pedal would reverse.
   float brake = error < -0.5f && speed > 0.6f ? std::clamp(-error * 0.4f, 0.f, 1.f) : 0.f;
+  // In the air the pedals and the wheel turn the car: off them, it lands as it took off.
+  if (car_->GroundedWheelCount() == 0) throttle = brake = steer = 0.f;
   car_->controls = {.throttle = throttle, .brake = brake, .steer = steer, .handbrake = handbrake, .boost = boost};
 }
 

@@ -95,8 +95,8 @@ struct CarTemplate : Resource {
   // lifts it, steering turns the car, in degrees/s² of spin, while the spin about that axis is
   // below maxRate degrees/s.
   struct {
-    float pitchAcceleration = 90.f;
-    float yawAcceleration = 60.f;
+    float pitchAcceleration = 45.f;
+    float yawAcceleration = 40.f;
     float maxRate = 90.f;
   } air{};
   struct {

@@ -183,8 +183,8 @@ TEST_F(AirControlTest, PedalsPitchAndSteeringTurnsInTheAirWithinTheCarsRate) {
         48);
     ASSERT_EQ(free->GroundedWheelCount(), 0);
     float pitch = Pitch(free) - Pitch(plain), yaw = glm::degrees(Yaw(free->gameObject()) - Yaw(plain->gameObject()));
-    EXPECT_GT(pitch * c.pitch, c.pitch != 0.f ? 10.f : -0.5f) << pitch;
-    EXPECT_GT(yaw * c.yaw, c.yaw != 0.f ? 10.f : -0.5f) << yaw;
+    EXPECT_GT(pitch * c.pitch, c.pitch != 0.f ? 5.f : -0.5f) << pitch;
+    EXPECT_GT(yaw * c.yaw, c.yaw != 0.f ? 5.f : -0.5f) << yaw;
     EXPECT_LE(fastest, glm::radians(free->settings->air.maxRate) * 1.05f);
     Destroy(free->gameObject());
     Destroy(plain->gameObject());
