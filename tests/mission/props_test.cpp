@@ -147,6 +147,40 @@ TEST_F(PropsTest, APauseDuringTheCutSceneStaysPausedAndTheCutSceneGoesOnAfter) {
   EXPECT_EQ(Time::timeScale(), 1.f);
 }
 
+// Leaving from a pause begun in the cut-scene's slow motion, by a restart and then to the menu:
+// the switch runs at full speed from its first frame (the loading screen holds its 5 s, not
+// 50), and so does whatever comes after it.
+TEST_F(PropsTest, LeavingDuringTheCutSceneEndsItsSlowMotionForGood) {
+  Start();
+  auto leaveFromTheCutScene = [&](bool toTheMenu) {
+    Put({0.f, 0.f, 14.f});
+    ASSERT_TRUE(world.Until([] { return Time::timeScale() == CutScene::kSlowMotion; }, 120));
+    world.Seconds(1.0);
+    gp->Pause();
+    world.Frames(2);
+    toTheMenu ? gp->MainMenu() : gp->Restart();
+    const double from = Time::unscaledTime();
+    bool slowed = false;
+    ASSERT_TRUE(world.Until([&] {
+      slowed |= Time::timeScale() != 1.f;
+      return !LoadingManager::Instance->switching();
+    }, 60 * 60));
+    EXPECT_FALSE(slowed) << "the time scale left 1 during the switch";
+    EXPECT_NEAR(Time::unscaledTime() - from, 5.0, 0.5) << "the loading screen's hold";
+  };
+
+  leaveFromTheCutScene(false);
+  ASSERT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 600));
+  EXPECT_EQ(Time::timeScale(), 1.f);
+  gp = Gameplay::Instance.get();
+  car = gp->playerCar.get();
+
+  leaveFromTheCutScene(true);
+  ASSERT_TRUE(SceneLoader::GetSceneByBuildIndex(2));
+  world.Seconds(3.0);
+  EXPECT_EQ(Time::timeScale(), 1.f) << "the menu runs at full speed";
+}
+
 // The crate is a body the car pushes, and it sounds when the car runs into it.
 TEST_F(PropsTest, TheCarPushesTheCrateAndItSounds) {
   Start();
