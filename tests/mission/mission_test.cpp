@@ -2,10 +2,12 @@
 // (tests/levels) for what a scenario script can't reach, such as a respawn bought by an ad.
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
+#include "mission/mission_car.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -97,6 +99,46 @@ TEST_F(MissionTest, ANoLivesFailureHoldsTheClockUntilARespawnByAd) {
   EXPECT_TRUE(FailedPanel()->activeSelf());
   EXPECT_EQ(Reason(), "TImes Up");
 }
+
+// Once the mission is over, finished or failed, the level's volumes leave the car alone: no
+// life lost, no crash, no trip back to a checkpoint and no driving panel over the end panels.
+struct VolumeAfterTheEnd {
+  const char* what;
+  int mission;
+  float volumeZ;  // where the level has its hurdle or respawner
+  bool finished;  // else failed
+};
+void PrintTo(const VolumeAfterTheEnd& c, std::ostream* os) { *os << c.what; }
+
+class VolumesAfterTheEndTest : public MissionTest, public ::testing::WithParamInterface<VolumeAfterTheEnd> {};
+
+TEST_P(VolumesAfterTheEndTest, DoNothing) {
+  const VolumeAfterTheEnd& c = GetParam();
+  Start(c.mission);
+  VehicleController* car = gp->playerCar.get();
+  if (c.finished) {
+    PlaceCar(*car, {0.f, 0.f, 196.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    car->body().SetVelocity({0.f, 0.f, 8.f});
+    ASSERT_TRUE(world.Until([&] { return gp->missionCompleted; }, 120));
+  } else {
+    gp->RemainingLives(0);
+    gp->RespawnPlayer();
+    ASSERT_TRUE(world.Until([] { return FailedPanel()->activeSelf(); }, 60));
+  }
+  const int lives = gp->RemainingLives();
+  PlaceCar(*car, {0.f, 0.f, c.volumeZ}, glm::quat(1.f, 0.f, 0.f, 0.f));
+  world.Seconds(5);
+  EXPECT_EQ(gp->RemainingLives(), lives);
+  EXPECT_FALSE(car->GetComponent<CarCrash>()->IsCarDestroyed);
+  EXPECT_NEAR(car->gameObject()->position().z, c.volumeZ, 2.f) << "not taken back to a checkpoint";
+  EXPECT_FALSE(gp->MainPanel->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, VolumesAfterTheEndTest,
+                         ::testing::Values(VolumeAfterTheEnd{"HurdleAfterTheFinish", 2, 40.f, true},
+                                           VolumeAfterTheEnd{"RespawnerAfterTheFinish", 3, 24.f, true},
+                                           VolumeAfterTheEnd{"RespawnerAfterAFailure", 3, 24.f, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The shipped levels: the third is the night one. Its car drives with lamps on its front and a
 // pool of light on the road ahead; a day level's car has neither.
