@@ -71,34 +71,50 @@ class MissionTest : public ::testing::Test {
   Gameplay* gp = nullptr;
 };
 
-// A loss with no life left fails the mission while the clock runs (lives are only at 0 after a
-// respawn by ad). The clock then holds under the open panel, and a respawn bought from it lets
-// the clock run on to its own failure.
-TEST_F(MissionTest, ANoLivesFailureHoldsTheClockUntilARespawnByAd) {
-  Start(4);  // LevelTime 5
-  world.Seconds(2.5);
-  ASSERT_EQ(Label(), "0:03");
-  gp->RemainingLives(0);
-  gp->RespawnPlayer();
-  world.Seconds(1);
-  ASSERT_TRUE(FailedPanel()->activeSelf());
-  EXPECT_EQ(Reason(), "No Lives");
+// A continue paid with a video is a fair chance: back at its checkpoint with at least 15 s on
+// the clock, or the time it had if that is more, and the clock still fails the mission at 0.
+// Until then the failure panel holds the clock.
+struct ContinueAfterAFailure {
+  const char* what;
+  int mission;
+  const char* failAt;  // the label when the mission fails
+  bool timeUp;         // else no lives
+  int secondsAfter;    // on the clock after the continue
+};
+void PrintTo(const ContinueAfterAFailure& c, std::ostream* os) { *os << c.what; }
 
+class ContinueTest : public MissionTest, public ::testing::WithParamInterface<ContinueAfterAFailure> {};
+
+TEST_P(ContinueTest, GivesAFairChanceUnderTheTimeLimit) {
+  const ContinueAfterAFailure& c = GetParam();
+  Start(c.mission);
+  ASSERT_TRUE(world.Until([&] { return Label() == c.failAt; }, 120 * 60));
+  if (!c.timeUp) {
+    gp->RemainingLives(0);
+    gp->RespawnPlayer();
+  }
+  ASSERT_TRUE(world.Until([] { return FailedPanel()->activeSelf(); }, 60));
+  EXPECT_EQ(Reason(), c.timeUp ? "TImes Up" : "No Lives");
   world.Seconds(10);
-  EXPECT_EQ(Reason(), "No Lives");
-  EXPECT_EQ(Label(), "0:03");
-  EXPECT_FALSE(gp->MainPanel->activeSelf());
+  EXPECT_EQ(Label(), c.failAt) << "held under the panel";
 
   gp->OnRespawnAdComplete();
   world.Seconds(0.5);
   EXPECT_FALSE(FailedPanel()->activeSelf());
   EXPECT_TRUE(gp->MainPanel->activeSelf());
-  EXPECT_EQ(Label(), "0:02");  // over a second has passed since the last drop: it drops at once
-  world.Seconds(2);
+  EXPECT_EQ(Label(), Gameplay::MinutesSeconds(static_cast<float>(c.secondsAfter)));
+  world.Seconds(c.secondsAfter - 1.0);
+  EXPECT_FALSE(FailedPanel()->activeSelf()) << "not before its time";
+  EXPECT_TRUE(world.Until([] { return FailedPanel()->activeSelf(); }, 2 * 60));
   EXPECT_EQ(Label(), "0:00");
-  EXPECT_TRUE(FailedPanel()->activeSelf());
   EXPECT_EQ(Reason(), "TImes Up");
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, ContinueTest,
+                         ::testing::Values(ContinueAfterAFailure{"TimeUp", 4, "0:00", true, 15},
+                                           ContinueAfterAFailure{"NoLivesWithLittleLeft", 4, "0:03", false, 15},
+                                           ContinueAfterAFailure{"NoLivesWithMoreLeft", 0, "0:40", false, 40}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Once the mission is over, finished or failed, the level's volumes leave the car alone: no
 // life lost, no crash, no trip back to a checkpoint and no driving panel over the end panels.
