@@ -228,6 +228,8 @@ void AdsManager::GiveRewards() {
         break;
       case 1:
         GameManager::Instance->Cash(GameManager::Instance->Cash() + kRewardedCash);
+        // Paid once per complete panel: the offer ends here.
+        if (Gameplay::Instance) Gameplay::Instance->OnTrippleRewardAdComplete();
         break;
       case 0:
         if (Gameplay::Instance) Gameplay::Instance->OnRespawnAdComplete();

@@ -112,6 +112,7 @@ class Gameplay : public Component {
   void PlayTrippleRewardAd();
   void PlayTrippleRewardAd2();
   void CompletepanelFun();
+  // The cash video has paid (the ad manager calls it): its offer gives way to what it paid.
   void OnTrippleRewardAdComplete();
   void CheckMoreCars();
   void PlaySkipLevelAd();
