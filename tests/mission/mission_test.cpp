@@ -5,11 +5,13 @@
 #include "mission/mission_car.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
+#include "platform/camera/player_camera.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/components.h"
+#include "platform/render/mesh.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/resources/resource_store.h"
 #include "platform/ui/canvas.h"
@@ -70,6 +72,43 @@ class MissionTest : public ::testing::Test {
   testkit::World world;
   Gameplay* gp = nullptr;
 };
+
+// The countdown films the car with the cinematic shots and GO hands over to the chase. From
+// the frame of GO on, the camera is clear of every part of the car, never brushing past its
+// body (filling the screen with it) on the way from the last shot to behind the car. A mission
+// reached through the loading screen, as from the menu or a restart, has had its chase camera
+// running under that screen.
+TEST_F(MissionTest, TheChaseCameraIsClearOfTheCarFromTheFrameOfGo) {
+  Start(0);
+  gp->Restart();
+  ASSERT_TRUE(world.Until([] { return LoadingManager::Instance->switching(); }, 60));
+  ASSERT_TRUE(world.Until([] {
+    return !LoadingManager::Instance->switching() && Gameplay::Instance && Gameplay::Instance->TimerRoutine;
+  }, 20 * 60));
+  gp = Gameplay::Instance.get();
+  PlayerCamera* camera = PlayerCamera::Active.get();
+  ASSERT_EQ(camera->mode(), "CINEMATIC");
+  GameObject* model = gp->playerCar->model();
+  // Metres from the camera to the nearest part of the car, in the car's own frame.
+  auto clearance = [&] {
+    glm::mat4 toModel = glm::inverse(model->WorldMatrix());
+    glm::vec3 eye = toModel * glm::vec4(camera->gameObject()->position(), 1.f);
+    std::vector<MeshRenderer*> parts;
+    model->GetComponentsInChildren(parts);
+    float nearest = 1e9f;
+    for (MeshRenderer* part : parts) {
+      if (!part->mesh) continue;
+      Bounds b = part->mesh->bounds().Transformed(toModel * part->gameObject()->WorldMatrix());
+      nearest = std::min(nearest, glm::distance(eye, glm::clamp(eye, b.min, b.max)));
+    }
+    return nearest;
+  };
+  ASSERT_TRUE(world.Until([&] { return camera->mode() == "TPS"; }, 5 * 60));
+  for (int frame = 0; frame < 60; ++frame) {
+    EXPECT_GT(clearance(), 1.f) << frame << " frames after GO";
+    world.Frames(1);
+  }
+}
 
 // A continue paid with a video is a fair chance: back at its checkpoint with at least 15 s on
 // the clock, or the time it had if that is more, and the clock still fails the mission at 0.
