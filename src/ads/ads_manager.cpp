@@ -227,7 +227,9 @@ void AdsManager::GiveRewards() {
         if (Gameplay::Instance) Gameplay::Instance->OnSkipLevelAdComplete();
         break;
       case 1:
-        GameManager::Instance->Cash(GameManager::Instance->Cash() + kRewardedCash);
+        GameManager::Instance->AddCash(kRewardedCash);
+        // Paid once per complete panel: the offer ends here.
+        if (Gameplay::Instance) Gameplay::Instance->OnTrippleRewardAdComplete();
         break;
       case 0:
         if (Gameplay::Instance) Gameplay::Instance->OnRespawnAdComplete();

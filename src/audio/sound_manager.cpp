@@ -113,7 +113,8 @@ void TouchAudio::Update() {
   ui::EventSystem* events = ui::EventSystem::current();
   GameObject* control = events ? events->currentSelectedGameObject() : nullptr;
   if (!control || !SoundManager::Instance) return;
-  const std::string& n = control->name;
+  const auto* alias = control->GetComponent<TouchAudioName>();
+  const std::string& n = alias ? alias->name : control->name;
   bool ui = control->layer == kUILayer;
   AudioClipType sound;
   if (ui && n != "Play" && n != "PlayCar" && n != "NextButton" && n != "PreviousButton") sound = AudioClipType::ButtonPress;

@@ -4,6 +4,8 @@
 #include "platform/core/object.h"
 #include "platform/core/registration.h"
 
+#include <string>
+
 namespace sc {
 
 class AudioSource;
@@ -61,10 +63,17 @@ class SoundManager : public Component {
   Registration carSounds_;
 };
 
-// Plays the button sound of the control a lifted finger was on.
+// Plays the button sound of the control a lifted finger was on, picked by the control's name.
 class TouchAudio : public Component {
  public:
   void Update() override;
+};
+
+// On a control whose sound name ("Play", "PlayCar") differs from its object's name, which
+// scripts and the code that finds it know it by.
+class TouchAudioName : public Component {
+ public:
+  std::string name;
 };
 
 // Holds the screen effect shown while the player's car boosts.

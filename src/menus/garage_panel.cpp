@@ -44,8 +44,7 @@ void GaragePanel::UpdatePanel() {
     PlayButton->SetActive(true);
     Cars[i]->SetActive(true);
     SetCarDescription(i);
-    if (i == static_cast<int>(Cars.size()) - 1) NextButton->SetActive(false);
-    else if (i == 0) PreviousButton->SetActive(false);
+    ShowStepButtons();
   }
 }
 
@@ -64,17 +63,12 @@ void GaragePanel::UpdateCheckMoreCarsPanel() {
       Cars[i]->SetActive(true);
       SetCarDescription(i);
       carPriceText->SetText(FormatN0(cars->CarPrices[i]));
-      if (i == static_cast<int>(Cars.size()) - 1) NextButton->SetActive(false);
-      else if (i == 0) PreviousButton->SetActive(false);
+      ShowStepButtons();
     }
   }
-  // Every car after the selected one is owned: show the selected car, with working step
-  // buttons, rather than an empty podium.
-  if (currentCar >= static_cast<int>(Cars.size())) {
-    UpdatePanel();
-    NextButton->SetActive(currentCar < static_cast<int>(Cars.size()) - 1);
-    PreviousButton->SetActive(currentCar > 0);
-  }
+  // Every car after the selected one is owned: show the selected car rather than an empty
+  // podium.
+  if (currentCar >= static_cast<int>(Cars.size())) UpdatePanel();
 }
 
 void GaragePanel::OpenPanel() {
@@ -89,8 +83,7 @@ void GaragePanel::NextCar() {
   Cars[currentCar]->SetActive(false);
   ++currentCar;
   ShowCarState();
-  if (currentCar == static_cast<int>(Cars.size()) - 1) NextButton->SetActive(false);
-  PreviousButton->SetActive(true);
+  ShowStepButtons();
 }
 
 void GaragePanel::PreviousCar() {
@@ -99,8 +92,7 @@ void GaragePanel::PreviousCar() {
   Cars[currentCar]->SetActive(false);
   --currentCar;
   ShowCarState();
-  if (currentCar == 0) PreviousButton->SetActive(false);
-  NextButton->SetActive(true);
+  ShowStepButtons();
 }
 
 // Steps 4 to 6 of a switch: the model comes in under the sparks, then the bars and the buttons.
@@ -118,6 +110,13 @@ void GaragePanel::ShowCarState() {
     carPriceText->SetText(FormatN0(cars->CarPrices[currentCar]));
     PlayButton->SetActive(false);
   }
+}
+
+// Set from the car on show every time: the selection also changes while the garage is away (a
+// car bought in the store), so what the buttons showed last says nothing.
+void GaragePanel::ShowStepButtons() {
+  NextButton->SetActive(currentCar < static_cast<int>(Cars.size()) - 1);
+  PreviousButton->SetActive(currentCar > 0);
 }
 
 void GaragePanel::EnableCurrentCar() { Cars[currentCar]->SetActive(true); }

@@ -66,6 +66,7 @@ class GaragePanel : public Component {
   void PlayPreviousCarSpark() { Spark(currentCar - 1); }
   void Spark(int target);
   void ShowCarState();
+  void ShowStepButtons();
   void OnShowroomInput(bool dragging);
 
   Registration exhibits_;  // the showroom's cars stand still while the garage lives

@@ -195,7 +195,10 @@ Routine Gameplay::StartTimer() {
   driving_ = recording_ = true;
   auto cars = S_AllCars::Instance();
   recorder_.Begin(cars ? cars->CurrentCarTemplate() : std::string());
+  TimerRoutine = StartRoutine(TimeLimit());
+}
 
+Routine Gameplay::TimeLimit() {
   while (currentTime > 0) {
     co_await WaitForSeconds{1.f};
     co_await WaitUntil{[this] { return !gamePaused; }};
@@ -533,6 +536,12 @@ void Gameplay::OnRespawnAdComplete() {
   MainPanel->SetActive(true);
   BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
   Fire(CLOSE_MISSION_FAILED_PANEL);
+  // A paid continue is a fair chance under the time limit: after "TImes Up" the clock had
+  // ended, after "No Lives" it could hold a second or two. It counts on from a whole second.
+  currentTime = std::max(currentTime, kContinueSeconds);
+  levelTimerText->SetText(MinutesSeconds(currentTime));
+  StopRoutine(TimerRoutine);
+  TimerRoutine = StartRoutine(TimeLimit());
   TransformPlayerToCurrentCheckpoint();
 }
 

@@ -112,6 +112,7 @@ class Gameplay : public Component {
   void PlayTrippleRewardAd();
   void PlayTrippleRewardAd2();
   void CompletepanelFun();
+  // The cash video has paid (the ad manager calls it): its offer gives way to what it paid.
   void OnTrippleRewardAdComplete();
   void CheckMoreCars();
   void PlaySkipLevelAd();
@@ -124,7 +125,10 @@ class Gameplay : public Component {
   void TransformPlayerToCurrentCheckpoint();
   void PlayRespawnerAd();
   void OnRespawnAdCancelled();
+  // Back at the checkpoint with at least kContinueSeconds on the clock (or the time left, if
+  // more), and the time limit running again.
   void OnRespawnAdComplete();
+  static constexpr float kContinueSeconds = 15.f;
 
   // "{0:0}:{1:00}" of whole minutes and seconds.
   static std::string MinutesSeconds(float t);
@@ -136,6 +140,7 @@ class Gameplay : public Component {
   void MissionFailed(MissionFailReason reason);
   void Fire(const char* trigger);
   Routine StartTimer();
+  Routine TimeLimit();
   Routine CutUnderTheFade(PlayerCamera* camera);
   Routine MissionCompleteRoutine();
   Routine ShowStarsParticles();

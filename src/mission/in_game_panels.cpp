@@ -64,12 +64,7 @@ void TryNewCarPanel::Decline() {
   Destroy(gameObject());
 }
 
-void RateUsPanel::Awake() {
-  for (int i = 0; i < 5; ++i) {
-    filledStars[i]->SetActive(i < 4);
-    unfilledStars[i]->SetActive(i >= 4);
-  }
-}
+void RateUsPanel::Awake() { DrawStars(); }
 
 void RateUsPanel::Update() {
   if (BackPressed(backHeld_)) Cancel();
@@ -77,11 +72,16 @@ void RateUsPanel::Update() {
 
 void RateUsPanel::FillStars(int total) {
   TotalStars = total;
-  for (int i = 0; i < 5; ++i) {
-    filledStars[i]->SetActive(i < total);
-    unfilledStars[i]->SetActive(i >= total);
-  }
+  DrawStars();
   fingerAnimation->SetActive(false);
+}
+
+// What is drawn is always the rating a submit sends.
+void RateUsPanel::DrawStars() {
+  for (int i = 0; i < 5; ++i) {
+    filledStars[i]->SetActive(i < TotalStars);
+    unfilledStars[i]->SetActive(i >= TotalStars);
+  }
 }
 
 void RateUsPanel::Rate() {

@@ -39,7 +39,7 @@ class RateUsPanel : public Component {
   std::array<GameObject*, 5> unfilledStars{};
   std::array<GameObject*, 5> filledStars{};
   GameObject* fingerAnimation = nullptr;
-  int TotalStars = 0;
+  int TotalStars = 4;  // the template's rating: drawn when it opens, submitted if untouched
 
   void Awake() override;
   void Update() override;
@@ -49,6 +49,7 @@ class RateUsPanel : public Component {
   void Cancel();
 
  private:
+  void DrawStars();
   bool backHeld_ = true;
 };
 

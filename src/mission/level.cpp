@@ -84,8 +84,9 @@ void Level::SpawnReplayCar() {
 }
 
 void Level::InitTrippleReward() {
-  Gameplay::Instance->TrippledRewardText->SetText(FormatN0(static_cast<long long>(LevelReward) * 3));
-  // The video adds a fixed amount whatever the level pays: the button says that, not the triple.
+  // The video adds a fixed amount whatever the level pays: the button says that, not the
+  // triple. Once it has paid, the boosted amount shows above and the offer's place says so.
+  Gameplay::Instance->TrippledRewardText->SetText("Video bonus paid");
   Gameplay::Instance->TrippleRewardAdButtonText->SetText(fmt::format("+{} cash", FormatN0(AdsManager::kRewardedCash)));
 }
 

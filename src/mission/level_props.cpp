@@ -1,6 +1,7 @@
 #include "mission/level_props.h"
 
 #include "audio/sound_manager.h"
+#include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
 #include "mission/gameplay.h"
 #include "platform/anim/animation_events.h"
@@ -16,12 +17,18 @@
 namespace sc {
 
 namespace {
+// The slow motion belongs to the level: once a scene switch has begun (and set normal speed),
+// nothing of the cut-scene may slow the game again, though its scene is still loaded.
+bool SwitchBegun() { return LoadingManager::Instance && LoadingManager::Instance->switching(); }
+
 // `seconds` of real time, counted only while the game is not paused, with the slow motion kept
-// in force over them: a Resume sets the time scale to 1, and the next frame puts it back.
+// in force over them: a Resume sets the time scale to 1, and the next frame puts it back. Ends
+// early when a scene switch begins.
 WaitUntil SlowMotionFor(float seconds) {
   auto left = std::make_shared<double>(seconds);
   long from = Time::frameCount();
   return WaitUntil{[left, from] {
+    if (SwitchBegun()) return true;
     if (Time::frameCount() == from || Time::timeScale() == 0.f) return false;
     Time::SetTimeScale(CutScene::kSlowMotion);
     *left -= Time::unscaledDeltaTime();
@@ -45,18 +52,22 @@ void Fade() {
 }  // namespace
 
 Routine CutScene::PlayCutSceneRoutine() {
+  if (SwitchBegun()) co_return;
   Fade();
   CutSceneCamera->SetActive(true);
   Time::SetTimeScale(kSlowMotion);
   co_await SlowMotionFor(0.5f);
 
-  if (cam) cam->SetEnabled(false);
-  co_await SlowMotionFor(2.f);
+  if (!SwitchBegun()) {
+    if (cam) cam->SetEnabled(false);
+    co_await SlowMotionFor(2.f);
+  }
+  if (!SwitchBegun()) {
+    Fade();
+    co_await SlowMotionFor(0.5f);
+  }
 
-  Fade();
-  co_await SlowMotionFor(0.5f);
-
-  Time::SetTimeScale(1.f);
+  if (!SwitchBegun()) Time::SetTimeScale(1.f);
   if (cam) cam->SetEnabled(true);
   CutSceneCamera->SetActive(false);
 }

@@ -15,7 +15,8 @@ class ParticleSystem;
 
 // On a trigger volume of a level: the car entering it is filmed by CutSceneCamera in slow
 // motion for 3 s of real time. Its clock stands still while the game is paused, and it puts
-// the slow motion back after a Resume, so a pause begun during it stays a pause.
+// the slow motion back after a Resume, so a pause begun during it stays a pause. A scene switch
+// ends it for good: the switch's normal speed stands.
 class CutScene : public Component {
  public:
   static constexpr float kSlowMotion = 0.1f;

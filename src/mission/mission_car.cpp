@@ -184,7 +184,9 @@ void PlayerCollider::Start() {
 }
 
 void PlayerCollider::OnTriggerEnter(GameObject& v) {
-  if (gameplay->gamePaused) return;
+  // A finished mission is over like a failed one (which holds gamePaused): rolling on into a
+  // hurdle or the void must not take a life and put the driving panel over the end panels.
+  if (gameplay->gamePaused || gameplay->missionCompleted) return;
   if (v.tag == "checkpoint") {
     level->CurrentSpawnPoint = &v;
     v.SetActive(false);
@@ -195,7 +197,7 @@ void PlayerCollider::OnTriggerEnter(GameObject& v) {
     StartRoutine(IsRespawningRoutine());
     gameplay->RespawnPlayer();
   } else if (v.tag == "Finish") {
-    if (!gameplay->missionCompleted) gameplay->MissionComplete();
+    gameplay->MissionComplete();
   } else if (v.tag == "Hurdle") {
     if (isRespawning) return;
     isRespawning = true;

@@ -707,7 +707,12 @@ void BuildObstacle(const Prop& p, const std::string& name, GameObject* parent) {
   auto* c = g->AddComponent<BoxCollider>();
   c->size = p.size;
   c->center = {0.f, p.size.y * 0.5f, 0.f};
-  g->AddComponent<Rigidbody>()->mass = p.mass;
+  auto* body = g->AddComponent<Rigidbody>();
+  body->mass = p.mass;
+  // Wood: it bounces off the car that hits it rather than riding on its front, and grips the
+  // road enough to tumble.
+  body->restitution = 0.8f;
+  body->friction = 0.8f;
   auto* audio = g->AddComponent<AudioSource>();
   audio->clip = AudioClips::Get(p.sound);
   audio->playOnAwake = false;

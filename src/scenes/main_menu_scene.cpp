@@ -1,5 +1,6 @@
 #include "scenes/main_menu_scene.h"
 
+#include "audio/sound_manager.h"
 #include "flow/back_stack.h"
 #include "menus/garage_panel.h"
 #include "menus/levels_panel.h"
@@ -166,6 +167,7 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
   SC_MAKE(garage, PlayButton, [](GameObject* p, const char* n) { return ui::MakeButton(p, n, "PLAY")->gameObject(); }, garage->panel);
   Place(garage->PlayButton, {0.5f, 0.f}, {300, 80}, {0, 40});
   garage->PlayButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->Play(); });
+  garage->PlayButton->AddComponent<TouchAudioName>()->name = "PlayCar";
   SC_MAKE(garage, BuyCarButton, [](GameObject* p, const char* n) { return ui::MakeButton(p, n, "")->gameObject(); }, garage->panel);
   Place(garage->BuyCarButton, {0.5f, 0.f}, {300, 80}, {0, 40});
   garage->BuyCarButton->Find("Label")->SetActive(false);
@@ -225,6 +227,7 @@ void BuildMainMenuScene(SceneBuild& b) {
   ui::Button* play = ui::MakeButton(menu->Panel, "LevelsButton", "PLAY", ButtonKind::Primary);
   Place(play, {0.5f, 0.f}, {320, 80}, {0, 60});
   play->onClick.AddListener([levels] { levels->OpenPanel(); });
+  play->gameObject()->AddComponent<TouchAudioName>()->name = "Play";
   menu->Panel->SetActive(false);
 
   BuildLevels(levels, canvas);

@@ -220,7 +220,7 @@ bool S_AllCars::BuyCar(int index, bool withCash) const {
       return false;
     }
     PreferenceStore::Transaction paid;
-    GameManager::Instance->Cash(cash - cost);
+    GameManager::Instance->AddCash(-cost);
     PreferenceStore::SetInt(CarOwnershipKeys.at(index), 1);
     PP_CurrentCar(index);
     paid.Commit();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace sc {
@@ -164,6 +165,18 @@ TEST_F(AdsManagerTest, RewardCallbacksFromOtherThreadsGrantOnceAndOnlyWhatWasAsk
   std::thread([late] { late({"coins", 1}); }).join();
   world.Frames(1);
   EXPECT_EQ(Cash(), 6000);
+}
+
+// The cash video's 5,000 holds at the top of a 32-bit balance instead of wrapping to a debt.
+TEST_F(AdsManagerTest, TheCashRewardHoldsAtTheLimitOfTheBalance) {
+  AdsManager* ads = Start();
+  for (auto [before, after] : {std::pair{1000, 6000}, {INT_MAX - 4999, INT_MAX}, {INT_MAX - 10, INT_MAX}, {INT_MAX, INT_MAX}}) {
+    GameManager::Instance->Cash(before);
+    ads->ShowAdmobRewarded(1);
+    ads->RewardCallback()({"coins", 1});
+    world.Frames(1);
+    EXPECT_EQ(Cash(), after) << before;
+  }
 }
 
 TEST_F(AdsManagerTest, ShownRewardedAdPaysTheTypeAskedLastAndReloadsAfterTen) {

@@ -1,9 +1,15 @@
-// The privacy consent, the more-games panel and the settings in the menu.
+// The privacy consent, the more-games panel, the settings and the play buttons' press sounds in
+// the menu.
 #include "menu_fixture.h"
 
 #include "menus/bottom_left_panel.h"
+#include "menus/garage_panel.h"
+#include "menus/levels_panel.h"
 #include "menus/privacy_policy.h"
 #include "menus/settings_panel.h"
+#include "platform/audio/source/audio_clip.h"
+#include "platform/audio/source/audio_source.h"
+#include "platform/camera/orbit_camera.h"
 #include "platform/input/input.h"
 #include "platform/vehicle/vehicle_package.h"
 
@@ -146,6 +152,38 @@ TEST_F(SettingsTest, DisablingDropsTheRunTimeSubscriptionsOnly) {
   settings()->Init();  // subscribes again
   settings()->MusicSlider->SetValue(0.3f);
   EXPECT_FLOAT_EQ(SoundManager::Instance->MusicVolume(), 0.3f);
+}
+
+// A finger lifted from the menu's PLAY sounds as the sound table has it for "Play", and from the
+// garage's PLAY as for "PlayCar"; the buttons keep the names scripts know them by.
+using PressSoundTest = MenuTest;
+
+TEST_F(PressSoundTest, ThePlayButtonsHaveTheirOwnPressSounds) {
+  // As the app has it: a finger on the UI doesn't turn the showroom.
+  Registration overUI = OrbitCamera::RegisterPointerOverUI([this] { return events->IsPointerOverUI(); });
+  auto liftFrom = [&](const std::string& path) {
+    GameObject* button = Obj(path);
+    ui::Canvas* canvas = nullptr;
+    for (GameObject* g = button; g; g = g->parent())
+      if (auto* c = g->GetComponent<ui::Canvas>()) canvas = c;
+    Rect r = ui::RectOf(button)->WorldRect();
+    glm::vec2 at = canvas->CanvasToWindow(glm::vec2(r.x + r.w * 0.5f, r.y + r.h * 0.5f));
+    AudioSource* sfx = SoundManager::Instance->SFXSource;
+    sfx->clip = nullptr;
+    Input::SetPointer(at, 0);
+    for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Ended}) {
+      Input::SetTouches({{0, at, {0, 0}, phase}});
+      world->Frames(1);
+    }
+    Input::SetTouches({});
+    return sfx->clip ? sfx->clip->name() : std::string();
+  };
+  EXPECT_EQ(liftFrom("LevelsButton"), "play_button");
+  ASSERT_TRUE(LevelsPanel::Instance->Panel->activeInHierarchy()) << "the press went through";
+  GaragePanel::Instance->OpenPanel();
+  world->Frames(1);
+  EXPECT_EQ(liftFrom("GaragePanel/PlayButton"), "play_and_car");
+  EXPECT_TRUE(LoadingManager::Instance->switching()) << "the press went through";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "menus/bottom_left_panel.h"
 #include "menus/garage_panel.h"
 #include "menus/levels_panel.h"
+#include "menus/store_panel.h"
 #include "platform/input/input.h"
 #include "platform/particles/particle_system.h"
 #include "platform/ui/graphic.h"
@@ -151,6 +152,29 @@ TEST_F(MenuTest, CheckMoreCarsOpensTheGarageOnTheNextUnownedCar) {
   EXPECT_EQ(ModelsShown(), (std::vector<bool>{false, true, false, false, false}));
   EXPECT_TRUE(Garage().PlayButton->activeSelf());
   EXPECT_TRUE(Garage().NextButton->activeSelf());
+}
+
+// The step buttons follow the car on show, whatever the garage showed before: the next unowned
+// car after a mission, then cars bought in the store while the garage was left on car 0 and
+// then on the last car.
+TEST_F(MenuTest, TheStepButtonsFollowTheCarOnShow) {
+  auto steps = [] { return std::pair{Garage().PreviousButton->activeSelf(), Garage().NextButton->activeSelf()}; };
+  const int last = static_cast<int>(Garage().Cars.size()) - 1;
+  ASSERT_EQ(Garage().currentCar, 0);
+  EXPECT_EQ(steps(), std::pair(false, true));
+
+  GameManager::Instance->CheckMoreCars = true;
+  Enter();
+  ASSERT_EQ(Garage().currentCar, 1);
+  EXPECT_EQ(steps(), std::pair(true, true));
+
+  GameManager::Instance->Cash(1'000'000);
+  for (int bought : {last, 1}) {
+    SCOPED_TRACE(bought);
+    StorePanel::Instance()->CarBuyButtons[bought - 1]->BuyWithCash();
+    ASSERT_EQ(Garage().currentCar, bought);
+    EXPECT_EQ(steps(), std::pair(bought > 0, bought < last));
+  }
 }
 
 TEST_F(MenuTest, TryNewCarShowsTheOfferAndItsCrossAfterFiveSeconds) {

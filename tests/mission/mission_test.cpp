@@ -2,12 +2,16 @@
 // (tests/levels) for what a scenario script can't reach, such as a respawn bought by an ad.
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
+#include "mission/mission_car.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
+#include "platform/camera/player_camera.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/components.h"
+#include "platform/render/mesh.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/resources/resource_store.h"
 #include "platform/ui/canvas.h"
@@ -69,34 +73,127 @@ class MissionTest : public ::testing::Test {
   Gameplay* gp = nullptr;
 };
 
-// A loss with no life left fails the mission while the clock runs (lives are only at 0 after a
-// respawn by ad). The clock then holds under the open panel, and a respawn bought from it lets
-// the clock run on to its own failure.
-TEST_F(MissionTest, ANoLivesFailureHoldsTheClockUntilARespawnByAd) {
-  Start(4);  // LevelTime 5
-  world.Seconds(2.5);
-  ASSERT_EQ(Label(), "0:03");
-  gp->RemainingLives(0);
-  gp->RespawnPlayer();
-  world.Seconds(1);
-  ASSERT_TRUE(FailedPanel()->activeSelf());
-  EXPECT_EQ(Reason(), "No Lives");
+// The countdown films the car with the cinematic shots and GO hands over to the chase. From
+// the frame of GO on, the camera is clear of every part of the car, never brushing past its
+// body (filling the screen with it) on the way from the last shot to behind the car. A mission
+// reached through the loading screen, as from the menu or a restart, has had its chase camera
+// running under that screen.
+TEST_F(MissionTest, TheChaseCameraIsClearOfTheCarFromTheFrameOfGo) {
+  Start(0);
+  gp->Restart();
+  ASSERT_TRUE(world.Until([] { return LoadingManager::Instance->switching(); }, 60));
+  ASSERT_TRUE(world.Until([] {
+    return !LoadingManager::Instance->switching() && Gameplay::Instance && Gameplay::Instance->TimerRoutine;
+  }, 20 * 60));
+  gp = Gameplay::Instance.get();
+  PlayerCamera* camera = PlayerCamera::Active.get();
+  ASSERT_EQ(camera->mode(), "CINEMATIC");
+  GameObject* model = gp->playerCar->model();
+  // Metres from the camera to the nearest part of the car, in the car's own frame.
+  auto clearance = [&] {
+    glm::mat4 toModel = glm::inverse(model->WorldMatrix());
+    glm::vec3 eye = toModel * glm::vec4(camera->gameObject()->position(), 1.f);
+    std::vector<MeshRenderer*> parts;
+    model->GetComponentsInChildren(parts);
+    float nearest = 1e9f;
+    for (MeshRenderer* part : parts) {
+      if (!part->mesh) continue;
+      Bounds b = part->mesh->bounds().Transformed(toModel * part->gameObject()->WorldMatrix());
+      nearest = std::min(nearest, glm::distance(eye, glm::clamp(eye, b.min, b.max)));
+    }
+    return nearest;
+  };
+  ASSERT_TRUE(world.Until([&] { return camera->mode() == "TPS"; }, 5 * 60));
+  for (int frame = 0; frame < 60; ++frame) {
+    EXPECT_GT(clearance(), 1.f) << frame << " frames after GO";
+    world.Frames(1);
+  }
+}
 
+// A continue paid with a video is a fair chance: back at its checkpoint with at least 15 s on
+// the clock, or the time it had if that is more, and the clock still fails the mission at 0.
+// Until then the failure panel holds the clock.
+struct ContinueAfterAFailure {
+  const char* what;
+  int mission;
+  const char* failAt;  // the label when the mission fails
+  bool timeUp;         // else no lives
+  int secondsAfter;    // on the clock after the continue
+};
+void PrintTo(const ContinueAfterAFailure& c, std::ostream* os) { *os << c.what; }
+
+class ContinueTest : public MissionTest, public ::testing::WithParamInterface<ContinueAfterAFailure> {};
+
+TEST_P(ContinueTest, GivesAFairChanceUnderTheTimeLimit) {
+  const ContinueAfterAFailure& c = GetParam();
+  Start(c.mission);
+  ASSERT_TRUE(world.Until([&] { return Label() == c.failAt; }, 120 * 60));
+  if (!c.timeUp) {
+    gp->RemainingLives(0);
+    gp->RespawnPlayer();
+  }
+  ASSERT_TRUE(world.Until([] { return FailedPanel()->activeSelf(); }, 60));
+  EXPECT_EQ(Reason(), c.timeUp ? "TImes Up" : "No Lives");
   world.Seconds(10);
-  EXPECT_EQ(Reason(), "No Lives");
-  EXPECT_EQ(Label(), "0:03");
-  EXPECT_FALSE(gp->MainPanel->activeSelf());
+  EXPECT_EQ(Label(), c.failAt) << "held under the panel";
 
   gp->OnRespawnAdComplete();
   world.Seconds(0.5);
   EXPECT_FALSE(FailedPanel()->activeSelf());
   EXPECT_TRUE(gp->MainPanel->activeSelf());
-  EXPECT_EQ(Label(), "0:02");  // over a second has passed since the last drop: it drops at once
-  world.Seconds(2);
+  EXPECT_EQ(Label(), Gameplay::MinutesSeconds(static_cast<float>(c.secondsAfter)));
+  world.Seconds(c.secondsAfter - 1.0);
+  EXPECT_FALSE(FailedPanel()->activeSelf()) << "not before its time";
+  EXPECT_TRUE(world.Until([] { return FailedPanel()->activeSelf(); }, 2 * 60));
   EXPECT_EQ(Label(), "0:00");
-  EXPECT_TRUE(FailedPanel()->activeSelf());
   EXPECT_EQ(Reason(), "TImes Up");
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, ContinueTest,
+                         ::testing::Values(ContinueAfterAFailure{"TimeUp", 4, "0:00", true, 15},
+                                           ContinueAfterAFailure{"NoLivesWithLittleLeft", 4, "0:03", false, 15},
+                                           ContinueAfterAFailure{"NoLivesWithMoreLeft", 0, "0:40", false, 40}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Once the mission is over, finished or failed, the level's volumes leave the car alone: no
+// life lost, no crash, no trip back to a checkpoint and no driving panel over the end panels.
+struct VolumeAfterTheEnd {
+  const char* what;
+  int mission;
+  float volumeZ;  // where the level has its hurdle or respawner
+  bool finished;  // else failed
+};
+void PrintTo(const VolumeAfterTheEnd& c, std::ostream* os) { *os << c.what; }
+
+class VolumesAfterTheEndTest : public MissionTest, public ::testing::WithParamInterface<VolumeAfterTheEnd> {};
+
+TEST_P(VolumesAfterTheEndTest, DoNothing) {
+  const VolumeAfterTheEnd& c = GetParam();
+  Start(c.mission);
+  VehicleController* car = gp->playerCar.get();
+  if (c.finished) {
+    PlaceCar(*car, {0.f, 0.f, 196.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    car->body().SetVelocity({0.f, 0.f, 8.f});
+    ASSERT_TRUE(world.Until([&] { return gp->missionCompleted; }, 120));
+  } else {
+    gp->RemainingLives(0);
+    gp->RespawnPlayer();
+    ASSERT_TRUE(world.Until([] { return FailedPanel()->activeSelf(); }, 60));
+  }
+  const int lives = gp->RemainingLives();
+  PlaceCar(*car, {0.f, 0.f, c.volumeZ}, glm::quat(1.f, 0.f, 0.f, 0.f));
+  world.Seconds(5);
+  EXPECT_EQ(gp->RemainingLives(), lives);
+  EXPECT_FALSE(car->GetComponent<CarCrash>()->IsCarDestroyed);
+  EXPECT_NEAR(car->gameObject()->position().z, c.volumeZ, 2.f) << "not taken back to a checkpoint";
+  EXPECT_FALSE(gp->MainPanel->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, VolumesAfterTheEndTest,
+                         ::testing::Values(VolumeAfterTheEnd{"HurdleAfterTheFinish", 2, 40.f, true},
+                                           VolumeAfterTheEnd{"RespawnerAfterTheFinish", 3, 24.f, true},
+                                           VolumeAfterTheEnd{"RespawnerAfterAFailure", 3, 24.f, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The shipped levels: the third is the night one. Its car drives with lamps on its front and a
 // pool of light on the road ahead; a day level's car has neither.

@@ -40,7 +40,7 @@ namespace {
 class PropsTest : public ::testing::Test {
  protected:
   // Returns false (the test skips) when a headed run can't open its window.
-  bool Start(bool headed = false) {
+  bool Start(bool headed = false, const char* levels = "levels-props") {
     dir = std::filesystem::temp_directory_path() / ("sc_props_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
@@ -58,7 +58,7 @@ class PropsTest : public ::testing::Test {
     world.engine().AddSystem<AudioSystem>(false);
     world.engine().AddSystem<ui::EventSystem>();
     AudioClips::Preload();
-    gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / "levels-props", 0);
+    gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / levels, 0);
     EXPECT_TRUE(gp);
     car = gp->playerCar.get();
     return true;
@@ -147,6 +147,40 @@ TEST_F(PropsTest, APauseDuringTheCutSceneStaysPausedAndTheCutSceneGoesOnAfter) {
   EXPECT_EQ(Time::timeScale(), 1.f);
 }
 
+// Leaving from a pause begun in the cut-scene's slow motion, by a restart and then to the menu:
+// the switch runs at full speed from its first frame (the loading screen holds its 5 s, not
+// 50), and so does whatever comes after it.
+TEST_F(PropsTest, LeavingDuringTheCutSceneEndsItsSlowMotionForGood) {
+  Start();
+  auto leaveFromTheCutScene = [&](bool toTheMenu) {
+    Put({0.f, 0.f, 14.f});
+    ASSERT_TRUE(world.Until([] { return Time::timeScale() == CutScene::kSlowMotion; }, 120));
+    world.Seconds(1.0);
+    gp->Pause();
+    world.Frames(2);
+    toTheMenu ? gp->MainMenu() : gp->Restart();
+    const double from = Time::unscaledTime();
+    bool slowed = false;
+    ASSERT_TRUE(world.Until([&] {
+      slowed |= Time::timeScale() != 1.f;
+      return !LoadingManager::Instance->switching();
+    }, 60 * 60));
+    EXPECT_FALSE(slowed) << "the time scale left 1 during the switch";
+    EXPECT_NEAR(Time::unscaledTime() - from, 5.0, 0.5) << "the loading screen's hold";
+  };
+
+  leaveFromTheCutScene(false);
+  ASSERT_TRUE(world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 600));
+  EXPECT_EQ(Time::timeScale(), 1.f);
+  gp = Gameplay::Instance.get();
+  car = gp->playerCar.get();
+
+  leaveFromTheCutScene(true);
+  ASSERT_TRUE(SceneLoader::GetSceneByBuildIndex(2));
+  world.Seconds(3.0);
+  EXPECT_EQ(Time::timeScale(), 1.f) << "the menu runs at full speed";
+}
+
 // The crate is a body the car pushes, and it sounds when the car runs into it.
 TEST_F(PropsTest, TheCarPushesTheCrateAndItSounds) {
   Start();
@@ -159,6 +193,26 @@ TEST_F(PropsTest, TheCarPushesTheCrateAndItSounds) {
   EXPECT_TRUE(world.Until([&] { return hit->isPlaying(); }, 120));
   world.Seconds(1.0);
   EXPECT_GT(glm::distance(crate->position(), from), 1.f);
+}
+
+// A crate hit at speed, as a car holding the throttle meets the crates of a level (a little
+// left of its middle, right, well left): each is thrown clear of the car and tumbles, rather
+// than riding on its front.
+TEST_F(PropsTest, ACrateHitAtSpeedIsThrownClearAndTumbles) {
+  Start(false, "levels-crates");
+  for (int i = 0; i < 3; ++i) {
+    GameObject* crate = SceneLoader::GetSceneByBuildIndex(5)->Find("Props/obstacle_" + std::to_string(i));
+    ASSERT_TRUE(crate);
+    const glm::vec3 at = crate->position();
+    SCOPED_TRACE(std::to_string(at.x) + " m beside the car's middle line");
+    Put({0.f, 0.f, at.z - 25.f});
+    Body()->SetVelocity({0.f, 0.f, 22.f});  // 80 km/h
+    car->holdFullThrottle = true;
+    ASSERT_TRUE(world.Until([&] { return CarAt().z > at.z + 30.f; }, 10 * 60));
+    EXPECT_GT(glm::distance(crate->position(), CarAt()), 5.f) << "clear of the car";
+    glm::quat q = crate->rotation();
+    EXPECT_GT(glm::degrees(2.f * std::acos(std::min(1.f, std::fabs(q.w)))), 15.f) << "tumbled";
+  }
 }
 
 // The platform's motion carries a car standing on it; the bar's sweep knocks a car in its way.

@@ -61,6 +61,9 @@ void PlayerCamera::SetMode(std::string_view mode) {
     Log::Error("PlayerCamera: no camera mode named {}", mode);
     return;
   }
+  // The chase takes over from another mode's shot with a cut: easing in from there (a close-up
+  // beside a wheel) would sweep the camera through the car.
+  if (mode == "TPS" && mode_ != "TPS") placed_ = false;
   mode_ = std::string(mode);
 }
 

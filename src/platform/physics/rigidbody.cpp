@@ -120,6 +120,8 @@ void Rigidbody::ApplyMassProps() {
   }
   body_->updateInertiaTensor();
   body_->setDamping(std::clamp(drag, 0.f, 1.f), std::clamp(angularDrag, 0.f, 1.f));
+  body_->setFriction(std::max(friction, 0.f));
+  body_->setRestitution(std::clamp(restitution, 0.f, 1.f));
   // After the mass: Bullet turns the acceleration into a force with the mass it has.
   if (useGravity) {
     body_->setFlags(body_->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -129,6 +131,8 @@ void Rigidbody::ApplyMassProps() {
     body_->setGravity(btVector3(0, 0, 0));
   }
   appliedMass_ = mass;
+  appliedFriction_ = friction;
+  appliedRestitution_ = restitution;
   appliedDrag_ = drag;
   appliedAngularDrag_ = angularDrag;
   appliedGravity_ = useGravity;
@@ -171,7 +175,8 @@ void Rigidbody::RecordWritten() {
 void Rigidbody::PreStep() {
   if (!inWorld_) return;
   if (centerOfMass != appliedCenterOfMass_) Rebuild();
-  if (mass != appliedMass_ || drag != appliedDrag_ || angularDrag != appliedAngularDrag_ || useGravity != appliedGravity_)
+  if (mass != appliedMass_ || drag != appliedDrag_ || angularDrag != appliedAngularDrag_ || useGravity != appliedGravity_ ||
+      friction != appliedFriction_ || restitution != appliedRestitution_)
     ApplyMassProps();
   GameObject* g = gameObject();
   if (kinematic_) {

@@ -36,6 +36,10 @@ class Rigidbody : public Component {
   float mass = 1.f;                 // kg
   float drag = 0.f;                 // fraction of velocity lost per second, 0..1
   float angularDrag = 0.05f;        // likewise for spin
+  // The surface. A contact takes the product of its two bodies' values, so a bounce needs
+  // restitution on both sides; static colliders have none, so nothing bounces off the track.
+  float friction = 0.5f;
+  float restitution = 0.f;          // 0 a dead stop, 1 an elastic bounce
   bool useGravity = true;
   glm::vec3 centerOfMass{0.f};      // in the object's frame
   // Smooth drawing between steps: when set, `interpolatedChild` (a child of this object holding
@@ -116,6 +120,7 @@ class Rigidbody : public Component {
   bool kinematic_ = false;
   // The field values Bullet has; a change is applied before the next step.
   float appliedMass_ = -1.f, appliedDrag_ = -1.f, appliedAngularDrag_ = -1.f;
+  float appliedFriction_ = -1.f, appliedRestitution_ = -1.f;
   bool appliedGravity_ = true;
   glm::vec3 appliedCenterOfMass_{0.f};
   glm::vec3 force_{0.f}, torque_{0.f};  // accumulated for the next step, world axes

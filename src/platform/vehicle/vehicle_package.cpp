@@ -121,6 +121,9 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
   rb->mass = t->mass;
   rb->centerOfMass = t->centerOfMass;
   rb->angularDrag = 0.05f;
+  // What the car hits bounces off its bodywork by what that thing gives back (a crate does, the
+  // track and walls give nothing): a dead stop would leave a crate against the front, pushed.
+  rb->restitution = 0.8f;
   rb->interpolate = true;
 
   GameObject* colliders = GameObject::Create("Colliders", root);
