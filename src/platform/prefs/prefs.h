@@ -26,8 +26,8 @@
 //   opened read-only: the saved progress shows, nothing is saved, and Saving() is false.
 // - A data dir that can't be used at all, or a link in place of prefs.db (or its -wal or -shm;
 //   links there are never followed), keeps the values in memory.
-// In both cases, while values wait to be saved, RetryPending tries again to open the file for
-//   writing, and saving starts once it can.
+// - In these two cases, while values wait to be saved, RetryPending tries again to open the
+//   file for writing, and saving starts once it can.
 // A stored value of the wrong type (text, real for an int, beyond 32 bits) reads as the
 // default, with one error line per key. Before Open (or after Close) the store is an empty
 // in-memory one. Main thread only.
