@@ -44,7 +44,7 @@ bool isTemporaryName(std::string_view name) {
   if (name.size() <= kTemporary.size() + kRandomChars) return false;
   size_t at = name.size() - kRandomChars - kTemporary.size();
   return name.substr(at, kTemporary.size()) == kTemporary &&
-         std::all_of(name.end() - kRandomChars, name.end(), [](char c) { return std::isalnum((unsigned char)c); });
+         std::all_of(name.end() - kRandomChars, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
@@ -133,17 +133,17 @@ bool ReplaceAtomically(const fs::path& file, std::initializer_list<std::string_v
   fs::path temporary;
   int fd = CreateTemporary(file, temporary, why);
   if (fd < 0) return false;
-  bool ok = true;
-  for (std::string_view part : parts) ok = ok && writeAll(fd, part);
-  ok = ok && ::fsync(fd) == 0;
-  int error = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    why = std::strerror(error ? error : EIO);
+  int error = 0;
+  for (std::string_view part : parts)
+    if (!writeAll(fd, part)) {
+      error = errno;
+      break;
+    }
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error) {
+    why = std::strerror(error);
     ::unlink(temporary.c_str());
     return false;
   }

@@ -73,7 +73,7 @@ void reportFailure(std::string_view line) {
   Log::Error(line);
 }
 
-constexpr const char* kSessionOnly = "settings are kept in memory, and saved once the file can be written";
+constexpr const char* kKeptInMemory = "settings are kept in memory, and saved once the file can be written";
 
 struct SetupError {
   bool damaged;
@@ -306,11 +306,11 @@ void PreferenceStore::Open(const fs::path& dataDir) {
   s.file = file.string();
   std::error_code ec;
   if (!files::CreatePrivateDirs(dataDir, ec)) {
-    reportFailure(fmt::format("prefs: cannot create {}: {}; {}", dataDir.string(), ec.message(), kSessionOnly));
+    reportFailure(fmt::format("prefs: cannot create {}: {}; {}", dataDir.string(), ec.message(), kKeptInMemory));
     return;
   }
   if (auto link = plantedLink(s.file)) {
-    reportFailure(fmt::format("prefs: {} is a symbolic link, which is not followed; {}", *link, kSessionOnly));
+    reportFailure(fmt::format("prefs: {} is a symbolic link, which is not followed; {}", *link, kKeptInMemory));
     return;
   }
   auto error = attach(s.conn, s.file);
@@ -319,7 +319,7 @@ void PreferenceStore::Open(const fs::path& dataDir) {
     auto aside = moveAside(file, why);
     if (!aside) {
       reportFailure(fmt::format("prefs: {} is damaged ({}) and cannot be moved aside ({}); {}", s.file, error->what,
-                                why, kSessionOnly));
+                                why, kKeptInMemory));
       return;
     }
     Log::Error("prefs: {} was damaged ({}); moved it to {} and started on defaults", s.file, error->what,
@@ -328,7 +328,7 @@ void PreferenceStore::Open(const fs::path& dataDir) {
   }
   if (error && fs::is_regular_file(file, ec) && !attachReadOnly(s.conn, s.file)) s.readOnly = true;
   if (error && !s.readOnly) {
-    reportFailure(fmt::format("prefs: cannot use {}: {}; {}", s.file, error->what, kSessionOnly));
+    reportFailure(fmt::format("prefs: cannot use {}: {}; {}", s.file, error->what, kKeptInMemory));
     return;
   }
   if (!s.readOnly && sqlite3_db_readonly(s.conn.db, "main") == 1) s.readOnly = true;
