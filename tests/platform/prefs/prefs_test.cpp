@@ -275,7 +275,19 @@ TEST_P(PrefsUnusableDirTest, LogsOnceAndKeepsValuesForTheSession) {
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefsUnusableDirTest, ::testing::ValuesIn(kUnusableDirCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Runs in a child so the file size limit (standing in for a full disk) stays there.
+// The file size limit stands in for a full disk: writes past it fail (EFBIG) instead of raising
+// SIGXFSZ. Returns the limit before.
+rlim_t LimitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t before = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  return before;
+}
+
+// Runs in a child so the file size limit stays there.
 void playOnAFullDisk(const fs::path& dataDir) {
   std::string problems;
   auto check = [&](bool ok, const char* what) {
@@ -283,12 +295,7 @@ void playOnAFullDisk(const fs::path& dataDir) {
   };
   PreferenceStore::Open(dataDir);
   PreferenceStore::SetInt("Before", 1);
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  const rlim_t unlimited = limit.rlim_cur;
-  limit.rlim_cur = 1;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t unlimited = LimitFileSize(1);
   Log::ClearHistory();
   PreferenceStore::SetInt("During", 2);
   PreferenceStore::SetFloat("Later", 3.5f);
@@ -299,8 +306,7 @@ void playOnAFullDisk(const fs::path& dataDir) {
   check(PreferenceStore::PendingCount() == 2, "failed writes are not pending");
   check(logLinesContaining("cannot write") == 1, "failure not logged exactly once");
   // The disk has room again: the next write takes the pending ones with it.
-  limit.rlim_cur = unlimited;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  LimitFileSize(unlimited);
   PreferenceStore::SetInt("After", 3);
   check(PreferenceStore::PendingCount() == 0, "pending writes not retried");
   check(logLinesContaining("saving again") == 1, "resumed saving not logged once");
@@ -326,12 +332,7 @@ void startOnAFullDisk(const fs::path& dataDir, int savedCash) {
   auto check = [&](bool ok, const char* what) {
     if (!ok) problems += fmt::format("{}; ", what);
   };
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  const rlim_t unlimited = limit.rlim_cur;
-  limit.rlim_cur = 1;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t unlimited = LimitFileSize(1);
   Log::ClearHistory();
   PreferenceStore::Open(dataDir);
   check(!PreferenceStore::Saving(), "claims to be saving on a full disk");
@@ -340,8 +341,7 @@ void startOnAFullDisk(const fs::path& dataDir, int savedCash) {
   PreferenceStore::RetryPending();
   check(PreferenceStore::GetInt("cash") == 5, "a write does not read back");
   check(PreferenceStore::PendingCount() == 1, "the write is not pending");
-  limit.rlim_cur = unlimited;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  LimitFileSize(unlimited);
   PreferenceStore::RetryPending();
   check(PreferenceStore::Saving(), "not saving once there is room");
   check(PreferenceStore::PendingCount() == 0, "the pending write was not saved");
