@@ -202,7 +202,8 @@ std::optional<GhostRun> Decode(const std::vector<uint8_t>& bytes, int levelNumbe
 bool Save(const fs::path& file, int levelNumber, const GhostRun& run) {
   std::vector<uint8_t> bytes = Encode(levelNumber, run);
   std::string why;
-  if (!files::ReplaceAtomically(file, {{reinterpret_cast<const char*>(bytes.data()), bytes.size()}}, why)) {
+  if (!files::ReplaceAtomically(file, {{reinterpret_cast<const char*>(bytes.data()), bytes.size()}},
+                                files::Sync::Durable, why)) {
     Log::Error("ghost: cannot write {}: {}", file.string(), why);
     return false;
   }

@@ -89,7 +89,8 @@ void ConsentService::Answer(bool accept) {
   accepted_ = accept;
   status_ = ConsentStatus::Obtained;
   std::string why;
-  if (!files::ReplaceAtomically(file(), {nlohmann::json{{"accepted", accept}}.dump() + "\n"}, why))
+  if (!files::ReplaceAtomically(file(), {nlohmann::json{{"accepted", accept}}.dump() + "\n"}, files::Sync::Durable,
+                                why))
     Log::Error("AdSdk: cannot write {}: {}", file().string(), why);
 }
 

@@ -129,7 +129,8 @@ int CreateTemporary(const fs::path& file, fs::path& temporary, std::string& why)
   return fd;
 }
 
-bool ReplaceAtomically(const fs::path& file, std::initializer_list<std::string_view> parts, std::string& why) {
+bool ReplaceAtomically(const fs::path& file, std::initializer_list<std::string_view> parts, Sync sync,
+                       std::string& why) {
   fs::path temporary;
   int fd = CreateTemporary(file, temporary, why);
   if (fd < 0) return false;
@@ -139,7 +140,7 @@ bool ReplaceAtomically(const fs::path& file, std::initializer_list<std::string_v
       error = errno;
       break;
     }
-  if (!error && ::fsync(fd) != 0) error = errno;
+  if (!error && sync == Sync::Durable && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
   if (!error && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
   if (error) {
@@ -147,6 +148,7 @@ bool ReplaceAtomically(const fs::path& file, std::initializer_list<std::string_v
     ::unlink(temporary.c_str());
     return false;
   }
+  if (sync == Sync::Cache) return true;
   // The rename itself reaches the disk with the dir.
   fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -32,10 +32,15 @@ int OpenForAppend(const std::filesystem::path& file, std::string& why);
 // A new, empty file beside `file`, named "<file>.tmp.XXXXXX" (0600, never an existing file
 // or link): its descriptor, with its name in `temporary`; -1 with `why` set.
 int CreateTemporary(const std::filesystem::path& file, std::filesystem::path& temporary, std::string& why);
-// Replaces `file` with `parts` written one after another: to a temporary beside it, synced and
-// renamed over it, so a reader or a kill sees the old file or the new one, never half of one.
-// A link at `file` is replaced, not followed.
-bool ReplaceAtomically(const std::filesystem::path& file, std::initializer_list<std::string_view> parts,
+// How a replacement reaches the disk. Durable: the file and its dir are synced before the call
+// returns, so even a power cut leaves the old file or the new one (the player's files). Cache:
+// not synced, for files that are checked when read and made again when damaged; a sync each
+// would stall a start on a busy disk.
+enum class Sync { Durable, Cache };
+// Replaces `file` with `parts` written one after another: to a temporary beside it, renamed
+// over it, so a reader or a kill sees the old file or the new one, never half of one. A link
+// at `file` is replaced, not followed.
+bool ReplaceAtomically(const std::filesystem::path& file, std::initializer_list<std::string_view> parts, Sync sync,
                        std::string& why);
 // Removes what a run killed while writing left in `dir`: names ending in ".tmp" or made by
 // CreateTemporary. Only for a dir no other running program writes temporaries to. Returns how

@@ -86,16 +86,16 @@ TEST(ReplaceAtomically, WritesANewFileAndNeverThroughALink) {
   fs::create_symlink(dir / "victim", dir / "save.bin");
   fs::create_symlink(dir / "victim", dir / "save.bin.tmp");
   std::string why;
-  ASSERT_TRUE(ReplaceAtomically(dir / "save.bin", {"head,", "body"}, why)) << why;
+  ASSERT_TRUE(ReplaceAtomically(dir / "save.bin", {"head,", "body"}, Sync::Durable, why)) << why;
   EXPECT_EQ(readAll(dir / "victim"), "theirs");
   EXPECT_FALSE(fs::is_symlink(dir / "save.bin"));
   EXPECT_EQ(readAll(dir / "save.bin"), "head,body");
-  ASSERT_TRUE(ReplaceAtomically(dir / "save.bin", {"again"}, why)) << why;
+  ASSERT_TRUE(ReplaceAtomically(dir / "save.bin", {"again"}, Sync::Cache, why)) << why;
   EXPECT_EQ(readAll(dir / "save.bin"), "again");
   // The victim, the file and the planted temporary link: no temporary of its own is left.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 
-  EXPECT_FALSE(ReplaceAtomically(dir / "missing" / "save.bin", {"x"}, why));
+  EXPECT_FALSE(ReplaceAtomically(dir / "missing" / "save.bin", {"x"}, Sync::Durable, why));
   EXPECT_EQ(why, "No such file or directory");
 }
 

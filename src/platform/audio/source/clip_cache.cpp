@@ -152,7 +152,7 @@ bool Write(const std::filesystem::path& folder, std::string_view name, uint64_t 
   if (!files::ReplaceAtomically(path,
                                 {{reinterpret_cast<const char*>(&header), sizeof header},
                                  {reinterpret_cast<const char*>(samples.data()), samples.size_bytes()}},
-                                why)) {
+                                files::Sync::Cache, why)) {
     Log::Error("sound cache: cannot write {}: {}", path.string(), why);
     return false;
   }
