@@ -2,6 +2,7 @@
 
 #include "platform/core/time.h"
 #include "platform/device/device.h"
+#include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
@@ -13,7 +14,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace sc {
@@ -22,7 +23,8 @@ namespace {
 
 // XDG_PICTURES_DIR as user-dirs.dirs writes it: XDG_PICTURES_DIR="$HOME/Pictures".
 fs::path FromUserDirs(const fs::path& home) {
-  std::ifstream in(Device::ConfigHome() / "user-dirs.dirs");
+  files::FileError error;
+  std::istringstream in(files::ReadRegular(Device::ConfigHome() / "user-dirs.dirs", 1 << 20, error).value_or(""));
   std::string line;
   while (std::getline(in, line)) {
     constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";

@@ -282,15 +282,10 @@ void Gameplay::MissionComplete() {
   recording_ = false;
   const float runTime = drivingTime;
   const float bestBefore = levels->BestTime(n);
-  const bool best = SaveCompletion(n, Level::Instance->LevelReward, runTime);
+  const bool best = SaveCompletion(n, Level::Instance->LevelReward, runTime, recorder_.run());
   RunTimeText->SetText(MinutesSecondsHundredths(runTime));
   BestTimeText->SetText(MinutesSecondsHundredths(best ? runTime : bestBefore));
   NewBestText->SetActive(best && bestBefore > 0.f);
-  if (best) {
-    std::filesystem::path file = ghost_file::For(n);
-    if (file.empty()) Log::Error("ghost: no data dir; the ghost of level {} is not saved", n + 1);
-    else ghost_file::Save(file, n, recorder_.run());
-  }
   MissionRewardText->SetText(FormatN0(Level::Instance->LevelReward));
   currentTime = static_cast<float>(Level::Instance->LevelTime) - currentTime;
   MissionRewardTimeText->SetText(MinutesSeconds(currentTime));
@@ -298,11 +293,16 @@ void Gameplay::MissionComplete() {
   StartRoutine(MissionCompleteRoutine());
 }
 
-bool Gameplay::SaveCompletion(int n, int reward, float runTime) {
+bool Gameplay::SaveCompletion(int n, int reward, float runTime, const GhostRun& ghost) {
   auto levels = S_AllLevels::Instance();
   float before = levels->BestTime(n);
   // A stored time that is no time (0, negative, damaged) is no best to beat.
   bool best = !(before > 0.f) || runTime < before;
+  if (best) {
+    std::filesystem::path file = ghost_file::For(n);
+    if (file.empty()) Log::Error("ghost: no data dir; the ghost of level {} is not saved", n + 1);
+    else ghost_file::Save(file, n, ghost);
+  }
   PreferenceStore::Transaction completion;
   GameManager::Instance->AddCash(reward);
   levels->SetTotalStars(n, 3);

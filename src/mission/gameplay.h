@@ -106,8 +106,10 @@ class Gameplay : public Component {
   // Completion and rewards.
   void MissionComplete();
   // The progress a completion earns, saved as one: the reward paid, three stars for level n,
-  // the next level unlocked and the run's time when it is the level's best. True for a best.
-  static bool SaveCompletion(int levelNumber, int reward, float runTime);
+  // the next level unlocked and the run's time when it is the level's best. A best's ghost is
+  // on disk before its time is committed, so a kill between them never leaves a best time
+  // without its ghost. True for a best.
+  static bool SaveCompletion(int levelNumber, int reward, float runTime, const GhostRun& ghost);
   void ShowMissionCompletePanel();
   void PlayTrippleRewardAd();
   void PlayTrippleRewardAd2();

@@ -3,6 +3,7 @@
 #include "mission/gameplay.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
@@ -10,15 +11,10 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_package.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace sc {
@@ -98,17 +94,6 @@ GhostPose Mix(const GhostPose& a, const GhostPose& b, float f) {
 
 GhostPose PoseOf(const GameObject& g, bool world) {
   return world ? GhostPose{g.position(), g.rotation()} : GhostPose{g.localPosition, g.localRotation};
-}
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -216,51 +201,25 @@ std::optional<GhostRun> Decode(const std::vector<uint8_t>& bytes, int levelNumbe
 
 bool Save(const fs::path& file, int levelNumber, const GhostRun& run) {
   std::vector<uint8_t> bytes = Encode(levelNumber, run);
-  fs::path temporary = file;
-  temporary += ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error("ghost: cannot write {}: {}", temporary.string(), std::strerror(errno));
+  std::string why;
+  if (!files::ReplaceAtomically(file, {{reinterpret_cast<const char*>(bytes.data()), bytes.size()}},
+                                files::Sync::Durable, why)) {
+    Log::Error("ghost: cannot write {}: {}", file.string(), why);
     return false;
-  }
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    Log::Error("ghost: cannot write {}: {}", temporary.string(), std::strerror(error));
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  if (::rename(temporary.c_str(), file.c_str()) != 0) {
-    Log::Error("ghost: cannot replace {}: {}", file.string(), std::strerror(errno));
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  // The rename itself reaches the disk with the dir.
-  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   Log::Info("ghost: saved {} ({} samples, {} bytes)", file.string(), run.samples.size(), bytes.size());
   return true;
 }
 
 std::optional<GhostRun> Load(const fs::path& file, int levelNumber) {
-  std::error_code ec;
-  if (file.empty() || !fs::exists(file, ec)) return std::nullopt;
-  auto size = fs::file_size(file, ec);
-  if (ec || size > kMaxFileBytes) {
-    Log::Error("ghost: {} is ignored: {}", file.string(), ec ? ec.message() : "too large for a ghost file");
+  if (file.empty()) return std::nullopt;
+  files::FileError error;
+  auto text = files::ReadRegular(file, kMaxFileBytes, error);
+  if (!text) {
+    if (!error.absent) Log::Error("ghost: {} is ignored: {}", file.string(), error.why);
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    Log::Error("ghost: {} is ignored: cannot be read", file.string());
-    return std::nullopt;
-  }
-  return Decode(bytes, levelNumber, file.string());
+  return Decode(std::vector<uint8_t>(text->begin(), text->end()), levelNumber, file.string());
 }
 
 }  // namespace ghost_file

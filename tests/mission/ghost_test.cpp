@@ -52,7 +52,7 @@ class GhostFileTest : public ::testing::Test {
 TEST_F(GhostFileTest, SavedRunLoadsBackSampleForSample) {
   GhostRun run = Straight(20.f, 4.f, "car_2");
   ASSERT_TRUE(ghost_file::Save(file(), 3, run));
-  EXPECT_FALSE(fs::exists(fs::path(file()) += ".tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no temporary left";
   auto loaded = ghost_file::Load(file(), 3);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->car, "car_2");
@@ -102,6 +102,18 @@ TEST_F(GhostFileTest, DamagedOrForeignFilesAreIgnoredWithALogLine) {
   ASSERT_TRUE(ghost_file::Save(file(), 4, Straight(20.f, 2.f)));
   EXPECT_FALSE(ghost_file::Load(file(), 3));
   EXPECT_TRUE(Log::HistoryContains("made for level 5, not 4"));
+}
+
+// Links planted where the ghost or its temporary goes are replaced, never written through.
+TEST_F(GhostFileTest, ALinkInTheDataDirIsNotWrittenThrough) {
+  std::ofstream(dir_ / "victim") << "theirs";
+  fs::create_symlink(dir_ / "victim", fs::path(file()) += ".tmp");
+  fs::create_symlink(dir_ / "victim", file());
+  ASSERT_TRUE(ghost_file::Save(file(), 3, Straight(20.f, 2.f)));
+  EXPECT_TRUE(ghost_file::Load(file(), 3));
+  EXPECT_FALSE(fs::is_symlink(file()));
+  std::ifstream victim(dir_ / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "theirs");
 }
 
 TEST(GhostRun, PlaysBetweenSamplesAndHoldsAtTheEnds) {

@@ -34,6 +34,13 @@ constexpr int kCars = 8;
 constexpr int kPrice = 100;
 int Reward(int level) { return 150 + level; }
 float RunTime(int level) { return 30.f + static_cast<float>(level) * 0.25f; }
+// The run a completion saves as the level's ghost.
+GhostRun Ghost() {
+  GhostRun run;
+  run.car = "car_0";
+  run.samples.resize(300);
+  return run;
+}
 
 // A game with kLevels levels and kCars cars of kPrice each, on the save in `dir`.
 class SaveGame {
@@ -70,14 +77,15 @@ void PlayOn() {
   auto cars = S_AllCars::Instance();
   while (levels->PP_UnlockedLevels() < kLevels) {
     int n = levels->PP_UnlockedLevels() - 1;
-    Gameplay::SaveCompletion(n, Reward(n), RunTime(n));
+    Gameplay::SaveCompletion(n, Reward(n), RunTime(n), Ghost());
     int next = 1;
     while (next < kCars && cars->IsCarBought(next)) ++next;
     if (next < kCars) cars->BuyCar(next, true);
   }
 }
 
-// Every completed level is paid and starred and nothing else; every car owned is paid for.
+// Every completed level is paid, starred and has its ghost, and nothing else; every car owned
+// is paid for.
 std::string Inconsistency() {
   int unlocked = PreferenceStore::GetInt("unlockedLevels", 1);
   long long cash = 1000;
@@ -88,6 +96,7 @@ std::string Inconsistency() {
     float best = PreferenceStore::GetFloat(fmt::format("BestTime{}", n), 0.f);
     if (best != (completed ? RunTime(n) : 0.f))
       return fmt::format("level {} has best time {} with {} unlocked", n, best, unlocked);
+    if (completed && !ghost_file::Load(ghost_file::For(n), n)) return fmt::format("level {} has no ghost", n);
     if (completed) cash += Reward(n);
   }
   int owned = 0;
@@ -190,7 +199,7 @@ TEST_F(SaveTest, StoredIndicesOutsideTheContentFallBackToTheNearestWithOneLogLin
 
 TEST_F(SaveTest, CashHoldsAtItsLimitInsteadOfWrapping) {
   GameManager::Instance->Cash(INT_MAX - 10);
-  Gameplay::SaveCompletion(0, 1000, 40.f);
+  Gameplay::SaveCompletion(0, 1000, 40.f, Ghost());
   EXPECT_EQ(GameManager::Instance->Cash(), INT_MAX);
   EXPECT_EQ(S_AllLevels::Instance()->PP_UnlockedLevels(), 2);
   GameManager::Instance->AddCash(INT_MAX);
@@ -286,6 +295,22 @@ TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
   // Once the first game has quit, the save is free again.
   EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} --frames 2", data.string()), output), 0) << output;
   fs::remove_all(dir);
+}
+
+// What a run killed while writing left beside the save goes at the next start; the files
+// themselves stay.
+TEST(SaveStart, TemporariesAStoppedRunLeftAreRemoved) {
+  testkit::TempDir dir;
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  const char* left[] = {"ghost_3.bin.tmp", "ghost_4.bin.tmp.Ab12Cd", "ad_consent.json.tmp"};
+  for (const char* name : left) std::ofstream(data / name) << "half";
+  std::ofstream(data / "ghost_3.bin") << "the saved ghost";
+  std::string output;
+  ASSERT_EQ(RunGame(fmt::format("--headless --data-dir {} --frames 2", data.string()), output), 0) << output;
+  for (const char* name : left) EXPECT_FALSE(fs::exists(data / name)) << name;
+  EXPECT_EQ(ReadFile(data / "ghost_3.bin"), "the saved ghost");
+  EXPECT_NE(ReadFile(data / "stuntcar.log").find("removed 3 temporary files"), std::string::npos);
 }
 
 // Every option is checked, against the content too, before the data dir is touched; numbers

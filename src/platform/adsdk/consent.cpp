@@ -2,14 +2,17 @@
 
 #include "platform/adsdk/ad_sdk.h"
 #include "platform/adsdk/ad_views.h"
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 
 namespace sc::adsdk {
+namespace {
+constexpr size_t kMaxFileBytes = 4096;  // the answer is one small object
+}  // namespace
 
 const char* ConsentStatusName(ConsentStatus status) {
   switch (status) {
@@ -24,10 +27,14 @@ const char* ConsentStatusName(ConsentStatus status) {
 std::string FormError::ToString() const { return fmt::format("Consent error {}: {}", code, message); }
 
 ConsentService::ConsentService(AdSdk& sdk, std::filesystem::path dataDir) : sdk_(sdk), dataDir_(std::move(dataDir)) {
-  std::ifstream in(file());
-  if (!in) return;
+  files::FileError error;
+  auto text = files::ReadRegular(file(), kMaxFileBytes, error);
+  if (!text) {
+    if (!error.absent) Log::Error("AdSdk: cannot read {} ({}); consent will be asked again", file().string(), error.why);
+    return;
+  }
   try {
-    auto j = nlohmann::json::parse(in);
+    auto j = nlohmann::json::parse(*text);
     accepted_ = j.at("accepted").get<bool>();
   } catch (const std::exception& e) {
     // A damaged answer is asked again rather than guessed.
@@ -81,20 +88,10 @@ void ConsentService::Reset() {
 void ConsentService::Answer(bool accept) {
   accepted_ = accept;
   status_ = ConsentStatus::Obtained;
-  // Written aside and moved over, so a crash never leaves half an answer.
-  std::filesystem::path tmp = file();
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << nlohmann::json{{"accepted", accept}}.dump() << "\n";
-    if (!out) {
-      Log::Error("AdSdk: cannot write {}", tmp.string());
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file(), ec);
-  if (ec) Log::Error("AdSdk: cannot write {}: {}", file().string(), ec.message());
+  std::string why;
+  if (!files::ReplaceAtomically(file(), {nlohmann::json{{"accepted", accept}}.dump() + "\n"}, files::Sync::Durable,
+                                why))
+    Log::Error("AdSdk: cannot write {}: {}", file().string(), why);
 }
 
 void ConsentForm::Show(std::function<void(std::optional<FormError>)> done) {

@@ -1,13 +1,15 @@
 #include "platform/adsdk/network_profile.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/files/files.h"
 
-#include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace sc::adsdk {
 namespace {
 
 using nlohmann::json;
+
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 const std::set<std::string> kRaisable = {"create", "load", "canShow", "show", "hide", "destroy"};
 
@@ -73,15 +75,16 @@ const FormatProfile& NetworkProfile::Of(AdFormat format) const {
 NetworkProfile NetworkProfile::Deterministic() { return {}; }
 
 std::optional<NetworkProfile> NetworkProfile::Load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+  files::FileError problem;
+  auto text = files::ReadRegular(file, kMaxFileBytes, problem);
+  if (!text) {
+    error = file.string() + ": cannot be read: " + problem.why;
     return std::nullopt;
   }
   NetworkProfile p = Deterministic();
   p.name = file.stem().string();
   try {
-    json j = json::parse(in);
+    json j = json::parse(*text);
     if (!j.is_object()) throw std::runtime_error("expected an object at the top");
     for (const auto& [key, v] : j.items()) {
       if (key == "name") p.name = Text(v, key);

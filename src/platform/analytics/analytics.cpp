@@ -9,7 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "platform/log/append_file.h"
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 
 namespace sc {
@@ -46,15 +46,16 @@ void AnalyticsService::Open(const fs::path& dataDir) {
   s.failureLogged = false;
   s.file = dataDir / "analytics.jsonl";
   std::error_code ec;
-  fs::create_directories(dataDir, ec);
+  files::CreatePrivateDirs(dataDir, ec);
   // Appending makes each line's single write land whole at the end, even with two games running.
   std::string why;
-  s.fd = OpenForAppend(s.file, why);
+  s.fd = files::OpenForAppend(s.file, why);
   if (s.fd < 0) reportFailure(why);
 }
 
 void AnalyticsService::LogEvent(std::string_view name) {
   State& s = state();
+  if (s.events.size() >= kMaxEvents) s.events.erase(s.events.begin(), s.events.begin() + kMaxEvents / 2);
   s.events.emplace_back(name);
   Log::Info("analytics: {}", name);
   if (s.fd < 0) return;

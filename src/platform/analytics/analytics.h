@@ -16,7 +16,9 @@ class AnalyticsService {
   // once), the event is only kept in memory.
   static void LogEvent(std::string_view name);
 
-  // The events logged this run, oldest first, for scenario checks.
+  // The events logged this run, oldest first, for scenario checks. A full list drops its
+  // older half, so a long session keeps its newest events only.
+  static constexpr size_t kMaxEvents = 10000;
   static bool WasLogged(std::string_view name);
   static const std::vector<std::string>& Events();
 };

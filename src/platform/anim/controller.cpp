@@ -1,5 +1,6 @@
 #include "platform/anim/controller.h"
 
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 #include "platform/raster/image.h"
 #include "platform/resources/resource_store.h"
@@ -8,9 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace sc {
 
@@ -284,15 +283,15 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
   std::filesystem::path path = ResourceStore::ContentDir() / "anim" / (std::string(name) + ".json");
   if (auto it = cache.find(path.string()); it != cache.end()) return it->second;
   std::string file = fmt::format("anim/{}.json", name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::Error("{}: no such controller in {}", file, ResourceStore::ContentDir().string());
+  files::FileError error;
+  auto text = files::ReadRegular(path, ContentReader::kMaxFileBytes, error);
+  if (!text) {
+    if (error.absent) Log::Error("{}: no such controller in {}", file, ResourceStore::ContentDir().string());
+    else Log::Error("{}: cannot read the file: {}", path.string(), error.why);
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   try {
-    auto c = Parse(text.str(), file);
+    auto c = Parse(*text, file);
     cache.emplace(path.string(), c);
     return c;
   } catch (const ContentError& e) {

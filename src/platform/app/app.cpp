@@ -17,6 +17,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/automation/script.h"
 #include "platform/device/device.h"
+#include "platform/files/files.h"
 #include "platform/prefs/data_dir_lock.h"
 #include "platform/prefs/prefs.h"
 #include "platform/resources/resource_store.h"
@@ -165,7 +166,7 @@ int App::Init() {
 
   if (options_.dataDir.empty()) options_.dataDir = PreferenceStore::DefaultDataDir();
   std::error_code ec;
-  std::filesystem::create_directories(options_.dataDir, ec);
+  files::CreatePrivateDirs(options_.dataDir, ec);
   if (ec) Log::Error("cannot create the data dir {}: {}", options_.dataDir.string(), ec.message());
   // Before anything in the dir is touched: the other game owns its log and save too.
   dirLock_ = std::make_unique<DataDirLock>(options_.dataDir);
@@ -179,6 +180,11 @@ int App::Init() {
     Log::Error("cannot lock the data dir {} ({}); a second game on it would not be stopped",
                options_.dataDir.string(), dirLock_->problem());
   if (!profileError.empty()) Log::Error("{}; the ads run on the deterministic profile", profileError);
+  // Only this game writes here, so any temporary file is one a killed run left.
+  if (dirLock_->held()) {
+    if (int n = files::RemoveStaleTemporaries(options_.dataDir))
+      Log::Info("removed {} temporary files a stopped run left in {}", n, options_.dataDir.string());
+  }
   PreferenceStore::Open(options_.dataDir);
   AnalyticsService::Open(options_.dataDir);
 

@@ -1,8 +1,9 @@
 #include "platform/appservices/app_services.h"
 
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 
-#include <fstream>
+#include <unistd.h>
 
 namespace sc::appservices {
 
@@ -29,21 +30,26 @@ AppServicesSdk* AppServicesSdk::Current() {
 
 DependencyStatus AppServicesSdk::Check() const {
   std::error_code ec;
-  // The data dir: a file can be made and removed there.
-  std::filesystem::path probe = dataDir_ / ".app_services_probe";
-  {
-    std::ofstream out(probe, std::ios::trunc);
-    out << "ok\n";
-    if (!out) return DependencyStatus::UnavailablePermission;
-  }
-  std::filesystem::remove(probe, ec);
-  // The catalogue: at least one readable content file.
+  // The data dir: a file can be made and removed there (a new one: never through a link).
+  std::filesystem::path probe;
+  std::string why;
+  int fd = files::CreateTemporary(dataDir_ / ".app_services_probe", probe, why);
+  if (fd < 0) return DependencyStatus::UnavailablePermission;
+  bool written = ::write(fd, "ok\n", 3) == 3;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  if (!written) return DependencyStatus::UnavailablePermission;
+  // The catalogue: at least one content file, and each can be read. Regular files only, so a
+  // FIFO there fails the check instead of hanging this thread (and the quit that joins it).
   bool readable = false;
   for (const auto& e : std::filesystem::directory_iterator(catalogueDir_, ec)) {
     if (e.path().extension() != ".json") continue;
-    std::ifstream in(e.path());
+    files::FileError error;
+    int in = files::OpenRegular(e.path(), error);
     char c;
-    if (!(in >> c)) return DependencyStatus::UnavailableMissing;
+    bool some = in >= 0 && ::read(in, &c, 1) == 1;
+    if (in >= 0) ::close(in);
+    if (!some) return DependencyStatus::UnavailableMissing;
     readable = true;
   }
   if (ec || !readable) return DependencyStatus::UnavailableMissing;

@@ -1,6 +1,7 @@
 #include "platform/automation/script.h"
 
 #include "platform/analytics/analytics.h"
+#include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
@@ -11,9 +12,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 
 namespace sc {
 namespace {
@@ -235,11 +236,15 @@ GameObject* FindBelow(GameObject* g, std::string_view name) {
 }  // namespace
 
 std::optional<std::vector<ScriptStep>> ParseScript(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = file.string() + ": cannot read the script";
+  // A script is a few hundred lines; the limit keeps /dev/zero or a huge file from eating memory.
+  constexpr size_t kMaxScriptBytes = 4 << 20;
+  files::FileError problem;
+  auto text = files::ReadRegular(file, kMaxScriptBytes, problem);
+  if (!text) {
+    error = file.string() + ": cannot read the script: " + problem.why;
     return std::nullopt;
   }
+  std::istringstream in(*text);
   std::vector<ScriptStep> steps;
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {

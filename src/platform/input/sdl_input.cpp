@@ -1,21 +1,21 @@
 #include "platform/input/sdl_input.h"
 
 #include "platform/device/device.h"
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 #include "platform/render/sdl_events.h"
 #include "platform/render/window.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace sc {
 namespace {
 
+constexpr size_t kMaxMappingsBytes = 16 << 20;  // the community's whole list is under 1 MB
 constexpr std::string_view kKeyboard = "keyboard";
 constexpr std::string_view kGamepad = "gamepad";
 constexpr long kMouseFinger = -1;
@@ -252,13 +252,14 @@ std::filesystem::path SdlInputSystem::ControllerMappingsFile() {
 }
 
 void SdlInputSystem::LoadControllerMappings(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return;
-  std::ifstream in(file);
-  if (!in) {
-    Log::Error("Input: cannot read {}: {}", file.string(), std::strerror(errno));
+  if (file.empty()) return;
+  files::FileError error;
+  auto text = files::ReadRegular(file, kMaxMappingsBytes, error);
+  if (!text) {
+    if (!error.absent) Log::Error("Input: cannot read {}: {}", file.string(), error.why);
     return;
   }
+  std::istringstream in(*text);
   // Line by line, as SDL's own loader reads the file, to count what it would drop in silence.
   const std::string_view platform = SDL_GetPlatform();
   int added = 0, refused = 0, firstRefused = 0, number = 0;

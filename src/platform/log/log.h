@@ -3,6 +3,7 @@
 // from any thread.
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,8 +13,10 @@ namespace sc::Log {
 
 enum class Level { Info, Error, Exception, Off };
 
-// Adds the file sink in dataDir; until called, lines go to stderr only.
-void Init(const std::filesystem::path& dataDir);
+// Lines go to stuntcar.log in dataDir from now on (until called, to stderr only). The log of
+// the run before is kept as stuntcar.log.1; a log that reaches maxFileBytes takes its place.
+constexpr size_t kMaxFileBytes = 8 << 20;
+void Init(const std::filesystem::path& dataDir, size_t maxFileBytes = kMaxFileBytes);
 void SetLevel(Level level);
 // Parses "info", "error", "exception", "off"; false on anything else.
 bool ParseLevel(std::string_view text, Level& out);

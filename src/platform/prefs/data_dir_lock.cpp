@@ -11,10 +11,8 @@ namespace sc {
 
 DataDirLock::DataDirLock(const std::filesystem::path& dir) {
   // Close-on-exec: a browser started by the game must not keep the lock after the game quits.
-  // A read-only dir can still hold the lock when the file is already there.
-  const auto file = dir / "stuntcar.lock";
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Read-only is enough for flock, so a read-only dir is locked too.
+  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) {
     problem_ = std::strerror(errno);
     return;

@@ -1,7 +1,8 @@
 #pragma once
-// One game per data dir: an exclusive lock (flock) on <dir>/stuntcar.lock, held for as long as
-// the object lives and let go by the system when the process ends, however it ends. Two games
-// on one dir would each pay rewards from their own view of the cash and overwrite the other's.
+// One game per data dir: an exclusive lock (flock) on the data dir itself, held for as long as
+// the object lives and let go by the system when the process ends, however it ends. The dir,
+// not a file in it, so deleting a file can't let a second game in. Two games on one dir would
+// each pay rewards from their own view of the cash and overwrite the other's.
 #include <filesystem>
 #include <string>
 
@@ -17,9 +18,10 @@ class DataDirLock {
 
   // Another process holds the lock.
   bool heldElsewhere() const { return heldElsewhere_; }
-  // Why the lock file could not be used (a read-only dir); empty when it could. The game then
+  // Why the dir could not be locked (it could not be made); empty when it could. The game then
   // runs unlocked: such a dir can't be saved to anyway.
   const std::string& problem() const { return problem_; }
+  bool held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

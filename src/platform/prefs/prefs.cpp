@@ -3,6 +3,7 @@
 #include <fmt/chrono.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 
 namespace sc {
@@ -47,6 +49,7 @@ struct Store {
   fs::path dir;
   bool onFile = false;
   bool readOnly = false;
+  bool reopen = false;  // Open found no writable file: RetryPending tries again
   // Set but not yet on file: held back by an open Transaction or pending after a failure.
   // Reads look here first.
   PreferenceStore::Values unsaved;
@@ -70,7 +73,7 @@ void reportFailure(std::string_view line) {
   Log::Error(line);
 }
 
-constexpr const char* kSessionOnly = "settings are kept for this session only";
+constexpr const char* kKeptInMemory = "settings are kept in memory, and saved once the file can be written";
 
 struct SetupError {
   bool damaged;
@@ -84,14 +87,26 @@ SetupError errorOf(sqlite3* db, int rc) {
   return {isDamage(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc & 0xff};
 }
 
-std::optional<SetupError> openDb(Connection& c, const std::string& name, int flags) {
+std::optional<SetupError> openDb(Connection& c, const std::string& name, int flags, int busyMs = kBusyTimeoutMs) {
   int rc = sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     SetupError e = errorOf(c.db, rc);
     c.close();
     return e;
   }
-  sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(c.db, busyMs);
+  return std::nullopt;
+}
+
+// SQLite follows links to the file and its -wal and -shm, so a link planted in the data dir
+// would have it write wherever that points. (SQLITE_OPEN_NOFOLLOW would also refuse a data dir
+// under a linked folder, which is common.) Returns the first link found.
+std::optional<std::string> plantedLink(const std::string& file) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::string name = file + suffix;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return name;
+  }
   return std::nullopt;
 }
 
@@ -284,21 +299,27 @@ void PreferenceStore::Open(const fs::path& dataDir) {
   s.dir = dataDir;
   const char* delay = std::getenv("SC_PREFS_WRITE_DELAY_MS");
   s.writeDelayMs = delay ? std::max(0, std::atoi(delay)) : 0;
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (ec) {
-    reportFailure(fmt::format("prefs: cannot create {}: {}; {}", dataDir.string(), ec.message(), kSessionOnly));
-    return;
-  }
+  // Until it has a file it can write, the store tries again when there is something to save:
+  // a disk full at start must not keep the whole session from saving.
+  s.reopen = true;
   fs::path file = dataDir / "prefs.db";
   s.file = file.string();
+  std::error_code ec;
+  if (!files::CreatePrivateDirs(dataDir, ec)) {
+    reportFailure(fmt::format("prefs: cannot create {}: {}; {}", dataDir.string(), ec.message(), kKeptInMemory));
+    return;
+  }
+  if (auto link = plantedLink(s.file)) {
+    reportFailure(fmt::format("prefs: {} is a symbolic link, which is not followed; {}", *link, kKeptInMemory));
+    return;
+  }
   auto error = attach(s.conn, s.file);
   if (error && error->damaged) {
     std::string why;
     auto aside = moveAside(file, why);
     if (!aside) {
       reportFailure(fmt::format("prefs: {} is damaged ({}) and cannot be moved aside ({}); {}", s.file, error->what,
-                                why, kSessionOnly));
+                                why, kKeptInMemory));
       return;
     }
     Log::Error("prefs: {} was damaged ({}); moved it to {} and started on defaults", s.file, error->what,
@@ -307,18 +328,45 @@ void PreferenceStore::Open(const fs::path& dataDir) {
   }
   if (error && fs::is_regular_file(file, ec) && !attachReadOnly(s.conn, s.file)) s.readOnly = true;
   if (error && !s.readOnly) {
-    reportFailure(fmt::format("prefs: cannot use {}: {}; {}", s.file, error->what, kSessionOnly));
+    reportFailure(fmt::format("prefs: cannot use {}: {}; {}", s.file, error->what, kKeptInMemory));
     return;
   }
   if (!s.readOnly && sqlite3_db_readonly(s.conn.db, "main") == 1) s.readOnly = true;
   s.onFile = true;
+  s.reopen = s.readOnly;
   if (s.readOnly)
-    reportFailure(fmt::format("prefs: {} can be read but not written{}; the saved progress shows, but nothing "
-                              "is saved this session",
+    reportFailure(fmt::format("prefs: {} can be read but not written{}; the saved progress shows, and what is "
+                              "set is saved once the file can be written",
                               s.file, error ? fmt::format(" ({})", error->what) : ""));
   else
     Log::Info("prefs: using {}", s.file);
 }
+
+namespace {
+
+// One try, without waiting on another program's lock, to open for writing the file Open could
+// not write. Damage found now is left alone: only Open moves a file aside.
+void reopenForWrite() {
+  Store& s = store();
+  std::error_code ec;
+  if (!files::CreatePrivateDirs(s.dir, ec) || plantedLink(s.file)) return;
+  Connection c;
+  auto error = openDb(c, s.file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
+  if (!error) error = prepare(c, true);
+  if (error || sqlite3_db_readonly(c.db, "main") == 1) {
+    c.close();
+    return;
+  }
+  sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+  s.conn.close();
+  s.conn = c;
+  s.onFile = true;
+  s.readOnly = false;
+  s.reopen = false;
+  Log::Info("prefs: {} can be written now; saving {} values", s.file, s.unsaved.size());
+}
+
+}  // namespace
 
 void PreferenceStore::Close() {
   Store& s = store();
@@ -335,6 +383,7 @@ void PreferenceStore::Close() {
   s.failing = false;
   s.onFile = false;
   s.readOnly = false;
+  s.reopen = false;
   s.dir.clear();
 }
 
@@ -388,7 +437,11 @@ bool PreferenceStore::HasKey(std::string_view key) {
   return found;
 }
 
-void PreferenceStore::RetryPending() { flush(); }
+void PreferenceStore::RetryPending() {
+  Store& s = store();
+  if (s.reopen && s.depth == 0 && !s.unsaved.empty()) reopenForWrite();
+  flush();
+}
 int PreferenceStore::PendingCount() { return store().depth > 0 ? 0 : int(store().unsaved.size()); }
 bool PreferenceStore::Saving() { return store().onFile && !store().readOnly; }
 

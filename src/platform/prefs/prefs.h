@@ -22,9 +22,12 @@
 //   timer), and Close tries once more. One error line is logged when saving stops and one
 //   information line when it resumes.
 // - A damaged file is moved aside as prefs.db.damaged-<time> and the game starts on defaults.
-// - A file that can be read but not written (a read-only dir or file) is opened read-only: the
-//   saved progress shows, nothing is saved, and Saving() is false.
-// - A data dir that can't be used at all keeps the values in memory for the session.
+// - A file that can be read but not written (a read-only dir or file, a disk full at start) is
+//   opened read-only: the saved progress shows, nothing is saved, and Saving() is false.
+// - A data dir that can't be used at all, or a link in place of prefs.db (or its -wal or -shm;
+//   links there are never followed), keeps the values in memory.
+// - In these two cases, while values wait to be saved, RetryPending tries again to open the
+//   file for writing, and saving starts once it can.
 // A stored value of the wrong type (text, real for an int, beyond 32 bits) reads as the
 // default, with one error line per key. Before Open (or after Close) the store is an empty
 // in-memory one. Main thread only.
@@ -52,7 +55,8 @@ class PreferenceStore {
   static void SetFloat(std::string_view key, float value);
   static bool HasKey(std::string_view key);
 
-  // Tries again to write pending values; cheap when there are none.
+  // Tries again to write pending values (and, when Open found no writable file, to open it);
+  // cheap when there are none.
   static void RetryPending();
   static int PendingCount();
   // False when the values set this run can't reach a file (read-only or no file).

@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 #include "platform/raster/utf8.h"
 
@@ -16,6 +15,7 @@ namespace sc {
 namespace {
 
 constexpr int kPadding = 2;
+constexpr size_t kMaxFontBytes = 64 << 20;  // the largest font collections are about 30 MB
 constexpr int kMaxAtlasSide = 8192;
 
 std::vector<char32_t> WantedCodepoints() {
@@ -32,11 +32,16 @@ int OversampleFor(float pixelSize) { return pixelSize < 40 ? 2 : 1; }
 }  // namespace
 
 std::optional<Font> Font::Load(const std::filesystem::path& ttf, float pixelSize, std::u32string_view only) {
-  std::ifstream in(ttf, std::ios::binary);
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  files::FileError error;
+  auto bytes = files::ReadRegular(ttf, kMaxFontBytes, error);
+  if (!bytes) {
+    Log::Error("Font: cannot read {}: {}", ttf.string(), error.why);
+    return std::nullopt;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
   stbtt_fontinfo info;
-  int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset) || pixelSize <= 0) {
+  int offset = bytes->empty() ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
+  if (offset < 0 || !stbtt_InitFont(&info, data, offset) || pixelSize <= 0) {
     Log::Error("Font: cannot load {} at {} px", ttf.string(), pixelSize);
     return std::nullopt;
   }
@@ -81,7 +86,7 @@ std::optional<Font> Font::Load(const std::filesystem::path& ttf, float pixelSize
     stbtt_pack_context pack;
     stbtt_PackBegin(&pack, alpha.data(), width, height, 0, kPadding, nullptr);
     stbtt_PackSetOversampling(&pack, over, over);
-    bool ok = stbtt_PackFontRanges(&pack, data.data(), 0, &range, 1) != 0;
+    bool ok = stbtt_PackFontRanges(&pack, data, 0, &range, 1) != 0;
     stbtt_PackEnd(&pack);
     if (ok) break;
     if (width >= kMaxAtlasSide && height >= kMaxAtlasSide) {
@@ -280,11 +285,13 @@ const std::vector<std::filesystem::path>& SystemFallbackDirs() {
 // A face stb_truetype can draw Latin text with, so a match in a format it can't read (a bitmap
 // font, a collection's later face) is passed over rather than leaving every text blank.
 bool Drawable(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  files::FileError error;
+  auto bytes = files::ReadRegular(file, kMaxFontBytes, error);
+  if (!bytes || bytes->empty()) return false;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
   stbtt_fontinfo info;
-  int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
-  return offset >= 0 && stbtt_InitFont(&info, data.data(), offset) && stbtt_FindGlyphIndex(&info, 'A') != 0 &&
+  int offset = stbtt_GetFontOffsetForIndex(data, 0);
+  return offset >= 0 && stbtt_InitFont(&info, data, offset) && stbtt_FindGlyphIndex(&info, 'A') != 0 &&
          stbtt_FindGlyphIndex(&info, 'a') != 0 && stbtt_FindGlyphIndex(&info, '0') != 0;
 }
 

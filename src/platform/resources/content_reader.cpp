@@ -1,11 +1,11 @@
 #include "platform/resources/content_reader.h"
 
+#include "platform/files/files.h"
+
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <fstream>
 
 namespace sc {
 
@@ -43,16 +43,10 @@ ContentReader::ContentReader(std::shared_ptr<const Document> doc, const nlohmann
     : doc_(std::move(doc)), node_(node), path_(std::move(path)) {}
 
 ContentReader ContentReader::ParseFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(path, ec);  // fails on folders too
-  std::string text;
-  if (!ec) {
-    text.resize(size);
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(text.data(), std::streamsize(text.size()))) ec.assign(errno ? errno : EIO, std::generic_category());
-  }
-  if (ec) throw ContentError(fmt::format("{}: cannot read the file: {}", path.string(), ec.message()));
-  return Parse(text, path.string());
+  files::FileError error;
+  auto text = files::ReadRegular(path, kMaxFileBytes, error);
+  if (!text) throw ContentError(fmt::format("{}: cannot read the file: {}", path.string(), error.why));
+  return Parse(*text, path.string());
 }
 
 ContentReader ContentReader::Parse(std::string_view text, std::string file) {

@@ -21,6 +21,9 @@ class ContentError : public std::runtime_error {
 // One node of a parsed content file; cheap to copy, keeps the document alive.
 class ContentReader {
  public:
+  // Content files are a few kilobytes; anything past this is not one.
+  static constexpr size_t kMaxFileBytes = 16 << 20;
+  // Regular files only: a FIFO or device in a content file's place is refused, not waited on.
   static ContentReader ParseFile(const std::filesystem::path& path);
   // `file` names the text in error messages.
   static ContentReader Parse(std::string_view text, std::string file);

@@ -69,8 +69,10 @@ std::shared_ptr<Resource> ResourceStore::LoadResource(std::string_view name, std
   Store& s = store();
   if (auto it = s.resources.find(name); it != s.resources.end()) return it->second;
   fs::path file = s.contentDir / "resources" / (std::string(name) + ".json");
+  // A name with no file is absent; anything else in its place is read, and refused with a line
+  // that says why.
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return nullptr;
+  if (!fs::exists(file, ec)) return nullptr;
   std::string problem;
   try {
     ContentReader content = ContentReader::ParseFile(file);

@@ -7,6 +7,7 @@
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -262,12 +263,17 @@ TEST_F(AdSdkTest, ConsentAnswerIsKeptInItsOwnFileUntilReset) {
     world.engine().Post([&, f] { form = f; });
   });
   ASSERT_TRUE(Until([&] { return form != nullptr; }));
+  // A link where the answer used to be written aside is not written through.
+  std::ofstream(dir / "victim") << "theirs";
+  fs::create_symlink(dir / "victim", dir / "ad_consent.json.tmp");
   form->Show([&](std::optional<FormError> e) { done += !e; });
   ASSERT_TRUE(ui::EventSystem::current()->TapObject(sdk->Overlay()->Find("ConsentForm/Window/ConsentReject")));
   ASSERT_TRUE(Until([&] { return done == 2; }));
   EXPECT_EQ(consent.GetConsentStatus(), ConsentStatus::Obtained);
   EXPECT_EQ(consent.accepted(), false);
   EXPECT_TRUE(fs::exists(dir / "ad_consent.json"));
+  std::ifstream victim(dir / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "theirs");
 
   ConsentService again(*sdk, dir);  // the next run
   EXPECT_EQ(again.accepted(), false);
@@ -275,6 +281,12 @@ TEST_F(AdSdkTest, ConsentAnswerIsKeptInItsOwnFileUntilReset) {
   EXPECT_FALSE(fs::exists(dir / "ad_consent.json"));
   EXPECT_EQ(consent.GetConsentStatus(), ConsentStatus::Unknown);
   EXPECT_FALSE(consent.IsConsentFormAvailable());
+
+  // A FIFO in the answer's place would block the read forever: consent is asked again.
+  ASSERT_EQ(mkfifo((dir / "ad_consent.json").c_str(), 0600), 0);
+  ConsentService fifo(*sdk, dir);
+  EXPECT_EQ(fifo.accepted(), std::nullopt);
+  EXPECT_TRUE(Log::HistoryContains("cannot read " + (dir / "ad_consent.json").string() + " (not a regular file)"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/analytics/analytics.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -113,12 +114,13 @@ TEST_F(AnalyticsTest, WriteFailuresAreLoggedOnceAndTheEventsKept) {
          dataDir = root / "file" / "stuntcar";
        },
        "Not a directory"},
-      {"a device in its place",
-       [](const fs::path&, fs::path& dataDir) {
+      {"a link planted in its place",
+       [](const fs::path& root, fs::path& dataDir) {
          fs::create_directories(dataDir);
-         fs::create_symlink("/dev/full", dataDir / "analytics.jsonl");
+         std::ofstream(root / "victim") << "theirs\n";
+         fs::create_symlink(root / "victim", dataDir / "analytics.jsonl");
        },
-       "not a regular file"},
+       "a symbolic link"},
       {"a FIFO in its place",
        [](const fs::path&, fs::path& dataDir) {
          fs::create_directories(dataDir);
@@ -157,6 +159,20 @@ TEST_F(AnalyticsTest, WriteFailuresAreLoggedOnceAndTheEventsKept) {
     EXPECT_EQ(logLinesContaining("analytics: CarBought"), 5);
     EXPECT_TRUE(AnalyticsService::WasLogged("CarBought"));
   }
+  EXPECT_EQ(lines(root / "victim"), std::vector<std::string>{"theirs"});
+}
+
+TEST_F(AnalyticsTest, ALongSessionKeepsItsNewestEventsInMemoryAndAllOnFile) {
+  constexpr size_t kMax = AnalyticsService::kMaxEvents;
+  AnalyticsService::Open(dataDir);
+  Log::SetLevel(Log::Level::Off);
+  for (size_t i = 0; i < 2 * kMax; ++i) AnalyticsService::LogEvent(fmt::format("e{}", i));
+  Log::SetLevel(Log::Level::Info);
+  EXPECT_LE(AnalyticsService::Events().size(), kMax);
+  EXPECT_EQ(AnalyticsService::Events().back(), fmt::format("e{}", 2 * kMax - 1));
+  EXPECT_TRUE(AnalyticsService::WasLogged(fmt::format("e{}", 2 * kMax - kMax / 2)));
+  EXPECT_FALSE(AnalyticsService::WasLogged("e0"));
+  EXPECT_EQ(lines(dataDir / "analytics.jsonl").size(), 2 * kMax);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/anim/controller.h"
 
 #include "platform/log/log.h"
+#include "platform/resources/resource_store.h"
+#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -116,6 +119,20 @@ TEST(AnimatorController, ContentControllersLoadAndAreShared) {
   EXPECT_TRUE(Log::HistoryContains("anim/no_such_controller.json: no such controller"));
   EXPECT_FALSE(AnimatorController::Load("../levels/level_01"));
   EXPECT_TRUE(Log::HistoryContains("is not a controller name"));
+}
+
+// A FIFO in a controller's place would block the scene that loads it forever.
+TEST(AnimatorController, AFifoInAControllersPlaceIsRefused) {
+  testkit::TempDir content;
+  std::filesystem::create_directories(content / "anim");
+  ASSERT_EQ(mkfifo((content / "anim" / "fifo_panel.json").c_str(), 0600), 0);
+  const std::filesystem::path before = ResourceStore::ContentDir();
+  ResourceStore::SetContentDir(content.path());
+  Log::ClearHistory();
+  EXPECT_FALSE(AnimatorController::Load("fifo_panel"));
+  EXPECT_TRUE(Log::HistoryContains((content / "anim" / "fifo_panel.json").string() +
+                                   ": cannot read the file: not a regular file"));
+  ResourceStore::SetContentDir(before);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/automation/script.h"
 
+#include "testkit/process.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +170,34 @@ TEST_F(ScriptRun, BadValuesExitTwoNamingTheLine) {
     std::string out;
     EXPECT_EQ(RunGame("# comment\n\nwait 1\n" + c.line + "\nquit\n", out), 2) << out;
     EXPECT_NE(out.find(ScriptPath() + ":4: " + c.problem + "\n"), std::string::npos) << out;
+  }
+}
+
+// A FIFO given as a file would block the start forever, and /dev/zero would be read until
+// memory runs out: each is refused, naming the file, as a usage error.
+TEST(ScriptFiles, AFifoOrADeviceGivenAsAFileIsRefused) {
+  testkit::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  const struct {
+    const char* option;
+    std::filesystem::path file;
+    std::string message;
+  } cases[] = {
+      {"--script", dir / "fifo", (dir / "fifo").string() + ": cannot read the script: not a regular file"},
+      {"--script", dir / "zero", (dir / "zero").string() + ": cannot read the script: not a regular file"},
+      {"--ad-network", dir / "fifo", (dir / "fifo").string() + ": cannot be read: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.file.filename().string());
+    pid_t game = testkit::Spawn({SC_STUNTCAR_BIN, "--headless", "--scene", "sample", "--frames", "1", "--data-dir",
+                                 (dir / "data").string(), c.option, c.file.string()},
+                                {}, dir / "out.txt");
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(testkit::WaitFor(game, std::chrono::seconds(60)), 2);
+    std::ifstream in(dir / "out.txt");
+    std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }
 }
 

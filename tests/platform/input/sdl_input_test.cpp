@@ -2,6 +2,7 @@
 #include "platform/input/sdl_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -242,6 +243,15 @@ TEST(ControllerMappings, OneLineSaysWhatWasAddedAndHowManyLinesWereRefused) {
     EXPECT_NE(lines[0].find(want), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find((dir / "gamecontrollerdb.txt").string()), std::string::npos) << lines[0];
   }
+  // No file says nothing; a FIFO in its place is refused with a line, not waited on.
+  testkit::TempDir dir;
+  Log::ClearHistory();
+  SdlInputSystem::LoadControllerMappings(dir / "gamecontrollerdb.txt");
+  EXPECT_TRUE(Log::History().empty());
+  ASSERT_EQ(mkfifo((dir / "gamecontrollerdb.txt").c_str(), 0600), 0);
+  SdlInputSystem::LoadControllerMappings(dir / "gamecontrollerdb.txt");
+  EXPECT_EQ(Log::History(), std::vector<std::string>{"Input: cannot read " + (dir / "gamecontrollerdb.txt").string() +
+                                                     ": not a regular file"});
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 

@@ -35,6 +35,43 @@ TEST(Log, LinesReachTheFileAndAFifoInItsPlaceIsRefused) {
   EXPECT_TRUE(Log::HistoryContains("still logging"));
 }
 
+std::string readAll(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Each start keeps the run before as stuntcar.log.1, and a log that reaches its limit takes
+// that place, so the log never grows past two limits however many runs it sees.
+TEST(Log, TheLogOfTheRunBeforeIsKeptAndTheSizeCapped) {
+  testkit::TempDir dir;
+  std::ofstream(dir / "stuntcar.log") << "the run before\n";
+  std::ofstream(dir / "stuntcar.log.1") << "the run before that\n";
+  Log::Init(dir.path(), 2048);
+  Log::Info("this run starts");
+  EXPECT_EQ(readAll(dir / "stuntcar.log.1"), "the run before\n");
+  EXPECT_NE(readAll(dir / "stuntcar.log").find("this run starts"), std::string::npos);
+  EXPECT_EQ(readAll(dir / "stuntcar.log").find("the run before"), std::string::npos);
+
+  for (int i = 0; i < 60; ++i) Log::Info("line {} of a long session, padded to about a hundred bytes .........", i);
+  for (const char* name : {"stuntcar.log", "stuntcar.log.1"})
+    EXPECT_LE(std::filesystem::file_size(dir / name), 2048u) << name;
+  EXPECT_NE(readAll(dir / "stuntcar.log").find("line 59 of"), std::string::npos);
+  EXPECT_EQ(readAll(dir / "stuntcar.log.1").find("this run starts"), std::string::npos) << "rotated again since";
+}
+
+// A link planted in the log's place is not followed: the file it points to stays as it was.
+TEST(Log, ALinkInTheLogsPlaceIsRefused) {
+  testkit::TempDir dir;
+  std::ofstream(dir / "victim") << "theirs\n";
+  std::filesystem::create_symlink(dir / "victim", dir / "stuntcar.log");
+  Log::ClearHistory();
+  Log::Init(dir.path());
+  Log::Info("not in the victim");
+  EXPECT_TRUE(Log::HistoryContains("cannot write the log file " + (dir / "stuntcar.log").string() +
+                                   ": a symbolic link"));
+  EXPECT_EQ(readAll(dir / "victim"), "theirs\n");
+}
+
 // Writers on several threads while another reads the history: every line arrives whole, each
 // thread's lines in order, and a reader never sees the history shrink.
 TEST(Log, LinesFromManyThreadsWhileAnotherReadsTheHistory) {

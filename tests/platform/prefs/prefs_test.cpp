@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/log/log.h"
+#include "platform/prefs/data_dir_lock.h"
 
 #include <sqlite3.h>
 
@@ -61,8 +62,14 @@ class PrefsTest : public ::testing::Test {
 };
 
 TEST_F(PrefsTest, FreshStoreCreatesTheFileAndReadsDefaults) {
+  dataDir = root / "share" / "stuntcar";
   PreferenceStore::Open(dataDir);
   EXPECT_TRUE(fs::exists(dataDir / "prefs.db"));
+  for (const fs::path& dir : {root / "share", dataDir}) {
+    struct stat st {};
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << dir << ": the save is the player's own";
+  }
   EXPECT_EQ(PreferenceStore::GetInt("Coins"), 0);
   EXPECT_EQ(PreferenceStore::GetInt("Coins", 250), 250);
   EXPECT_EQ(PreferenceStore::GetFloat("Volume", 0.8f), 0.8f);
@@ -113,7 +120,7 @@ TEST_F(PrefsTest, NaNIsRefusedAndTheStoredValueKept) {
   PreferenceStore::SetFloat("Speed", std::nanf(""));
   EXPECT_EQ(PreferenceStore::GetFloat("Speed"), 1.5f);
   EXPECT_TRUE(Log::HistoryContains("refusing NaN for 'Speed'"));
-  EXPECT_EQ(logLinesContaining("session only"), 0);
+  EXPECT_EQ(logLinesContaining("kept in memory"), 0);
 }
 
 TEST_F(PrefsTest, WorksInMemoryBeforeOpenAndAfterClose) {
@@ -125,7 +132,7 @@ TEST_F(PrefsTest, WorksInMemoryBeforeOpenAndAfterClose) {
   PreferenceStore::SetInt("Saved", 1);
   PreferenceStore::Close();
   EXPECT_EQ(PreferenceStore::GetInt("Saved", 9), 9);
-  EXPECT_EQ(logLinesContaining("session only"), 0);
+  EXPECT_EQ(logLinesContaining("kept in memory"), 0);
 }
 
 // A real store file holding `keys` values, closed cleanly.
@@ -210,7 +217,7 @@ TEST_P(PrefsDamageTest, DamagedFileIsMovedAsideAndTheGameStartsOnDefaults) {
   restart();
   EXPECT_EQ(PreferenceStore::GetInt("Coins"), 100);
   EXPECT_EQ(logLinesContaining("damaged"), 1);
-  EXPECT_EQ(logLinesContaining("session only"), 0);
+  EXPECT_EQ(logLinesContaining("kept in memory"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefsDamageTest, ::testing::ValuesIn(kDamageCases),
@@ -261,14 +268,26 @@ TEST_P(PrefsUnusableDirTest, LogsOnceAndKeepsValuesForTheSession) {
   PreferenceStore::SetFloat("Volume", 0.25f);
   EXPECT_EQ(PreferenceStore::GetInt("k99"), 99);
   EXPECT_EQ(PreferenceStore::GetFloat("Volume"), 0.25f);
-  EXPECT_EQ(logLinesContaining("session only"), 1) << fmt::format("{}", fmt::join(Log::History(), "\n"));
+  EXPECT_EQ(logLinesContaining("kept in memory"), 1) << fmt::format("{}", fmt::join(Log::History(), "\n"));
   EXPECT_FALSE(fs::exists(dataDir / "prefs.db"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefsUnusableDirTest, ::testing::ValuesIn(kUnusableDirCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Runs in a child so the file size limit (standing in for a full disk) stays there.
+// The file size limit stands in for a full disk: writes past it fail (EFBIG) instead of raising
+// SIGXFSZ. Returns the limit before.
+rlim_t LimitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t before = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  return before;
+}
+
+// Runs in a child so the file size limit stays there.
 void playOnAFullDisk(const fs::path& dataDir) {
   std::string problems;
   auto check = [&](bool ok, const char* what) {
@@ -276,12 +295,7 @@ void playOnAFullDisk(const fs::path& dataDir) {
   };
   PreferenceStore::Open(dataDir);
   PreferenceStore::SetInt("Before", 1);
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  const rlim_t unlimited = limit.rlim_cur;
-  limit.rlim_cur = 1;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t unlimited = LimitFileSize(1);
   Log::ClearHistory();
   PreferenceStore::SetInt("During", 2);
   PreferenceStore::SetFloat("Later", 3.5f);
@@ -292,8 +306,7 @@ void playOnAFullDisk(const fs::path& dataDir) {
   check(PreferenceStore::PendingCount() == 2, "failed writes are not pending");
   check(logLinesContaining("cannot write") == 1, "failure not logged exactly once");
   // The disk has room again: the next write takes the pending ones with it.
-  limit.rlim_cur = unlimited;
-  setrlimit(RLIMIT_FSIZE, &limit);
+  LimitFileSize(unlimited);
   PreferenceStore::SetInt("After", 3);
   check(PreferenceStore::PendingCount() == 0, "pending writes not retried");
   check(logLinesContaining("saving again") == 1, "resumed saving not logged once");
@@ -310,6 +323,86 @@ TEST_F(PrefsTest, WritesThatFailOnAFullDiskArePendingAndSavedWhenThereIsRoom) {
   EXPECT_EQ(PreferenceStore::GetInt("During"), 2);
   EXPECT_EQ(PreferenceStore::GetFloat("Later"), 3.5f);
   EXPECT_EQ(PreferenceStore::GetInt("After"), 4);
+}
+
+// A disk full when the game starts: nothing can be saved yet, and once there is room the
+// values set meanwhile are saved without a restart. Runs in a child, as above.
+void startOnAFullDisk(const fs::path& dataDir, int savedCash) {
+  std::string problems;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) problems += fmt::format("{}; ", what);
+  };
+  const rlim_t unlimited = LimitFileSize(1);
+  Log::ClearHistory();
+  PreferenceStore::Open(dataDir);
+  check(!PreferenceStore::Saving(), "claims to be saving on a full disk");
+  check(PreferenceStore::GetInt("cash", 1000) == savedCash, "the saved progress does not show");
+  PreferenceStore::SetInt("cash", 5);
+  PreferenceStore::RetryPending();
+  check(PreferenceStore::GetInt("cash") == 5, "a write does not read back");
+  check(PreferenceStore::PendingCount() == 1, "the write is not pending");
+  LimitFileSize(unlimited);
+  PreferenceStore::RetryPending();
+  check(PreferenceStore::Saving(), "not saving once there is room");
+  check(PreferenceStore::PendingCount() == 0, "the pending write was not saved");
+  check(logLinesContaining("can be written now") == 1, "resumed saving not logged once");
+  PreferenceStore::SetInt("later", 6);
+  check(PreferenceStore::PendingCount() == 0, "a later write is not saved");
+  fmt::print(stderr, "{}", problems);
+  std::exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(PrefsTest, ADiskFullAtStartIsSavedToOnceThereIsRoom) {
+  for (bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "a save from before" : "a first start");
+    fs::remove_all(dataDir);
+    if (saved) {
+      PreferenceStore::Open(dataDir);
+      PreferenceStore::SetInt("cash", 1234);
+      PreferenceStore::Close();
+    }
+    EXPECT_EXIT(startOnAFullDisk(dataDir, saved ? 1234 : 1000), ::testing::ExitedWithCode(0), "");
+    PreferenceStore::Open(dataDir);
+    EXPECT_EQ(PreferenceStore::GetInt("cash"), 5);
+    EXPECT_EQ(PreferenceStore::GetInt("later"), 6);
+    PreferenceStore::Close();
+  }
+}
+
+// SQLite follows a link in place of the save, its -wal or its -shm and writes wherever it
+// points; such a link is refused and the values are kept in memory.
+TEST_F(PrefsTest, ALinkInPlaceOfTheSaveIsNotWrittenThrough) {
+  for (const char* name : {"prefs.db", "prefs.db-wal", "prefs.db-shm"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    writeBytes(root / "victim", "the player's other file");
+    fs::create_symlink(root / "victim", dataDir / name);
+    Log::ClearHistory();
+    PreferenceStore::Open(dataDir);
+    PreferenceStore::SetInt("cash", 5);
+    PreferenceStore::RetryPending();
+    EXPECT_EQ(PreferenceStore::GetInt("cash"), 5);
+    EXPECT_FALSE(PreferenceStore::Saving());
+    EXPECT_EQ(logLinesContaining((dataDir / name).string() + " is a symbolic link"), 1);
+    PreferenceStore::Close();
+    EXPECT_EQ(readBytes(root / "victim"), "the player's other file");
+  }
+}
+
+// Deleting the game's files (or the old lock file) must not let a second game in.
+TEST_F(PrefsTest, TheDataDirLockHoldsWhateverIsDeletedInTheDir) {
+  PreferenceStore::Open(dataDir);
+  PreferenceStore::Close();
+  auto first = std::make_unique<DataDirLock>(dataDir);
+  ASSERT_EQ(first->problem(), "");
+  ASSERT_TRUE(first->held());
+  for (const auto& e : fs::directory_iterator(dataDir)) fs::remove_all(e.path());
+  DataDirLock second(dataDir);
+  EXPECT_TRUE(second.heldElsewhere());
+  EXPECT_FALSE(second.held());
+  first.reset();
+  EXPECT_TRUE(DataDirLock(dataDir).held()) << "free again once the first game quits";
 }
 
 // Another program's connection to the same file, for locks and for reading what is on file.

@@ -1,6 +1,7 @@
 #include "platform/raster/font.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -146,6 +147,9 @@ TEST(FontLibraryTest, CachesFontsAndReportsMissingFiles) {
   EXPECT_EQ(library.Get(FontFace::SansBold, 18), nullptr);
   EXPECT_FALSE(Font::Load("/nonexistent/font.ttf", 18).has_value());
   EXPECT_FALSE(Font::Load(FontLibrary::SystemFaces()[0], 0).has_value());
+  testkit::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "font.ttf").c_str(), 0600), 0);
+  EXPECT_FALSE(Font::Load(dir / "font.ttf", 18).has_value()) << "a FIFO is refused, not waited on";
 }
 
 // Fontconfig set up by the test alone: its fonts.conf lists only the folders given, so what the

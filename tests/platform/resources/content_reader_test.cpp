@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -148,7 +149,10 @@ TEST(ContentReader, ParseFileReadsAFileAndNamesItInErrors) {
             (dir / "missing.json").string() + ": cannot read the file: No such file or directory");
   EXPECT_TRUE(errorOf(dir / "bad.json").starts_with((dir / "bad.json").string() + ": invalid JSON at byte 11: "))
       << errorOf(dir / "bad.json");
-  EXPECT_TRUE(errorOf(dir).starts_with(dir.string() + ": cannot read the file")) << errorOf(dir);
+  EXPECT_EQ(errorOf(dir), dir.string() + ": cannot read the file: not a regular file");
+  // A FIFO in a content file's place would block the read until something writes to it.
+  ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  EXPECT_EQ(errorOf(dir / "fifo.json"), (dir / "fifo.json").string() + ": cannot read the file: not a regular file");
   fs::remove_all(dir);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -82,6 +83,13 @@ TEST_F(ResourceStoreTest, AMalformedFileLogsOneLineAndIsRetriedNextTime) {
   auto fixed = ResourceStore::Load<CarList>("S_AllCars");
   ASSERT_TRUE(fixed);
   EXPECT_EQ(fixed->prices.back(), 4000);
+}
+
+TEST_F(ResourceStoreTest, AFifoInAResourcesPlaceIsRefusedWithALineNamingIt) {
+  const fs::path file = root / "content" / "resources" / "S_AllCars.json";
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(ResourceStore::Load<CarList>("S_AllCars"), nullptr);
+  EXPECT_EQ(Log::History(), std::vector<std::string>{file.string() + ": cannot read the file: not a regular file"});
 }
 
 TEST_F(ResourceStoreTest, KindProblemsAreContentErrors) {

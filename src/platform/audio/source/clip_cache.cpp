@@ -1,9 +1,9 @@
 #include "platform/audio/source/clip_cache.h"
 
 #include "platform/core/fingerprint.h"
+#include "platform/files/files.h"
 #include "platform/log/log.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,8 +108,12 @@ std::filesystem::path Path(const std::filesystem::path& folder, std::string_view
 std::optional<Samples> Read(const std::filesystem::path& folder, std::string_view name, uint64_t key) {
   if (folder.empty()) return std::nullopt;
   std::filesystem::path path = Path(folder, name, key);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  files::FileError error;
+  int fd = files::OpenRegular(path, error);
+  if (fd < 0) {
+    if (!error.absent) Log::Info("sound cache: {} is {}; the clip is made again", path.string(), error.why);
+    return std::nullopt;
+  }
   Header header{};
   struct stat st {};
   bool ok = pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) && fstat(fd, &st) == 0 &&
@@ -140,27 +144,16 @@ bool Write(const std::filesystem::path& folder, std::string_view name, uint64_t 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::filesystem::path path = Path(folder, name, key);
-  std::filesystem::path temp = path;
-  temp += ".tmp" + std::to_string(getpid());
   Header header{kMagic, key, samples.size() / 2, 0};
   Fingerprint h;
   h.Bytes(samples.data(), samples.size_bytes());
   header.checksum = h.h;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size_bytes()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      Log::Error("sound cache: cannot write {}", temp.string());
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    Log::Error("sound cache: cannot write {}: {}", path.string(), ec.message());
+  std::string why;
+  if (!files::ReplaceAtomically(path,
+                                {{reinterpret_cast<const char*>(&header), sizeof header},
+                                 {reinterpret_cast<const char*>(samples.data()), samples.size_bytes()}},
+                                files::Sync::Cache, why)) {
+    Log::Error("sound cache: cannot write {}: {}", path.string(), why);
     return false;
   }
   // The same clip under older keys is dead weight.

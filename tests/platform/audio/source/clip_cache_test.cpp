@@ -2,6 +2,7 @@
 #include "platform/audio/source/clip_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,24 @@ TEST_F(ClipCache, DamagedFilesReadAsAbsent) {
   }
   ASSERT_TRUE(clipcache::Write(folder_, "whoosh", 9, ramp));
   EXPECT_TRUE(clipcache::Read(folder_, "whoosh", 9)) << "written again, it reads";
+}
+
+// A FIFO in a clip's place would block its read forever; a link there is replaced, never
+// written through.
+TEST_F(ClipCache, AFifoOrALinkInAClipsPlaceIsReplaced) {
+  const std::vector<int16_t> ramp = Ramp();
+  fs::create_directories(folder_);
+  std::ofstream(folder_ / "victim") << "theirs";
+  const fs::path fifo = clipcache::Path(folder_, "whoosh", 3), link = clipcache::Path(folder_, "thud", 3);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(folder_ / "victim", link);
+  EXPECT_FALSE(clipcache::Read(folder_, "whoosh", 3));
+  for (const char* name : {"whoosh", "thud"}) {
+    ASSERT_TRUE(clipcache::Write(folder_, name, 3, ramp)) << name;
+    EXPECT_TRUE(clipcache::Read(folder_, name, 3)) << name;
+  }
+  std::ifstream victim(folder_ / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "theirs");
 }
 
 // The clips in use go through the cache of $XDG_CACHE_HOME: a damaged file is made again.
