@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <map>
 #include <thread>
+#include <utility>
 
 namespace sc::adsdk {
 
@@ -350,10 +351,14 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position) :
 BannerView::~BannerView() {
   if (!view_) return;
   try {
-    if (!view_->core->destroyed) {
-      view_->core->destroyed = true;
-      if (GameObject* g = view_->object.get()) sc::Destroy(g);
+    bool wasDestroyed;
+    {
+      // A load still on the worker reads this under the same lock.
+      std::lock_guard lock(view_->core->mutex);
+      wasDestroyed = std::exchange(view_->core->destroyed, true);
     }
+    if (!wasDestroyed)
+      if (GameObject* g = view_->object.get()) sc::Destroy(g);
   } catch (...) {
   }
 }

@@ -155,6 +155,28 @@ TEST_F(AdSdkTest, BannerShowsOnlyWhenShownAndFilled) {
   EXPECT_FALSE(sdk->Overlay()->Find("AdBanner"));
 }
 
+// A view dropped while its load waits on the worker: the load finds it gone and leaves it
+// alone. The worker is held by a relaxed atomic, which orders nothing, so under the thread
+// sanitizer only the core's own lock can order the view's end before the load's check.
+TEST_F(AdSdkTest, AViewDroppedWhileItsLoadWaitsIsLeftAlone) {
+  Start().Initialize(nullptr);
+  std::atomic<bool> open = false, done = false;
+  sdk->RunOnWorker([&] {
+    while (!open.load(std::memory_order_relaxed)) std::this_thread::yield();
+  });
+  {
+    BannerView banner("b", AdSize::AnchoredAdaptive(AdSize::FullWidth()), AdPosition::Bottom);
+    banner.Show();
+    banner.LoadAd({});
+    sdk->RunOnWorker([&] { done.store(true, std::memory_order_relaxed); });
+  }
+  open.store(true, std::memory_order_relaxed);
+  while (!done.load(std::memory_order_relaxed)) std::this_thread::yield();
+  world.Frames(2);
+  EXPECT_FALSE(sdk->Overlay()->Find("AdBanner"));
+  for (const auto& u : sdk->Units()) EXPECT_NE(u.state, UnitState::Loaded) << u.adUnitId;
+}
+
 TEST_F(AdSdkTest, RewardedPaysOnceWhenWatchedToTheEndWhileTheGameIsSuspended) {
   Start().Initialize(nullptr);
   auto ad = LoadRewarded();
