@@ -41,7 +41,8 @@ class AdsManagerTest : public ::testing::Test {
     world.engine().AddSystem<AudioSystem>(false);
     world.engine().AddSystem<ui::EventSystem>();
     world.engine().AddSystem<adsdk::AdSdk>(std::move(p), dir);
-    GameObject::Create("Cash")->AddComponent<GameManager>();
+    // Only the keeper of the cash: started, it would open a menu these tests don't have.
+    GameObject::Create("Cash")->AddComponent<GameManager>()->SetEnabled(false);
     AdsManager* ads = AdsManager::Instance();
     ads->AdmobBannerID = "unit/banner";
     ads->RectBannerID = "unit/rectangle";

@@ -5,7 +5,6 @@
 // SetUp runs the start-up until the menu is up.
 #include "flow/loading_manager.h"
 #include "menus/main_menu.h"
-#include "platform/audio/source/audio_system.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
@@ -15,11 +14,10 @@
 #include "scenes/main_menu_scene.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
+#include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -44,15 +42,12 @@ class FlowTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("sc_flow_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    PreferenceStore::Open(dir);
+    PreferenceStore::Open(dir.path());
     PreferenceStore::SetInt("privacyPolicy", 1);  // the menu comes up, not the first-run consent
     Log::ClearHistory();
     RegisterCatalogueKinds();
     ui::Canvas::SetWindowSize({1280, 720});
-    world.engine().AddSystem<AudioSystem>(false);
-    events = world.engine().AddSystem<ui::EventSystem>();
+    events = testkit::AddGameSystems(world.engine(), dir.path());
     LoadingDetails::firstTime = true;
     GameManager::startWithMission = false;
 
@@ -73,10 +68,7 @@ class FlowTest : public ::testing::Test {
     ASSERT_TRUE(world.Until([] { return MainMenu::Instance && LoadingManager::Instance && !Switching(); }, 100));
   }
 
-  void TearDown() override {
-    PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { PreferenceStore::Close(); }
 
   static bool Switching() { return LoadingManager::Instance->switching() || SceneLoader::GetSceneByBuildIndex(0); }
   // Steps until the switch and its loading screen are over; false when that took too long.
@@ -100,7 +92,7 @@ class FlowTest : public ::testing::Test {
     };
   }
 
-  std::filesystem::path dir;
+  testkit::TempDir dir;  // before the world, which uses it until it ends
   testkit::World world;
   ui::EventSystem* events = nullptr;
   std::map<int, int> extraSteps;

@@ -7,7 +7,6 @@
 #include "flow/back_stack.h"
 #include "flow/loading_manager.h"
 #include "menus/main_menu.h"
-#include "platform/audio/source/audio_system.h"
 #include "platform/automation/script.h"
 #include "platform/core/scene.h"
 #include "platform/device/device.h"
@@ -19,11 +18,10 @@
 #include "scenes/main_menu_scene.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
+#include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -35,8 +33,6 @@ namespace sc {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("sc_menus_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     Device::SetOpener("true");  // addresses are handed over, never opened
     Start();
   }
@@ -44,21 +40,19 @@ class MenuTest : public ::testing::Test {
   void TearDown() override {
     world.reset();
     PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
     Device::SetOpener("xdg-open");
   }
 
   // `beforeStart` may write the save before anything of the game reads it.
   void Start(const std::function<void()>& beforeStart = {}) {
-    PreferenceStore::Open(dir);
+    PreferenceStore::Open(dir.path());
     Log::ClearHistory();
     RegisterCatalogueKinds();
     if (consented) PreferenceStore::SetInt("privacyPolicy", 1);
     if (beforeStart) beforeStart();
     ui::Canvas::SetWindowSize({1280, 720});
     world.emplace();
-    world->engine().AddSystem<AudioSystem>(false);
-    events = world->engine().AddSystem<ui::EventSystem>();
+    events = testkit::AddGameSystems(world->engine(), dir.path());
     LoadingDetails::firstTime = true;
     GameManager::startWithMission = false;
     SceneLoader::Register(0, {"Loading", BuildLoadingScene});
@@ -74,7 +68,7 @@ class MenuTest : public ::testing::Test {
   void Restart(bool freshSave = false, const std::function<void()>& beforeStart = {}) {
     world.reset();
     PreferenceStore::Close();
-    if (freshSave) std::filesystem::remove_all(dir);
+    if (freshSave) std::filesystem::remove_all(dir.path());
     Start(beforeStart);
   }
 
@@ -91,7 +85,7 @@ class MenuTest : public ::testing::Test {
   }
 
   bool consented = true;  // false: a player who has never answered the privacy consent
-  std::filesystem::path dir;
+  testkit::TempDir dir;  // before the world, which uses it until it ends
   std::optional<testkit::World> world;
   ui::EventSystem* events = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
 #include "state/game_manager.h"
+#include "testkit/game_systems.h"
 #include "testkit/process.h"
 #include "testkit/testkit.h"
 
@@ -97,9 +98,6 @@ const Damage kDamages[] = {
 class DamagedContentTest : public ::testing::TestWithParam<Damage> {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / fmt::format("sc_damaged_{}", ::getpid());
-    fs::remove_all(root);
-    fs::create_directories(root);
     fs::copy(SC_CONTENT_DIR, root / "content", fs::copy_options::recursive);
     GetParam().apply(root / "content" / GetParam().file);
     ResourceStore::SetContentDir(root / "content");
@@ -107,8 +105,7 @@ class DamagedContentTest : public ::testing::TestWithParam<Damage> {
     Log::ClearHistory();
     ui::Canvas::SetWindowSize({1280, 720});
     PhysicsSystem::Get();
-    world.engine().AddSystem<AudioSystem>(false);
-    world.engine().AddSystem<ui::EventSystem>();
+    testkit::AddGameSystems(world.engine(), root / "data");
     AudioClips::Preload();
     LoadingDetails::firstTime = true;
     int first = RegisterScenes(fs::path(SC_CONTENT_DIR) / ".." / "tests" / "levels");
@@ -120,9 +117,8 @@ class DamagedContentTest : public ::testing::TestWithParam<Damage> {
     GameManager::startWithMission = false;
     PreferenceStore::Close();
     ResourceStore::SetContentDir(SC_CONTENT_DIR);
-    fs::remove_all(root);
   }
-  fs::path root;
+  testkit::TempDir root;  // before the world, which uses it until it ends
   testkit::World world;
 };
 

@@ -15,6 +15,7 @@
 #include "state/catalogue.h"
 #include "state/game_manager.h"
 #include "mission/start_mission.h"
+#include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,8 @@ namespace {
 class DrivingHudTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("sc_hud_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    PreferenceStore::Open(dir);
+    PreferenceStore::Open(dir.path());
+    testkit::AddGameSystems(world.engine(), dir.path());
     gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / "levels", 1);
     ASSERT_TRUE(gp);
     timer = gp->levelTimerText;
@@ -42,7 +42,6 @@ class DrivingHudTest : public ::testing::Test {
   void TearDown() override {
     GameManager::startWithMission = false;
     PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
   }
 
   // The smallest and largest scale of the label over one second of game time.
@@ -56,7 +55,7 @@ class DrivingHudTest : public ::testing::Test {
     return {lo, hi};
   }
 
-  std::filesystem::path dir;
+  testkit::TempDir dir;  // before the world, which uses it until it ends
   testkit::World world;
   Gameplay* gp = nullptr;
   ui::Text* timer = nullptr;

@@ -21,6 +21,7 @@
 #include "state/catalogue.h"
 #include "state/game_manager.h"
 #include "mission/start_mission.h"
+#include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,8 @@ TEST(MinutesSeconds, WholeMinutesThenTwoDigitSeconds) {
 class MissionTest : public ::testing::Test {
  protected:
   void Start(int mission, const std::filesystem::path& levels = ResourceStore::ContentDir() / ".." / "tests" / "levels") {
-    dir = std::filesystem::temp_directory_path() / ("sc_mission_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    PreferenceStore::Open(dir);
-    world.engine().AddSystem<AudioSystem>(false);
-    world.engine().AddSystem<ui::EventSystem>();
+    PreferenceStore::Open(dir.path());
+    testkit::AddGameSystems(world.engine(), dir.path());
     AudioClips::Preload();
     gp = testkit::StartMission(world, levels, mission);
     ASSERT_TRUE(gp);
@@ -59,7 +57,6 @@ class MissionTest : public ::testing::Test {
   void TearDown() override {
     GameManager::startWithMission = false;
     PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
   }
 
   std::string Label() const { return gp->levelTimerText->text(); }
@@ -68,7 +65,7 @@ class MissionTest : public ::testing::Test {
     return SceneLoader::GetSceneByBuildIndex(3)->Find("GameplayCanvas/MissionFailedPanel");
   }
 
-  std::filesystem::path dir;
+  testkit::TempDir dir;  // before the world, which uses it until it ends
   testkit::World world;
   Gameplay* gp = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "state/catalogue.h"
 #include "state/game_manager.h"
 #include "mission/start_mission.h"
+#include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,10 @@ namespace sc {
 namespace {
 
 TEST(PanelsClearOfAd, CompleteFailAndPauseWindowsMissTheRectangleAtEverySize) {
+  testkit::TempDir dir;  // before the world, which uses it until it ends
   testkit::World world;
-  auto dir = std::filesystem::temp_directory_path() / ("sc_panels_ad_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  PreferenceStore::Open(dir);
+  PreferenceStore::Open(dir.path());
+  testkit::AddGameSystems(world.engine(), dir.path());
   Gameplay* gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / "levels", 1);
   ASSERT_TRUE(gp);
 
@@ -66,7 +67,6 @@ TEST(PanelsClearOfAd, CompleteFailAndPauseWindowsMissTheRectangleAtEverySize) {
   }
   GameManager::startWithMission = false;
   PreferenceStore::Close();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

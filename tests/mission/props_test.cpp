@@ -23,6 +23,7 @@
 #include "state/catalogue.h"
 #include "state/game_manager.h"
 #include "mission/start_mission.h"
+#include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 #include "testkit/xvfb.h"
 
@@ -41,9 +42,7 @@ class PropsTest : public ::testing::Test {
  protected:
   // Returns false (the test skips) when a headed run can't open its window.
   bool Start(bool headed = false, const char* levels = "levels-props") {
-    dir = std::filesystem::temp_directory_path() / ("sc_props_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    PreferenceStore::Open(dir);
+    PreferenceStore::Open(dir.path());
     if (headed) {
       xvfb = std::make_unique<testkit::Xvfb>();
       if (!xvfb->ok()) return false;
@@ -55,8 +54,7 @@ class PropsTest : public ::testing::Test {
         return false;
       }
     }
-    world.engine().AddSystem<AudioSystem>(false);
-    world.engine().AddSystem<ui::EventSystem>();
+    testkit::AddGameSystems(world.engine(), dir.path());
     AudioClips::Preload();
     gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / levels, 0);
     EXPECT_TRUE(gp);
@@ -67,7 +65,6 @@ class PropsTest : public ::testing::Test {
   void TearDown() override {
     GameManager::startWithMission = false;
     PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
   }
 
   static GameObject* Prop(const std::string& name) { return SceneLoader::GetSceneByBuildIndex(5)->Find("Props/" + name); }
@@ -82,7 +79,7 @@ class PropsTest : public ::testing::Test {
     }
   }
 
-  std::filesystem::path dir;
+  testkit::TempDir dir;  // before the world, which uses it until it ends
   std::unique_ptr<testkit::Xvfb> xvfb;
   testkit::World world;
   RenderSystem* renderer = nullptr;

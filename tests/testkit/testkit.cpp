@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace sc::testkit {
 
@@ -20,8 +21,27 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-World::World(double ft) : frameTime(ft), engine_(std::make_unique<Engine>()) {}
+World::World(double ft) : frameTime(ft), engine_(std::make_unique<Engine>()) {
+  failures_ = engine_->OnCallbackFailure([this](std::string_view where, std::string_view what) { CallbackFailed(where, what); });
+}
 World::~World() { engine_.reset(); }
+
+void World::CallbackFailed(std::string_view where, std::string_view what) {
+  for (ExpectComponentException* e = expected_; e; e = e->outer_)
+    if (what.find(e->what_) != std::string_view::npos) {
+      ++e->count_;
+      return;
+    }
+  ADD_FAILURE() << "a callback threw: " << what << " (on " << where << ")";
+}
+
+ExpectComponentException::ExpectComponentException(World& world, std::string what)
+    : world_(world), what_(std::move(what)), outer_(std::exchange(world.expected_, this)) {}
+
+ExpectComponentException::~ExpectComponentException() {
+  world_.expected_ = outer_;
+  EXPECT_GT(count_, 0) << "no callback threw" << (what_.empty() ? "" : " with \"" + what_ + "\"");
+}
 
 void World::Frames(int n) {
   for (int i = 0; i < n; ++i) engine_->Frame(frameTime);

@@ -10,6 +10,10 @@
 
 namespace sc::testkit {
 
+class ExpectComponentException;
+
+// A callback of the game that throws inside a World fails the test, unless an
+// ExpectComponentException on that World is waiting for it.
 class World {
  public:
   explicit World(double frameTime = 1.0 / 60.0);
@@ -25,7 +29,30 @@ class World {
   double frameTime;
 
  private:
+  friend class ExpectComponentException;
+  void CallbackFailed(std::string_view where, std::string_view what);
+
   std::unique_ptr<Engine> engine_;
+  Registration failures_;
+  ExpectComponentException* expected_ = nullptr;
+};
+
+// While it lives, callbacks of `world` that throw with `what` in their message are expected:
+// counted, not failures. The test fails when none came by the guard's end.
+class ExpectComponentException {
+ public:
+  explicit ExpectComponentException(World& world, std::string what = {});
+  ~ExpectComponentException();
+  ExpectComponentException(const ExpectComponentException&) = delete;
+  ExpectComponentException& operator=(const ExpectComponentException&) = delete;
+  int count() const { return count_; }
+
+ private:
+  friend class World;
+  World& world_;
+  std::string what_;
+  ExpectComponentException* outer_;
+  int count_ = 0;
 };
 
 // A fresh folder of one test's own under the test temporary folder, so runs that overlap

@@ -20,7 +20,7 @@ void Guarded(Component* c, const char* what, F&& f) {
   try {
     f();
   } catch (const std::exception& ex) {
-    Log::Exception(c->gameObject() ? c->gameObject()->Path() : "?", std::string(what) + ": " + ex.what());
+    Engine::CallbackFailed(c->gameObject() ? c->gameObject()->Path() : "?", std::string(what) + ": " + ex.what());
   }
 }
 
@@ -46,6 +46,12 @@ Engine& Engine::Current() {
   return *gCurrent;
 }
 bool Engine::Exists() { return gCurrent != nullptr; }
+
+void Engine::CallbackFailed(std::string_view where, std::string_view what) {
+  Log::Exception(where, what);
+  if (!gCurrent) return;
+  if (const FailureListener* listener = gCurrent->failureListeners_.newest()) (*listener)(where, what);
+}
 
 size_t Engine::liveComponentCount() const { return components_.size() - nullSlots_; }
 
@@ -129,9 +135,9 @@ void Engine::Resume(const std::shared_ptr<RoutineState>& s) {
     try {
       std::rethrow_exception(p.error);
     } catch (const std::exception& ex) {
-      Log::Exception(where, std::string("Routine: ") + ex.what());
+      CallbackFailed(where, std::string("Routine: ") + ex.what());
     } catch (...) {
-      Log::Exception(where, "Routine: unknown failure");
+      CallbackFailed(where, "Routine: unknown failure");
     }
     s->stopped = true;
   }
@@ -181,7 +187,7 @@ void Engine::RunRoutines(bool endOfFrame) {
     try {
       over = WaitOver(w);
     } catch (const std::exception& ex) {
-      Log::Exception(s->owner->gameObject()->Path(), std::string("WaitUntil: ") + ex.what());
+      CallbackFailed(s->owner->gameObject()->Path(), std::string("WaitUntil: ") + ex.what());
       Stop(s);
       continue;
     }

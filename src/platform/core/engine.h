@@ -5,12 +5,14 @@
 // end-of-frame routines -> end-of-frame systems -> deferred destroys.
 #include "platform/core/main_thread_queue.h"
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -65,6 +67,15 @@ class Engine {
   // scale is left alone, so the game's own writes to it are neither fought nor lost.
   void SetSuspended(bool suspended) { suspended_ = suspended; }
   bool suspended() const { return suspended_; }
+
+  // A callback of the game that throws (a component's lifecycle call, a routine, a delayed call,
+  // a posted task, a control's or a physics event's action) is logged with where it ran, and the
+  // frame goes on. The newest listener hears each such failure after it is logged; tests use it
+  // to fail on one nobody expected.
+  using FailureListener = std::function<void(std::string_view where, std::string_view what)>;
+  Registration OnCallbackFailure(FailureListener listener) { return failureListeners_.Add(std::move(listener)); }
+  // Logs a failure caught around a callback and tells the current engine's listener.
+  static void CallbackFailed(std::string_view where, std::string_view what);
 
   // Headless runs work through loads a fixed number of steps per frame so they stay
   // deterministic; windowed runs spend a time budget instead.
@@ -140,6 +151,7 @@ class Engine {
   Scene* keepScene_ = nullptr;                  // objects kept across loads
   Scene* defaultScene_ = nullptr;               // where objects go before any scene exists
   std::deque<SceneOp> sceneOps_;
+  Registry<FailureListener> failureListeners_;
   bool deterministicLoading_ = true;
   bool suspended_ = false;
   int unloadBudget_ = 0;  // starting an unload costs no loading budget

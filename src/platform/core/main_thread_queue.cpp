@@ -1,6 +1,6 @@
 #include "platform/core/main_thread_queue.h"
 
-#include "platform/log/log.h"
+#include "platform/core/engine.h"
 
 #include <exception>
 
@@ -21,7 +21,7 @@ void MainThreadQueue::Drain() {
     try {
       t();
     } catch (const std::exception& ex) {
-      Log::Exception("MainThreadQueue", ex.what());
+      Engine::CallbackFailed("MainThreadQueue", ex.what());
     }
   }
 }

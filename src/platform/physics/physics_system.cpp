@@ -38,7 +38,7 @@ void Deliver(const Event& e) {
         case Event::CollisionEnter: c->OnCollisionEnter(*other, e.contact); break;
       }
     } catch (const std::exception& ex) {
-      Log::Exception(g->Path(), std::string("physics event: ") + ex.what());
+      Engine::CallbackFailed(g->Path(), std::string("physics event: ") + ex.what());
     }
   }
 }

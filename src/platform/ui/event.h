@@ -3,9 +3,9 @@
 // Scene listeners are the bindings a scene builder makes (AddSceneListener); they belong to the
 // scene and stay for the control's life. Run-time listeners are what code subscribes while the
 // game runs (AddListener); RemoveAllListeners takes only those away. Each action runs once per
-// notice, in the order added, whichever kind it is. An action that throws is logged and the
-// others still run.
-#include "platform/log/log.h"
+// notice, in the order added, whichever kind it is. An action that throws is reported
+// (Engine::CallbackFailed) and the others still run.
+#include "platform/core/engine.h"
 
 #include <exception>
 #include <functional>
@@ -29,7 +29,7 @@ class Event {
       try {
         a.action(args...);
       } catch (const std::exception& ex) {
-        Log::Exception("ui event", ex.what());
+        Engine::CallbackFailed("ui event", ex.what());
       }
     }
   }

@@ -309,7 +309,7 @@ bool EventSystem::Release(long id, glm::vec2 position, bool mayClick) {
     try {
       listener(object);
     } catch (const std::exception& ex) {
-      Log::Exception(object->Path(), std::string("pointer up: ") + ex.what());
+      Engine::CallbackFailed(object->Path(), std::string("pointer up: ") + ex.what());
     }
   }
   if (click && keep && IsAlive(keep.get())) keep->OnPointerClick();

@@ -50,7 +50,10 @@ TEST(MainThreadQueue, ATaskPostedWhileDrainingRunsNextFrameAndAThrowingTaskIsCon
     ++ran;
     world.engine().Post([&] { ++ran; });
   });
-  world.Frames(1);
+  {
+    testkit::ExpectComponentException boom(world, "boom");
+    world.Frames(1);
+  }
   EXPECT_EQ(ran, 1);
   world.Frames(1);
   EXPECT_EQ(ran, 2);

@@ -156,7 +156,10 @@ TEST(Routine, FailureIsLoggedAndEndsOnlyThatRoutine) {
     throw std::runtime_error("boom");
   }());
   h->StartRoutine(EveryFrame(*h));
-  world.Frames(3);
+  {
+    testkit::ExpectComponentException boom(world, "Routine: boom");
+    world.Frames(3);
+  }
   EXPECT_EQ(h->steps, 4);
   EXPECT_EQ(world.engine().runningRoutineCount(), 1u);
 }
