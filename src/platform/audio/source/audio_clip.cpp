@@ -1,6 +1,8 @@
 #include "platform/audio/source/audio_clip.h"
 
+#include "platform/audio/source/audio_system.h"
 #include "platform/audio/source/clip_cache.h"
+#include "platform/core/engine.h"
 #include "platform/log/log.h"
 
 #include <algorithm>
@@ -24,23 +26,6 @@ struct Slot {
   std::shared_ptr<const AudioClip> clip;
 };
 
-struct Clips {
-  Clips() {
-    for (const std::string& name : synth::ClipNames()) slots.try_emplace(name);
-  }
-  std::map<std::string, Slot, std::less<>> slots;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::string> urgent;  // names callers wait for, made before the rest
-  bool workerRunning = false;
-  size_t made = 0;
-};
-
-Clips& TheClips() {
-  static Clips clips;
-  return clips;
-}
-
 // Reads the clip from the cache, or synthesises and stores it. Runs without the lock.
 std::shared_ptr<const AudioClip> Make(std::string_view name) {
   std::filesystem::path folder = clipcache::Folder();
@@ -55,16 +40,37 @@ std::shared_ptr<const AudioClip> Make(std::string_view name) {
   return clip;
 }
 
-void Fill(Clips& c, Slot& slot, std::shared_ptr<const AudioClip> clip) {
-  std::lock_guard lock(c.mutex);
-  if (slot.made) return;
-  slot.clip = std::move(clip);
-  slot.made = true;
-  ++c.made;
-  c.changed.notify_all();
-}
-
 }  // namespace
+
+struct AudioClips::State {
+  std::once_flag built;
+  std::map<std::string, Slot, std::less<>> slots;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> urgent;  // names callers wait for, made before the rest
+  bool workerRunning = false;
+  size_t made = 0;
+
+  std::map<std::string, Slot, std::less<>>& Slots() {
+    std::call_once(built, [this] {
+      for (const std::string& name : synth::ClipNames()) slots.try_emplace(name);
+    });
+    return slots;
+  }
+  void Fill(Slot& slot, std::shared_ptr<const AudioClip> clip) {
+    std::lock_guard lock(mutex);
+    if (slot.made) return;
+    slot.clip = std::move(clip);
+    slot.made = true;
+    ++made;
+    changed.notify_all();
+  }
+};
+
+AudioClips* AudioClips::Kept() {
+  AudioSystem* audio = Engine::Exists() ? Engine::Current().GetSystem<AudioSystem>() : nullptr;
+  return audio ? &audio->clips_ : nullptr;
+}
 
 AudioClip::AudioClip(std::string name, std::shared_ptr<const void> owner, std::span<const int16_t> samples)
     : name_(std::move(name)), owner_(std::move(owner)), samples_(samples) {}
@@ -94,10 +100,33 @@ AudioClip::AudioClip(const synth::PcmClip& pcm) : name_(pcm.name) {
   owner_ = std::move(samples);
 }
 
+AudioClips::AudioClips() : state_(std::make_unique<State>()) {}
+
+AudioClips::~AudioClips() = default;
+
 std::shared_ptr<const AudioClip> AudioClips::Get(std::string_view name) {
-  Clips& c = TheClips();
-  auto it = c.slots.find(name);
-  if (it == c.slots.end()) {
+  if (AudioClips* kept = Kept()) return kept->Find(name);
+  if (!synth::HasClip(name)) {
+    Log::Error("No sound clip named '{}'", name);
+    return nullptr;
+  }
+  return Make(name);
+}
+
+void AudioClips::Preload() {
+  if (AudioClips* kept = Kept()) kept->StartWorker();
+}
+
+bool AudioClips::ready() {
+  AudioClips* kept = Kept();
+  return kept && kept->Ready();
+}
+
+std::shared_ptr<const AudioClip> AudioClips::Find(std::string_view name) {
+  State& c = *state_;
+  auto& slots = c.Slots();
+  auto it = slots.find(name);
+  if (it == slots.end()) {
     Log::Error("No sound clip named '{}'", name);
     return nullptr;
   }
@@ -116,23 +145,21 @@ std::shared_ptr<const AudioClip> AudioClips::Get(std::string_view name) {
       if (slot.made) return slot.clip;
     }
   }
-  Fill(c, slot, Make(name));  // no worker (tools, tests, or it has stopped at exit)
+  c.Fill(slot, Make(name));  // no worker (tools, tests, or it has stopped)
   std::lock_guard lock(c.mutex);
   return slot.clip;
 }
 
-void AudioClips::Preload() {
-  Clips& c = TheClips();  // built before the worker, so it outlives the worker at exit
+void AudioClips::StartWorker() {
+  State& c = *state_;
+  c.Slots();  // built before the worker reads it
   {
     std::lock_guard lock(c.mutex);
     if (c.workerRunning) return;
     c.workerRunning = true;
   }
-  // A jthread asks the worker to stop and joins when the process exits, so the worker never
-  // runs into torn-down statics and quitting waits for one clip at most, not the whole set.
   // Music first: the first track plays as soon as the menu is up and takes longest to make.
-  static std::jthread worker([](std::stop_token stop) {
-    Clips& c = TheClips();
+  worker_ = std::jthread([&c](std::stop_token stop) {
     std::vector<std::string> order = synth::MusicClipNames();
     for (const std::string& name : synth::ClipNames()) order.push_back(name);
     size_t next = 0;
@@ -150,7 +177,7 @@ void AudioClips::Preload() {
         }
       }
       auto it = c.slots.find(name);
-      if (it != c.slots.end()) Fill(c, it->second, Make(name));
+      if (it != c.slots.end()) c.Fill(it->second, Make(name));
     }
     {
       std::lock_guard lock(c.mutex);
@@ -163,10 +190,11 @@ void AudioClips::Preload() {
   });
 }
 
-bool AudioClips::ready() {
-  Clips& c = TheClips();
+bool AudioClips::Ready() {
+  State& c = *state_;
+  size_t all = c.Slots().size();
   std::lock_guard lock(c.mutex);
-  return c.made == c.slots.size();
+  return c.made == all;
 }
 
 }  // namespace sc

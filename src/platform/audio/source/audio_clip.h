@@ -2,7 +2,8 @@
 // AudioClip: a named, immutable sound in the mixer's format (16-bit stereo, 44100 Hz),
 // shared by every source that plays it. AudioClips: the registered clips (synth.h) by name,
 // made on a worker thread and kept in the sound cache on disk (clip_cache.h), so each is
-// synthesised once per recipe and a later start only maps the file.
+// synthesised once per recipe and a later start only maps the file. The run's AudioSystem
+// keeps the clips it was asked for, and its worker, until it goes.
 //
 //   auto beep = sc::AudioClips::Get("countdown_beep");   // nullptr for an unknown name
 //   source->PlayOneShot(beep);
@@ -13,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace sc {
@@ -40,15 +42,33 @@ class AudioClip {
 
 class AudioClips {
  public:
-  // The named clip, made on first use and kept for the run. Once Preload has started the worker,
-  // a clip not made yet is made next by the worker, the caller waiting for it (a cached clip
+  AudioClips();
+  // Stops the worker once the clip it is making is done.
+  ~AudioClips();
+  AudioClips(const AudioClips&) = delete;
+  AudioClips& operator=(const AudioClips&) = delete;
+
+  // Main thread. The named clip, made on first use and kept by the current engine's
+  // AudioSystem; with none, made for this caller alone. Once Preload has started the worker, a
+  // clip not made yet is made next by the worker, the caller waiting for it (a cached clip
   // takes well under a millisecond; synthesis only happens on a first start or a new recipe).
   // nullptr, logged, for an unknown name.
   static std::shared_ptr<const AudioClip> Get(std::string_view name);
-  // Starts the worker that makes every clip (music first), from the cache or by synthesis.
+  // Starts the AudioSystem's worker that makes every clip (music first), from the cache or by
+  // synthesis.
   static void Preload();
-  // True once every clip has been made.
+  // True once every clip has been made (never without an AudioSystem).
   static bool ready();
+
+ private:
+  struct State;
+  static AudioClips* Kept();  // the current run's, or nullptr when it has no AudioSystem
+  std::shared_ptr<const AudioClip> Find(std::string_view name);
+  void StartWorker();
+  bool Ready();
+
+  std::unique_ptr<State> state_;
+  std::jthread worker_;  // after the state: stopped and joined before it goes
 };
 
 }  // namespace sc

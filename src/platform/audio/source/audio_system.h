@@ -10,6 +10,7 @@
 // With a device, each sounding clip holds one of kChannels mixer channels. The channel plays
 // a silent carrier and an effect on it renders the clip at the source's pitch (linear
 // interpolation), so every pitch, including 1, takes the same path.
+#include "platform/audio/source/audio_clip.h"
 #include "platform/core/engine.h"
 
 #include <memory>
@@ -17,7 +18,6 @@
 
 namespace sc {
 
-class AudioClip;
 class AudioSource;
 
 class AudioSystem : public EngineSystem {
@@ -39,6 +39,7 @@ class AudioSystem : public EngineSystem {
 
  private:
   friend class AudioSource;
+  friend class AudioClips;
   struct Device;
 
   void Add(AudioSource* source);
@@ -50,6 +51,7 @@ class AudioSystem : public EngineSystem {
   void Resume(int channel);
   void Halt(int channel);
 
+  AudioClips clips_;  // the clips this run has asked for, kept until the system goes
   std::unique_ptr<Device> device_;
   float masterVolume_ = 1.0f;
   std::vector<AudioSource*> sources_;  // enabled ones; each removes itself on disable

@@ -50,8 +50,8 @@ struct ClipRecipe {
 };
 
 // Registers the recipes for as long as the Registration lives. A name that is already registered
-// is refused with an error logged: the first stays. Register before the mixer's first AudioClips
-// call, which takes the names registered then. Thread-safe.
+// is refused with an error logged: the first stays. Register before a run's first AudioClips call,
+// which takes the names registered then. Thread-safe.
 Registration Register(std::vector<ClipRecipe> recipes);
 
 // Every registered name, in the order registered.

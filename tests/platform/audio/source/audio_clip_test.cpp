@@ -1,5 +1,8 @@
 #include "platform/audio/source/audio_clip.h"
 
+#include "platform/audio/source/audio_system.h"
+#include "testkit/testkit.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,16 +38,30 @@ TEST(AudioClip, StereoKeepsItsSidesAndOtherRatesAreResampled) {
   EXPECT_EQ(clip.samples()[5], 32767);
 }
 
-TEST(AudioClips, MadeOnceWithTheSynthesisedLength) {
-  auto a = AudioClips::Get(synth::kEngineLoop);
-  ASSERT_TRUE(a);
-  EXPECT_EQ(a, AudioClips::Get(synth::kEngineLoop));
-  EXPECT_EQ(a->name(), synth::kEngineLoop);
-  EXPECT_NEAR(a->length(), synth::Generate(synth::kEngineLoop).LengthSeconds(), 1e-6);
-  EXPECT_EQ(AudioClips::Get("no_such_sound"), nullptr);
+TEST(AudioClips, MadeOnceInARunWithTheSynthesisedLength) {
+  std::shared_ptr<const AudioClip> a;
+  {
+    testkit::World world;
+    world.engine().AddSystem<AudioSystem>(false);
+    a = AudioClips::Get(synth::kEngineLoop);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, AudioClips::Get(synth::kEngineLoop));
+    EXPECT_EQ(a->name(), synth::kEngineLoop);
+    EXPECT_NEAR(a->length(), synth::Generate(synth::kEngineLoop).LengthSeconds(), 1e-6);
+    EXPECT_EQ(AudioClips::Get("no_such_sound"), nullptr);
+  }
+  // The clips went with their run: the next one makes its own.
+  testkit::World world;
+  world.engine().AddSystem<AudioSystem>(false);
+  auto b = AudioClips::Get(synth::kEngineLoop);
+  ASSERT_TRUE(b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(b, AudioClips::Get(synth::kEngineLoop));
 }
 
 TEST(AudioClips, PreloadMakesEveryClip) {
+  testkit::World world;
+  world.engine().AddSystem<AudioSystem>(false);
   AudioClips::Preload();
   AudioClips::Preload();  // a second call starts nothing new
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

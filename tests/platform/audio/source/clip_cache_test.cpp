@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sc {
@@ -20,8 +22,14 @@ class ClipCache : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::path(::testing::TempDir()) / ("clip_cache_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
+    if (const char* cache = std::getenv("XDG_CACHE_HOME")) savedCache_ = cache;
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    // The cache folder is the process's: the tests after this one keep theirs.
+    if (savedCache_) setenv("XDG_CACHE_HOME", savedCache_->c_str(), 1);
+    else unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(folder_);
+  }
 
   std::vector<int16_t> Ramp() const {
     std::vector<int16_t> s(2 * 5000);
@@ -34,6 +42,7 @@ class ClipCache : public ::testing::Test {
     return n;
   }
   fs::path folder_;
+  std::optional<std::string> savedCache_;
 };
 
 TEST_F(ClipCache, ReadsBackWhatWasWrittenForThatKeyOnly) {
