@@ -164,7 +164,13 @@ void Draw2D::Flush() {
   s.list.batches.clear();
 }
 
-void Draw2D::SetRenderer(std::function<void(const DrawList2D&)> renderer) { S().renderer = std::move(renderer); }
+void Draw2D::SetRenderer(std::function<void(const DrawList2D&)> renderer) {
+  // What was drawn for another renderer (or none) may name textures gone since: start empty.
+  State& s = S();
+  s.list = {};
+  s.clips.clear();
+  s.renderer = std::move(renderer);
+}
 
 const DrawList2D& Draw2D::pending() { return S().list; }
 

@@ -70,7 +70,8 @@ class Draw2D {
 
   // Hands what was drawn since the last flush to the renderer and starts empty.
   static void Flush();
-  // Set by the renderer; with none (headless, tests) a flush only discards.
+  // Set by the renderer; with none (headless, tests) a flush only discards. Drops what was
+  // drawn and not yet flushed, and any clip left pushed.
   static void SetRenderer(std::function<void(const DrawList2D&)> renderer);
   static const DrawList2D& pending();
 };

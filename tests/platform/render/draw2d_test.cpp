@@ -176,6 +176,21 @@ TEST_F(Draw2DTest, FlushHandsTheListOverOnceAndStartsEmpty) {
   EXPECT_TRUE(Draw2D::pending().vertices.empty());
 }
 
+// A test or a closed window may leave drawing unflushed; its textures may be gone by the time
+// the next renderer comes.
+TEST_F(Draw2DTest, ANewRendererStartsEmpty) {
+  Draw2D::PushClip({0, 0, 1, 1});
+  Draw2D::Quad({0, 0, 10, 10}, a.get());
+  std::vector<DrawList2D> next;
+  Draw2D::SetRenderer([&](const DrawList2D& list) { next.push_back(list); });
+  Draw2D::Quad({0, 0, 10, 10}, nullptr);
+  Draw2D::Flush();
+  ASSERT_EQ(next.size(), 1u);
+  ASSERT_EQ(next[0].batches.size(), 1u);
+  EXPECT_EQ(next[0].batches[0].texture, nullptr);
+  EXPECT_FALSE(next[0].batches[0].clipped);
+}
+
 TEST(Texture, WithoutAContextKeepsTheImageAndHasNoId) {
   auto t = Texture::FromImage(Image(5, 3));
   EXPECT_EQ(t->size(), glm::ivec2(5, 3));
