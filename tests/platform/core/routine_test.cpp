@@ -197,12 +197,17 @@ TEST(DelayedCall, FiresOnceInGameTimeAndCancels) {
 
 TEST(DelayedCall, DroppedWithItsOwner) {
   testkit::World world;
-  GameObject* g = GameObject::Create("d");
-  Delayed* d = g->AddComponent<Delayed>();
-  d->Invoke("Fire", 0.1f);
-  Destroy(g);
-  world.Seconds(1);  // would crash if the call outlived its owner
-  SUCCEED();
+  int fired = 0;
+  auto make = [&](const char* name) {
+    auto* d = GameObject::Create(name)->AddComponent<Delayed>();
+    d->RegisterInvokable("Fire", [&fired] { ++fired; });  // counted outside the component
+    d->Invoke("Fire", 0.1f);
+    return d;
+  };
+  Destroy(make("gone")->gameObject());
+  make("kept");
+  world.Seconds(1);
+  EXPECT_EQ(fired, 1) << "only the call of the component still alive";
 }
 
 }  // namespace
