@@ -18,8 +18,9 @@ function(sc_module name dir)
 endfunction()
 
 # sc_test(NAME DIR LIBS...): test binary test_NAME from tests/DIR/**/*_test.cpp, each test
-# registered with CTest. Tests run from the build folder with no display unless they ask for one.
-# DIR may be a list of folders.
+# registered with CTest (one process per test), and the binary once more run whole as
+# whole.test_NAME, so a test that leans on what an earlier one left behind fails too. Tests run
+# from the build folder with no display unless they ask for one. DIR may be a list of folders.
 function(sc_test name dirs)
   set(srcs)
   foreach(dir ${dirs})
@@ -32,6 +33,9 @@ function(sc_test name dirs)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARGN} sc_testkit GTest::gtest_main GTest::gmock)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${SC_TEST_ENV}")
+  # Started first: the game's binary run whole is the longest test of all.
+  add_test(NAME whole.test_${name} COMMAND test_${name})
+  set_tests_properties(whole.test_${name} PROPERTIES TIMEOUT 900 COST 1000)
 endfunction()
 
 # The test environment (SC_TEST_ENV) on every add_test of the calling folder so far.
