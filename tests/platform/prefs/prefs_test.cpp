@@ -1,4 +1,5 @@
 #include "platform/prefs/prefs.h"
+#include "testkit/testkit.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -600,18 +601,7 @@ TEST_F(PrefsTest, TwoGamesShareOneFileWithoutLosingWrites) {
   EXPECT_TRUE(PreferenceStore::GetInt("Shared", -1) == 0 || PreferenceStore::GetInt("Shared", -1) == 1);
 }
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testkit::ScopedEnv;
 
 TEST(PrefsDataDir, FollowsXdgDataHomeOnlyWhenAbsolute) {
   struct Case {

@@ -25,7 +25,6 @@ std::shared_ptr<const AudioClip> Tone(float seconds) {
 class AudioDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     audio = world.engine().AddSystem<AudioSystem>(true);
     if (!audio->hasDevice()) GTEST_SKIP() << "SDL's dummy audio driver could not open: " << SDL_GetError();
   }
@@ -34,6 +33,7 @@ class AudioDeviceTest : public ::testing::Test {
     s->clip = std::move(clip);
     return s;
   }
+  testkit::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
   testkit::World world{1.0 / 60.0};
   AudioSystem* audio = nullptr;
 };

@@ -50,8 +50,7 @@ Window Measure(const std::vector<int16_t>& mix, size_t from, size_t to) {
 TEST(AudioRender, EngineLoopAtThreePitchesThenATone) {
   testkit::TempDir tmp;
   const fs::path raw = tmp / "engine_pitches.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  testkit::ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw.c_str());
   const float pitches[] = {0.5f, 1.0f, 2.0f};
   std::vector<uintmax_t> marks;  // file size at each change; the mix behind them is ~2 buffers late
   {

@@ -1,5 +1,6 @@
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/clip_cache.h"
+#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace sc {
@@ -22,14 +21,8 @@ class ClipCache : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::path(::testing::TempDir()) / ("clip_cache_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
-    if (const char* cache = std::getenv("XDG_CACHE_HOME")) savedCache_ = cache;
   }
-  void TearDown() override {
-    // The cache folder is the process's: the tests after this one keep theirs.
-    if (savedCache_) setenv("XDG_CACHE_HOME", savedCache_->c_str(), 1);
-    else unsetenv("XDG_CACHE_HOME");
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
 
   std::vector<int16_t> Ramp() const {
     std::vector<int16_t> s(2 * 5000);
@@ -42,7 +35,6 @@ class ClipCache : public ::testing::Test {
     return n;
   }
   fs::path folder_;
-  std::optional<std::string> savedCache_;
 };
 
 TEST_F(ClipCache, ReadsBackWhatWasWrittenForThatKeyOnly) {
@@ -116,7 +108,7 @@ TEST_F(ClipCache, AFifoOrALinkInAClipsPlaceIsReplaced) {
 
 // The clips in use go through the cache of $XDG_CACHE_HOME: a damaged file is made again.
 TEST_F(ClipCache, AClipWithADamagedFileIsMadeAgainAndStored) {
-  ASSERT_EQ(setenv("XDG_CACHE_HOME", folder_.c_str(), 1), 0);
+  testkit::ScopedEnv cache("XDG_CACHE_HOME", folder_.c_str());
   const fs::path sounds = clipcache::Folder();
   ASSERT_EQ(sounds, folder_ / "stuntcar" / "sounds");
   const uint64_t key = clipcache::RecipeKey(synth::kEngineLoop);
