@@ -1,7 +1,7 @@
 #pragma once
 // AudioClip: a named, immutable sound in the mixer's format (16-bit stereo, 44100 Hz),
 // shared by every source that plays it. AudioClips: the registered clips (synth.h) by name,
-// made on a worker thread and kept in the sound cache on disk (clip_cache.h), so each is
+// made on worker threads and kept in the sound cache on disk (clip_cache.h), so each is
 // synthesised once per recipe and a later start only maps the file.
 //
 //   auto beep = sc::AudioClips::Get("countdown_beep");   // nullptr for an unknown name
@@ -40,12 +40,13 @@ class AudioClip {
 
 class AudioClips {
  public:
-  // The named clip, made on first use and kept for the run. Once Preload has started the worker,
-  // a clip not made yet is made next by the worker, the caller waiting for it (a cached clip
+  // The named clip, made on first use and kept for the run. Once Preload has started the workers,
+  // a clip not made yet is made next by one of them, the caller waiting for it (a cached clip
   // takes well under a millisecond; synthesis only happens on a first start or a new recipe).
   // nullptr, logged, for an unknown name.
   static std::shared_ptr<const AudioClip> Get(std::string_view name);
-  // Starts the worker that makes every clip (music first), from the cache or by synthesis.
+  // Starts the workers that make every clip (music first), from the cache or by synthesis; the
+  // process waits for them to finish the set when it exits.
   static void Preload();
   // True once every clip has been made.
   static bool ready();
