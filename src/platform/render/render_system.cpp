@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -59,21 +60,39 @@ struct Draw {
   Instance instance;
   int material = 0;  // pattern and lighting (see Material)
   int program = 0;   // the lit variant that shades it (see LitIndex)
+  float nearest = 0.f;  // camera to the box
+  // Casters: across the light in its clip space (low x, y, high x, y), the shadow map's texels
+  // that holds (x0, y0, x1, y1, half open), and whether it has moved lately.
+  glm::vec4 across{0.f};
+  glm::ivec4 texels{0};
+  bool moving = false;
 };
 
 constexpr double kFrameMs = 1000.0 / 60.0;  // the display rate the render scale is chosen for
 
-// The lit program's variants: a pattern, lit or unlit, and the shadow taps for the map in use.
+// The lit program's variants: a pattern, lit or unlit, and the shadow taps it reads.
 constexpr int kPatterns = 5;
-constexpr int kTapChoices[] = {0, 4, 9};
-constexpr int kLitVariants = kPatterns * 2 * 3;
+constexpr int kTapChoices[] = {0, 1, 4, 9};
+constexpr int kTapVariants = 4;
+constexpr int kLitVariants = kPatterns * 2 * kTapVariants;
 
 int Material(const MeshRenderer& r) { return PatternId(r.pattern) * 2 + (r.unlit ? 1 : 0); }
 
 int LitIndex(int material, int taps) {
   bool unlit = material % 2 == 1;  // reads no map
-  return material * 3 + (unlit || taps == 0 ? 0 : (taps == 4 ? 1 : 2));
+  int choice = static_cast<int>(std::find(std::begin(kTapChoices), std::end(kTapChoices), taps) - std::begin(kTapChoices));
+  return material * kTapVariants + (unlit ? 0 : choice);
 }
+
+// Shadow softness shows only where a map texel covers a few pixels: from this far on, one
+// filtered compare draws the same edge for a quarter of the work. Past the shadow distance the
+// map is faded out, so nothing is read at all.
+constexpr float kSoftShadowsUntil = 30.f;
+// The shadow map covers the view's sphere and this much more, so it holds while the camera
+// moves (about half a second of a car at speed) and still casters are drawn again only then.
+constexpr float kShadowMargin = 1.25f;
+// A caster that has stood still for this many frames is drawn into the map once, not per frame.
+constexpr int kStillFrames = 30;
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
@@ -90,7 +109,7 @@ struct Pass {
   std::function<void(glm::ivec2)> overlay;
 };
 
-bool NearlyEqual(const std::vector<float>& a, const std::vector<float>& b) {
+bool NearlyEqual(std::span<const float> a, std::span<const float> b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (!(std::abs(a[i] - b[i]) <= 1e-5f * std::max(1.f, std::abs(a[i])))) return false;
@@ -104,6 +123,34 @@ int ShadowSizeFor(glm::ivec2 target) {
   return size;
 }
 
+// The sun's shadow volume: its view-projection, where it is centred (sun view space) and how
+// far it reaches, for the map's size and the sun's direction.
+struct SunVolume {
+  glm::mat4 viewProjection{1.f};
+  glm::vec3 centre{0.f};
+  float radius = 0.f;
+  int texels = 0;
+  glm::vec3 sunDirection{0.f};
+  float texelMetres = 0.f;
+};
+
+// A caster as last seen, to tell which ones stand still.
+struct CasterTrack {
+  glm::mat4 model;
+  const Mesh* mesh;
+  unsigned version;
+  int still;  // frames in a row it has not moved
+  long seen;  // the frame it was last seen
+};
+
+bool Empty(glm::ivec4 r) { return r.x >= r.z || r.y >= r.w; }
+glm::ivec4 Union(glm::ivec4 a, glm::ivec4 b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  return {glm::min(glm::ivec2(a), glm::ivec2(b)), glm::max(glm::ivec2(a.z, a.w), glm::ivec2(b.z, b.w))};
+}
+bool Overlap(glm::ivec4 a, glm::ivec4 b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; }
+
 // What the 3D part of a frame draws, gathered before any GL call.
 struct ScenePlan {
   bool hasCamera = false;
@@ -113,6 +160,8 @@ struct ScenePlan {
   glm::mat4 viewProjection{1.f};
   glm::mat4 light{1.f};
   float shadowTexelMetres = 0.f;
+  uint64_t stillCasters = 0;  // which casters stand still
+  glm::ivec4 movedTexels{0};  // the map's texels the moving casters cover
   glm::vec3 toSun{0.f};
   RenderSettings settings;
 };
@@ -129,9 +178,18 @@ struct RenderSystem::Gpu {
   bool frameDrawn = false;
   uint64_t shownSignature = 0;
   bool shownMoving = false;  // a world pass was active in the frame shown
+  // The sun's shadow map. Casters that stand still are drawn into it once, and again only when
+  // the light, its volume or the set of still casters changes; the moving ones (the car, moving
+  // props) are drawn each frame, into just the texels they cover now and covered last time,
+  // over the still casters drawn again there.
   GLuint shadowFrame = 0, shadowMap = 0;
   int shadowSize = 0;
-  bool shadowEmpty = false;  // cleared with nothing drawn since: reads as lit everywhere
+  SunVolume sunVolume;  // kept while it holds the view
+  std::unordered_map<const MeshRenderer*, CasterTrack> casterTracks;
+  bool shadowDrawn = false;  // what the map holds: drawn with this light, these still casters
+  glm::mat4 shadowLight{1.f};
+  uint64_t shadowStill = 0;
+  glm::ivec4 shadowMoved{0};  // and the moving casters' texels then
   // The 3D part's target at the render scale, copied up to the window (which has no depth).
   GLuint sceneFrame = 0, sceneColor = 0, sceneDepth = 0;
   GLint sceneFilter = GL_LINEAR;  // the filter sceneColor is set to
@@ -142,7 +200,7 @@ struct RenderSystem::Gpu {
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::vector<Pass> worldPasses, overlays;
   int nextPassId = 1;
-  std::vector<Draw> opaque, casters, translucent;
+  std::vector<Draw> opaque, casters, translucent, shadowDraws;
   std::vector<Instance> staging;
   std::vector<float> sceneKey, shownSceneKey;  // the 3D part's numbers, this frame's and shown
   std::vector<DrawList2D> uiLists;  // this frame's overlays, drawn after the 3D part
@@ -224,7 +282,7 @@ void RenderSystem::Gpu::ResizeShadowMap(int size) {
   shadowSize = size;
   glBindTexture(GL_TEXTURE_2D, shadowMap);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  shadowEmpty = false;  // undefined until cleared or drawn
+  shadowDrawn = false;  // undefined until drawn whole
 }
 
 void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
@@ -344,7 +402,7 @@ GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
 
 GLuint RenderSystem::Gpu::LitProgram(int index) {
   if (lit[index]) return lit[index];
-  int taps = kTapChoices[index % 3], material = index / 3;
+  int taps = kTapChoices[index % kTapVariants], material = index / kTapVariants;
   int unlit = material % 2, pattern = material / 2;
   std::string source = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define UNLIT " +
                        std::to_string(unlit) + "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n" +
@@ -438,33 +496,47 @@ void RenderSystem::Gpu::Draw2DList(const DrawList2D& list) {
 
 namespace {
 
-struct SunView {
-  glm::mat4 viewProjection;
-  float texelMetres;
+// The sphere around the view's first `distance` metres, in the sun's view space: what the
+// shadow map must cover this frame.
+struct SunSphere {
+  glm::mat4 view;
+  glm::vec3 centre;
+  float radius;
 };
 
-// An orthographic light volume around the view's first `distance` metres, in texel steps so
-// the shadows do not shimmer as the camera moves.
-SunView LightViewProjection(const Camera& camera, float aspect, glm::vec3 sunDirection, float distance, int texels) {
+SunSphere ViewSphere(const Camera& camera, float aspect, glm::vec3 sunDirection, float distance) {
   // The smallest sphere around the view's slice from the near plane to `distance`: its centre
   // lies on the view axis where the near and far corners are equally far (or at the far plane).
   float n = camera.nearClipPlane, f = std::max(std::min(distance, camera.farClipPlane), n + 1.f);
   float spread = std::tan(glm::radians(camera.fieldOfView) * 0.5f) * std::sqrt(1.f + aspect * aspect);
   float nearCorner = n * spread, farCorner = f * spread;
   float z = std::clamp((f * f - n * n + farCorner * farCorner - nearCorner * nearCorner) / (2.f * (f - n)), n, f);
-  float radius = std::ceil(std::max(std::hypot(f - z, farCorner), std::hypot(z - n, nearCorner)));
+  float radius = std::max(std::hypot(f - z, farCorner), std::hypot(z - n, nearCorner));
   glm::vec3 centre = camera.gameObject()->position() + camera.gameObject()->forward() * z;
   glm::vec3 up = std::abs(sunDirection.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   glm::mat4 view = glm::lookAt(glm::vec3(0.f), sunDirection, up);
+  return {view, glm::vec3(view * glm::vec4(centre, 1.f)), radius};
+}
+
+// An orthographic light volume around `centre` (sun view space), its centre in texel steps so
+// the shadows do not shimmer as it moves.
+SunVolume VolumeAround(const SunSphere& sphere, float radius, int texels, glm::vec3 sunDirection) {
   float texel = 2.f * radius / static_cast<float>(texels);
-  glm::vec3 c = glm::vec3(view * glm::vec4(centre, 1.f));
+  glm::vec3 c = sphere.centre;
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
   // Casters up to this far toward the sun still land in the map.
   constexpr float kReach = 150.f;
   glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kReach,
                                     -c.z + radius);
-  return {projection * view, texel};
+  return {projection * sphere.view, c, radius, texels, sunDirection, texel};
+}
+
+// True when the volume still holds the whole sphere.
+bool Holds(const SunVolume& v, const SunSphere& s, int texels, glm::vec3 sunDirection) {
+  if (v.texels != texels || v.sunDirection != sunDirection) return false;
+  glm::vec3 d = glm::abs(s.centre - v.centre);
+  return std::max({d.x, d.y, d.z}) + s.radius <= v.radius;
 }
 
 }  // namespace
@@ -610,14 +682,17 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   plan.sky = camera->clearFlags == CameraClear::Sky;
   plan.clear = camera->clearColor;
   int shadowSize = ShadowSizeFor(target);
-  SunView sunView = LightViewProjection(*camera, aspect, glm::normalize(settings.sunDirection), settings.shadowDistance,
-                                        shadowSize);
-  plan.light = sunView.viewProjection;
-  plan.shadowTexelMetres = sunView.texelMetres;
+  glm::vec3 sunDirection = glm::normalize(settings.sunDirection);
+  SunSphere sphere = ViewSphere(*camera, aspect, sunDirection, settings.shadowDistance);
+  if (!Holds(g.sunVolume, sphere, shadowSize, sunDirection))
+    g.sunVolume = VolumeAround(sphere, std::ceil(sphere.radius * kShadowMargin), shadowSize, sunDirection);
+  plan.light = g.sunVolume.viewProjection;
+  plan.shadowTexelMetres = g.sunVolume.texelMetres;
 
   // Gather, cull and sort.
   Frustum cameraFrustum(plan.viewProjection), lightFrustum(plan.light);
   glm::vec2 castersLow(1.f), castersHigh(-1.f);  // across the light, in its clip space
+  Fingerprint stillCasters;
   for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
     if (!r->enabled() || !r->mesh || r->mesh->indices.empty()) continue;
     glm::mat4 model = r->gameObject()->WorldMatrix();
@@ -639,36 +714,68 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     float distance = glm::distance(box.center(), plan.view.cameraPosition);
     // Its program is chosen once the casters are known.
     Draw draw{r->mesh.get(), distance, glm::length(extent), in, Material(*r)};
+    draw.nearest = glm::distance(glm::clamp(plan.view.cameraPosition, box.min, box.max), plan.view.cameraPosition);
     if (seen) (r->translucent ? g.translucent : g.opaque).push_back(draw);
     if (casts) {
-      g.casters.push_back(draw);
       Bounds across = box.Transformed(plan.light);
       castersLow = glm::min(castersLow, glm::vec2(across.min));
       castersHigh = glm::max(castersHigh, glm::vec2(across.max));
+      draw.across = {across.min.x, across.min.y, across.max.x, across.max.y};
+      // Poses compared within a tolerance, as for the frame's key below.
+      CasterTrack& track = g.casterTracks[r];
+      bool still = track.seen == g.frames - 1 && track.mesh == r->mesh.get() && track.version == r->mesh->version() &&
+                   NearlyEqual(std::span(&track.model[0][0], 16), std::span(&model[0][0], 16));
+      track = {model, r->mesh.get(), r->mesh->version(), still ? track.still + 1 : 0, g.frames};
+      draw.moving = track.still < kStillFrames;
+      if (!draw.moving) {
+        stillCasters.Value(r);
+        stillCasters.Value(draw.mesh);
+        stillCasters.Value(r->mesh->version());
+      }
+      g.casters.push_back(draw);
     }
   }
+  std::erase_if(g.casterTracks, [&g](const auto& entry) { return entry.second.seen != g.frames; });
   // Shadows fall along the light, so texels are needed only across the casters' own extent:
   // a few casters (a showroom) get the map zoomed onto them, in powers of two on the same
   // texel grid (no shimmer as they move), up to the density of a 2048 map over the whole view.
+  float zoom = 1.f;
+  glm::vec2 zoomCentre(0.f);
   if (!g.casters.empty()) {
     castersLow = glm::max(castersLow, glm::vec2(-1.f));
     castersHigh = glm::min(castersHigh, glm::vec2(1.f));
     float extent = std::max(castersHigh.x - castersLow.x, castersHigh.y - castersLow.y);
-    float zoom = 1.f, most = 2048.f / static_cast<float>(shadowSize);
+    float most = 2048.f / static_cast<float>(shadowSize);
     float margin = 4.f / static_cast<float>(shadowSize);  // the centre's snap moves it by under a texel
     while (zoom < most && extent * zoom * 2.f <= 2.f - margin) zoom *= 2.f;
     if (zoom > 1.f) {
       float texel = 2.f / (static_cast<float>(shadowSize) * zoom);
-      glm::vec2 centre = glm::round((castersLow + castersHigh) * 0.5f / texel) * texel;
+      zoomCentre = glm::round((castersLow + castersHigh) * 0.5f / texel) * texel;
       plan.light = glm::scale(glm::mat4(1.f), glm::vec3(zoom, zoom, 1.f)) *
-                   glm::translate(glm::mat4(1.f), glm::vec3(-centre, 0.f)) * plan.light;
+                   glm::translate(glm::mat4(1.f), glm::vec3(-zoomCentre, 0.f)) * plan.light;
       plan.shadowTexelMetres /= zoom;
     }
   }
+  // Each caster's texels in the map, a texel wider all round for rounding.
+  plan.movedTexels = glm::ivec4(0);
+  float texels = static_cast<float>(shadowSize);
+  for (Draw& d : g.casters) {
+    glm::vec4 clip = (d.across - glm::vec4(zoomCentre, zoomCentre)) * zoom;
+    glm::vec4 at = (clip * 0.5f + 0.5f) * texels;
+    d.texels = glm::clamp(glm::ivec4(glm::floor(at.x) - 1, glm::floor(at.y) - 1, glm::ceil(at.z) + 1, glm::ceil(at.w) + 1),
+                          0, shadowSize);
+    if (d.moving) plan.movedTexels = Union(plan.movedTexels, d.texels);
+  }
+  plan.stillCasters = stillCasters.h;
   // Small maps take a 2 x 2 grid of filtered compares (each already blends 2 x 2 texels).
-  int taps = g.casters.empty() ? 0 : (shadowSize >= 2048 ? 9 : 4);
+  int softTaps = shadowSize >= 2048 ? 9 : 4;
   for (std::vector<Draw>* list : {&g.opaque, &g.translucent})
-    for (Draw& d : *list) d.program = LitIndex(d.material, taps);
+    for (Draw& d : *list) {
+      int taps = softTaps;
+      if (g.casters.empty() || d.nearest >= settings.shadowDistance) taps = 0;
+      else if (d.nearest >= kSoftShadowsUntil) taps = 1;
+      d.program = LitIndex(d.material, taps);
+    }
   // One call per mesh (and variant), its instances near to far, and smaller objects before
   // larger: the ground and the big surfaces come last and skip the pixels the rest hide, which
   // on the software rasterizer takes a fifth to a third off the lit pass. By size, not
@@ -687,10 +794,6 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   stats.visible = static_cast<int>(g.opaque.size() + g.translucent.size());
   stats.shadowCasters = static_cast<int>(g.casters.size());
 
-  g.staging.clear();
-  for (const Draw& d : g.opaque) g.staging.push_back(d.instance);
-  for (const Draw& d : g.casters) g.staging.push_back(d.instance);
-  for (const Draw& d : g.translucent) g.staging.push_back(d.instance);
   // Transforms are compared within a tolerance: a still body's pose can come back from the
   // physics a rounding step off, which nobody could see.
   auto key = [&g](const auto& v) {
@@ -703,7 +806,8 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   key(plan.view.cameraPosition);
   key(plan.clear);
   key(settings);
-  for (const Instance& in : g.staging) key(in);
+  for (const std::vector<Draw>* list : {&g.opaque, &g.casters, &g.translucent})
+    for (const Draw& d : *list) key(d.instance);
   sign.Value(plan.sky);
   sign.Value(g.opaque.size());
   sign.Value(g.casters.size());
@@ -725,18 +829,34 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   g.ResizeSceneTarget(target);
   g.ResizeShadowMap(ShadowSizeFor(target));
 
+  // The shadow map is drawn whole when what it holds is not this frame's light or still casters;
+  // otherwise only where the moving casters are now or were when it was last drawn, and there
+  // the still casters that reach into it too. With nothing moving, it is not drawn at all.
+  bool whole = !g.shadowDrawn || plan.light != g.shadowLight || plan.stillCasters != g.shadowStill;
+  glm::ivec4 redraw = whole ? glm::ivec4(0, 0, g.shadowSize, g.shadowSize) : Union(g.shadowMoved, plan.movedTexels);
+  g.shadowDraws.clear();
+  if (!Empty(redraw))
+    for (const Draw& d : g.casters)
+      if (whole || d.moving || Overlap(d.texels, redraw)) g.shadowDraws.push_back(d);
+
+  g.staging.clear();
+  for (const std::vector<Draw>* list : {&g.opaque, &g.shadowDraws, &g.translucent})
+    for (const Draw& d : *list) g.staging.push_back(d.instance);
   GLsizeiptr bytes = static_cast<GLsizeiptr>(g.staging.size() * sizeof(Instance));
   glBindBuffer(GL_ARRAY_BUFFER, g.instances);
   if (bytes > g.instanceCapacity) g.instanceCapacity = std::max<GLsizeiptr>(bytes * 2, 64 * 1024);
   glBufferData(GL_ARRAY_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);  // orphan last frame's
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g.staging.data());
   GLintptr castersAt = static_cast<GLintptr>(g.opaque.size() * sizeof(Instance));
-  GLintptr translucentAt = castersAt + static_cast<GLintptr>(g.casters.size() * sizeof(Instance));
+  GLintptr translucentAt = castersAt + static_cast<GLintptr>(g.shadowDraws.size() * sizeof(Instance));
 
-  // The sun's shadow map: with nothing casting, one clear keeps it empty (most menus).
-  if (!g.casters.empty() || !g.shadowEmpty) {
+  if (!Empty(redraw)) {
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFrame);
     glViewport(0, 0, g.shadowSize, g.shadowSize);
+    if (!whole) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(redraw.x, redraw.y, redraw.z - redraw.x, redraw.w - redraw.y);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -747,9 +867,15 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
     glUseProgram(g.shadow);
     glUniformMatrix4fv(glGetUniformLocation(g.shadow, "uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(plan.light));
-    g.DrawGroups(g.casters, castersAt, stats.drawCalls, false);
+    g.DrawGroups(g.shadowDraws, castersAt, stats.drawCalls, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    g.shadowEmpty = g.casters.empty();
+    glDisable(GL_SCISSOR_TEST);
+    g.shadowDrawn = true;
+    g.shadowLight = plan.light;
+    g.shadowStill = plan.stillCasters;
+    g.shadowMoved = plan.movedTexels;
+    stats.shadowWhole = whole;
+    stats.shadowDrawn = static_cast<int>(g.shadowDraws.size());
   }
 
   // The sky covers whatever no mesh does, so only a solid background needs the colour cleared.

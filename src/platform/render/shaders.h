@@ -45,7 +45,7 @@ void main() {
 )";
 
 // Built once per variant with PATTERN (0 plain, 1 stripes, 2 checker, 3 kerb, 4 grid), UNLIT
-// (0/1) and SHADOW_TAPS (0: nothing casts, 4 or 9) defined ahead of it: a software rasterizer
+// (0/1) and SHADOW_TAPS (0: nothing casts or it is all past the shadows, 1, 4 or 9) defined ahead of it: a software rasterizer
 // runs every side of a branch on a pixel whose choice it cannot know at compile time.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
@@ -104,7 +104,9 @@ float Shadow(float distance) {
   vec3 uvz = vLight;
   uvz.z -= 0.0004;
   float lit = 0.0;
-#if SHADOW_TAPS == 9
+#if SHADOW_TAPS == 1
+  lit = texture(uShadowMap, uvz);  // far off: a texel is a pixel or two
+#elif SHADOW_TAPS == 9
   // A 3 x 3 grid of filtered compares: a soft edge about four texels wide without the stair
   // steps fewer taps leave on a large map.
   for (int y = -1; y <= 1; ++y)
