@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include "platform/core/fingerprint.h"
+#include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/raster/image.h"
 #include "platform/render/components.h"
@@ -66,14 +67,17 @@ struct Draw {
   glm::vec4 across{0.f};
   glm::ivec4 texels{0};
   bool moving = false;
+  bool near = false;  // in the near map's square
 };
 
 constexpr double kFrameMs = 1000.0 / 60.0;  // the display rate the render scale is chosen for
+constexpr glm::ivec2 kSkyGrid{16, 24};       // the sky's quads across and down the screen
 
-// The lit program's variants: a pattern, lit or unlit, and the shadow taps it reads.
+// The lit program's variants: a pattern, lit or unlit, and the shadow maps it reads (none, the
+// sun's, or the sun's and the near one).
 constexpr int kPatterns = 5;
-constexpr int kTapChoices[] = {0, 1, 4, 9};
-constexpr int kTapVariants = 4;
+constexpr int kTapChoices[] = {0, 1, 2};
+constexpr int kTapVariants = 3;
 constexpr int kLitVariants = kPatterns * 2 * kTapVariants;
 
 int Material(const MeshRenderer& r) { return PatternId(r.pattern) * 2 + (r.unlit ? 1 : 0); }
@@ -84,21 +88,30 @@ int LitIndex(int material, int taps) {
   return material * kTapVariants + (unlit ? 0 : choice);
 }
 
-// Shadow softness shows only where a map texel covers a few pixels: from this far on, one
-// filtered compare draws the same edge for a quarter of the work. Past the shadow distance the
-// map is faded out, so nothing is read at all.
-constexpr float kSoftShadowsUntil = 30.f;
+// Past the shadow distance the map is faded out, so nothing is read at all.
 // The shadow map covers the view's sphere and this much more, so it holds while the camera
 // moves (about half a second of a car at speed) and still casters are drawn again only then.
 constexpr float kShadowMargin = 1.25f;
 // A caster that has stood still for this many frames is drawn into the map once, not per frame.
 constexpr int kStillFrames = 30;
+// The near map: a square of the sun's view around where the camera looks, drawn every frame at
+// about twenty texels a metre, so the car's shadow (and whatever else is near) has a smooth edge
+// from one filtered compare, where the sun's map would need four for a softer, blurrier one.
+constexpr int kNearTexels = 768;
+constexpr float kNearAhead = 7.f;  // metres along the view: about where the chase camera has the car
+constexpr float kNearHalf = 8.f;    // metres from the square's centre to its sides
+constexpr float kShadowReach = 150.f;  // casters this far beyond the view toward the sun still cast
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
   unsigned version = ~0u;
-  GLuint vao = 0, vertices = 0, indices = 0;
+  GLuint vertices = 0, indices = 0;
   GLsizei indexCount = 0;
+};
+
+struct MeshVertex {
+  glm::vec3 position, normal;
+  glm::vec4 color;
 };
 
 struct Pass {
@@ -162,6 +175,8 @@ struct ScenePlan {
   float shadowTexelMetres = 0.f;
   uint64_t stillCasters = 0;  // which casters stand still
   glm::ivec4 movedTexels{0};  // the map's texels the moving casters cover
+  glm::mat4 near{1.f};        // the near map's view-projection
+  float nearTexelMetres = 0.f;
   glm::vec3 toSun{0.f};
   RenderSettings settings;
 };
@@ -171,8 +186,13 @@ struct ScenePlan {
 struct RenderSystem::Gpu {
   std::array<GLuint, kLitVariants> lit{};  // built on first use
   std::array<long, kLitVariants> litUniformsFrame{};  // the frame whose uniforms each holds
-  GLuint shadow = 0, sky = 0, uiTextured = 0, uiFlat = 0, upscale = 0;
+  GLuint shadow = 0, sky = 0, sun = 0, uiTextured = 0, uiFlat = 0, upscale = 0;
   GLuint emptyVao = 0;
+  // Every mesh is drawn through this one vertex array, its pointers set for each draw. The GL
+  // driver lays out a vertex array's buffers one way for its first few changes and another way
+  // after, and the software rasterizer compiles its vertex code again for each layout: with a
+  // vertex array per mesh, that came a few draws into each mesh's life, while driving.
+  GLuint meshVao = 0;
   GLuint instances = 0;
   GLsizeiptr instanceCapacity = 0;
   bool frameDrawn = false;
@@ -190,9 +210,10 @@ struct RenderSystem::Gpu {
   glm::mat4 shadowLight{1.f};
   uint64_t shadowStill = 0;
   glm::ivec4 shadowMoved{0};  // and the moving casters' texels then
+  GLuint nearFrame = 0, nearMap = 0;
+  bool nearEmpty = false;  // cleared with nothing drawn since
   // The 3D part's target at the render scale, copied up to the window (which has no depth).
   GLuint sceneFrame = 0, sceneColor = 0, sceneDepth = 0;
-  GLint sceneFilter = GL_LINEAR;  // the filter sceneColor is set to
   glm::ivec2 sceneSize{0};
   float renderScale = 1.f;
   GLuint uiVao = 0, uiVertices = 0;
@@ -200,7 +221,7 @@ struct RenderSystem::Gpu {
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::vector<Pass> worldPasses, overlays;
   int nextPassId = 1;
-  std::vector<Draw> opaque, casters, translucent, shadowDraws;
+  std::vector<Draw> opaque, casters, translucent, shadowDraws, nearDraws;
   std::vector<Instance> staging;
   std::vector<float> sceneKey, shownSceneKey;  // the 3D part's numbers, this frame's and shown
   std::vector<DrawList2D> uiLists;  // this frame's overlays, drawn after the 3D part
@@ -210,6 +231,21 @@ struct RenderSystem::Gpu {
 
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
   GLuint LitProgram(int index);
+  // The software rasterizer compiles a program's machine code for the state it is first drawn
+  // with, and a first draw while driving would stall that frame for tens of milliseconds: each
+  // variant a renderer in a loaded scene may be drawn with (active or not, seen or not) is built
+  // and drawn once, with nothing to cover, as soon as its scene has loaded.
+  std::array<uint8_t, kLitVariants> warmed{};  // bit 1: drawn opaque, bit 2: translucent
+  std::vector<std::pair<int, uint8_t>> toWarm;
+  uint64_t scannedScenes = 0;
+  std::shared_ptr<Mesh> warmMesh;
+  void Want(const MeshRenderer& r);
+  void WantLoadedScenes();
+  void Warm(GLintptr at, int& drawCalls);
+  // The same for the overlays' textured program and the copy up, which are compiled per kind of
+  // texture: each format (colour, coverage) with a power-of-two side or not, across and down. A
+  // picture of a new kind first shown while driving (a banner) would otherwise stall that frame.
+  void WarmOverlays();
   void UseLit(int index);  // with this frame's uniforms
   // One instanced call per run of the same mesh; `lit` also switches to each run's lit variant.
   void DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls, bool lit);
@@ -227,9 +263,10 @@ RenderSystem* RenderSystem::current() { return currentRenderer; }
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
   currentRenderer = this;
   Gpu& g = *gpu_;
-  g.LitProgram(LitIndex(0, 4));  // the common variant: a driver that can't build it fails here
+  g.LitProgram(LitIndex(0, 2));  // the common variant: a driver that can't build it fails here
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   g.sky = Program("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  g.sun = Program("sun", shaders::kSunVertex, shaders::kSunFragment);
   g.uiTextured = Program("2D", shaders::k2DVertex, shaders::k2DTexturedFragment);
   g.uiFlat = Program("2D", shaders::k2DVertex, shaders::k2DFlatFragment);
   g.upscale = Program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
@@ -240,20 +277,31 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
   }
   glGenVertexArrays(1, &g.emptyVao);
   glGenBuffers(1, &g.instances);
+  glGenVertexArrays(1, &g.meshVao);
+  glBindVertexArray(g.meshVao);
+  for (GLuint a = 0; a <= 10; ++a) glEnableVertexAttribArray(a);
+  for (GLuint a = 3; a <= 10; ++a) glVertexAttribDivisor(a, 1);
+  glBindVertexArray(0);
+  g.warmMesh = Mesh::Box(glm::vec3(1.f));
 
-  glGenTextures(1, &g.shadowMap);
-  glBindTexture(GL_TEXTURE_2D, g.shadowMap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &g.shadowFrame);
-  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFrame);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowMap, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
+  for (auto [map, frame] : {std::pair{&g.shadowMap, &g.shadowFrame}, std::pair{&g.nearMap, &g.nearFrame}}) {
+    glGenTextures(1, map);
+    glBindTexture(GL_TEXTURE_2D, *map);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, *frame);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *map, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+  glBindTexture(GL_TEXTURE_2D, g.nearMap);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kNearTexels, kNearTexels, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
 
   glGenVertexArrays(1, &g.uiVao);
   glGenBuffers(1, &g.uiVertices);
@@ -266,6 +314,8 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
   glBindVertexArray(0);
+
+  g.WarmOverlays();
 
   // Overlays are recorded, not drawn, so an unchanged frame costs no GL work at all.
   Draw2D::SetRenderer([this](const DrawList2D& list) {
@@ -283,6 +333,13 @@ void RenderSystem::Gpu::ResizeShadowMap(int size) {
   glBindTexture(GL_TEXTURE_2D, shadowMap);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   shadowDrawn = false;  // undefined until drawn whole
+  // A part of the map is cleared under a scissor, which the driver does with a program of its
+  // own: cleared so once now, so that it is compiled here and not when the car first moves.
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFrame);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
@@ -300,7 +357,6 @@ void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  sceneFilter = GL_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
@@ -322,19 +378,21 @@ RenderSystem::~RenderSystem() {
   Draw2D::SetRenderer(nullptr);
   Gpu& g = *gpu_;
   for (auto& [mesh, m] : g.meshes) {
-    glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
   }
   for (GLuint p : g.lit)
     if (p) glDeleteProgram(p);
-  for (GLuint p : {g.shadow, g.sky, g.uiTextured, g.uiFlat, g.upscale}) glDeleteProgram(p);
+  for (GLuint p : {g.shadow, g.sky, g.sun, g.uiTextured, g.uiFlat, g.upscale}) glDeleteProgram(p);
   glDeleteVertexArrays(1, &g.emptyVao);
+  glDeleteVertexArrays(1, &g.meshVao);
   glDeleteVertexArrays(1, &g.uiVao);
   glDeleteBuffers(1, &g.instances);
   glDeleteBuffers(1, &g.uiVertices);
   glDeleteTextures(1, &g.shadowMap);
+  glDeleteTextures(1, &g.nearMap);
   glDeleteFramebuffers(1, &g.shadowFrame);
+  glDeleteFramebuffers(1, &g.nearFrame);
   if (g.sceneFrame) {
     glDeleteFramebuffers(1, &g.sceneFrame);
     glDeleteTextures(1, &g.sceneColor);
@@ -362,38 +420,22 @@ void RenderSystem::Remove(int id) {
 GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
   GpuMesh& m = meshes[mesh.get()];
   // The same address may now hold a different mesh: the old one's entry is stale.
-  if (m.vao && m.source.lock() != mesh) m.version = ~0u;
-  if (m.vao && m.version == mesh->version()) return m;
-  if (!m.vao) {
-    glGenVertexArrays(1, &m.vao);
+  if (m.vertices && m.source.lock() != mesh) m.version = ~0u;
+  if (m.vertices && m.version == mesh->version()) return m;
+  if (!m.vertices) {
     glGenBuffers(1, &m.vertices);
     glGenBuffers(1, &m.indices);
   }
-  struct Vertex {
-    glm::vec3 position, normal;
-    glm::vec4 color;
-  };
-  std::vector<Vertex> data(mesh->positions.size());
+  std::vector<MeshVertex> data(mesh->positions.size());
   for (size_t i = 0; i < data.size(); ++i)
     data[i] = {mesh->positions[i], i < mesh->normals.size() ? mesh->normals[i] : glm::vec3(0, 1, 0),
                i < mesh->colors.size() ? mesh->colors[i] : glm::vec4(1.f)};
-  glBindVertexArray(m.vao);
+  glBindVertexArray(0);  // the index buffer's binding belongs to the bound vertex array
   glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Vertex)), data.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(MeshVertex)), data.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                mesh->indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
-  for (GLuint a = 3; a <= 10; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribDivisor(a, 1);
-  }
-  glBindVertexArray(0);
   m.source = mesh;
   m.version = mesh->version();
   m.indexCount = static_cast<GLsizei>(mesh->indices.size());
@@ -427,8 +469,108 @@ void RenderSystem::Gpu::UseLit(int index) {
   glUniform2f(uniform("uFog"), settings.fogStart, settings.fogEnd);
   glUniform3fv(uniform("uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
   glUniform2f(uniform("uShadow"), plan.shadowTexelMetres, settings.shadowDistance);
-  glUniform1f(uniform("uShadowTexel"), 1.f / static_cast<float>(shadowSize));
+  glUniformMatrix4fv(uniform("uNearViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.near));
+  glUniform1f(uniform("uNearTexel"), plan.nearTexelMetres);
   glUniform1i(uniform("uShadowMap"), 0);
+  glUniform1i(uniform("uNearMap"), 1);
+}
+
+void RenderSystem::Gpu::Want(const MeshRenderer& r) {
+  int material = Material(r);
+  uint8_t pass = r.translucent ? 2 : 1;
+  for (int taps : kTapChoices) {
+    int index = LitIndex(material, taps);
+    if (warmed[index] & pass) continue;
+    warmed[index] |= pass;  // from here on, it is as good as drawn: Warm draws it this frame
+    toWarm.emplace_back(index, pass);
+  }
+}
+
+void RenderSystem::Gpu::WantLoadedScenes() {
+  Fingerprint scenes;
+  std::vector<Scene*> loaded = SceneLoader::LoadedScenes();
+  for (Scene* scene : loaded) {
+    scenes.Value(scene);
+    scenes.Value(scene->isLoaded());
+  }
+  if (scenes.h == scannedScenes) return;
+  scannedScenes = scenes.h;
+  std::vector<MeshRenderer*> found;
+  for (Scene* scene : loaded)
+    for (const auto& root : scene->roots()) root->GetComponentsInChildren(found, true);
+  for (MeshRenderer* r : found) Want(*r);
+}
+
+void RenderSystem::Gpu::Warm(GLintptr at, int& drawCalls) {
+  Upload(warmMesh);  // any mesh: the vertex layout is the same for all
+  std::vector<Draw> one{Draw{warmMesh.get(), 0.f, 0.f, Instance{}, 0}};
+  // In the passes' own state: the driver's code is made for the state it is drawn in.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  for (auto [index, pass] : toWarm) {
+    bool translucent = pass == 2;
+    glDepthMask(translucent ? GL_FALSE : GL_TRUE);
+    if (translucent) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    one[0].program = index;
+    DrawGroups(one, at, drawCalls, true);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  toWarm.clear();
+}
+
+void RenderSystem::Gpu::WarmOverlays() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, 1, 1);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(uiTextured);
+  glUniform2f(glGetUniformLocation(uiTextured, "uViewport"), 1.f, 1.f);
+  const Vertex2D quad[] = {{{0, 0}, {0, 0}, glm::vec4(0.f)}, {{1, 0}, {1, 0}, glm::vec4(0.f)}, {{0, 1}, {0, 1}, glm::vec4(0.f)}};
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVertices);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  std::vector<std::shared_ptr<Texture>> kinds;
+  for (glm::ivec2 size : {glm::ivec2(2, 2), glm::ivec2(2, 3), glm::ivec2(3, 2), glm::ivec2(3, 3)}) {
+    kinds.push_back(Texture::FromImage(Image(size.x, size.y)));
+    kinds.push_back(Texture::FromCoverage(size, std::vector<uint8_t>(static_cast<size_t>(size.x * size.y))));
+  }
+  for (const auto& t : kinds) {
+    glBindTexture(GL_TEXTURE_2D, t->id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  // And the copy up, for a 3D target of each kind: a render scale of 0.8 makes it 1024 across.
+  glDisable(GL_BLEND);
+  glUseProgram(upscale);
+  glBindVertexArray(emptyVao);
+  for (glm::ivec2 size : {glm::ivec2(2, 2), glm::ivec2(2, 3), glm::ivec2(3, 2), glm::ivec2(3, 3)}) {
+    GLuint target = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDeleteTextures(1, &target);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // Draws the list (sorted here by mesh) one instanced call per run; its instances were put in
@@ -442,7 +584,13 @@ void RenderSystem::Gpu::DrawGroups(std::vector<Draw>& draws, GLintptr base, int&
       ++end;
     if (lit && draws[i].program != program) UseLit(program = draws[i].program);
     const GpuMesh& m = meshes.at(draws[i].mesh);
-    glBindVertexArray(m.vao);
+    glBindVertexArray(meshVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glBindBuffer(GL_ARRAY_BUFFER, instances);
     GLintptr at = base + static_cast<GLintptr>(i * sizeof(Instance));
     for (GLuint c = 0; c < 4; ++c)
@@ -525,11 +673,20 @@ SunVolume VolumeAround(const SunSphere& sphere, float radius, int texels, glm::v
   glm::vec3 c = sphere.centre;
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
-  // Casters up to this far toward the sun still land in the map.
-  constexpr float kReach = 150.f;
-  glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kReach,
-                                    -c.z + radius);
+  glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                    -c.z - radius - kShadowReach, -c.z + radius);
   return {projection * sphere.view, c, radius, texels, sunDirection, texel};
+}
+
+// The near map's square around `point`, over the sun volume's depth, in its own texel steps.
+glm::mat4 NearVolume(const glm::mat4& sunView, const SunVolume& sun, glm::vec3 point) {
+  float texel = 2.f * kNearHalf / static_cast<float>(kNearTexels);
+  glm::vec3 c = glm::vec3(sunView * glm::vec4(point, 1.f));
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  glm::mat4 projection = glm::ortho(c.x - kNearHalf, c.x + kNearHalf, c.y - kNearHalf, c.y + kNearHalf,
+                                    -sun.centre.z - sun.radius - kShadowReach, -sun.centre.z + sun.radius);
+  return projection * sunView;
 }
 
 // True when the volume still holds the whole sphere.
@@ -563,17 +720,20 @@ std::optional<float> RenderSystem::MeasureRenderScale() {
   bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
                   renderer.find("swrast") != std::string::npos;
   if (!software) return std::nullopt;
-  // A full-window sky (one cheap shader over every pixel), timed a few times: the fill rate.
+  // The sun's disc over the whole window (a cheap shader over every pixel), timed a few times:
+  // the fill rate.
   glm::ivec2 size = window_.size();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
-  glUseProgram(g.sky);
+  glUseProgram(g.sun);
+  glUniformMatrix4fv(glGetUniformLocation(g.sun, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.f)));
+  glUniform4f(glGetUniformLocation(g.sun, "uQuad"), 0.f, 0.f, 1.f, 1.f);
   glBindVertexArray(g.emptyVao);
   double best = 1e9;
   for (int i = 0; i < 4; ++i) {
     auto start = std::chrono::steady_clock::now();
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glFinish();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (i > 0) best = std::min(best, ms);  // the first pays for compiling
@@ -610,7 +770,6 @@ bool RenderSystem::DrawFrame(bool force) {
   if (++g.frames % 600 == 0) {  // free the buffers of meshes that are gone
     std::erase_if(g.meshes, [](auto& entry) {
       if (!entry.second.source.expired()) return false;
-      glDeleteVertexArrays(1, &entry.second.vao);
       glDeleteBuffers(1, &entry.second.vertices);
       glDeleteBuffers(1, &entry.second.indices);
       return true;
@@ -688,13 +847,18 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     g.sunVolume = VolumeAround(sphere, std::ceil(sphere.radius * kShadowMargin), shadowSize, sunDirection);
   plan.light = g.sunVolume.viewProjection;
   plan.shadowTexelMetres = g.sunVolume.texelMetres;
+  plan.near = NearVolume(sphere.view, g.sunVolume,
+                         camera->gameObject()->position() + camera->gameObject()->forward() * kNearAhead);
+  plan.nearTexelMetres = 2.f * kNearHalf / static_cast<float>(kNearTexels);
 
   // Gather, cull and sort.
   Frustum cameraFrustum(plan.viewProjection), lightFrustum(plan.light);
   glm::vec2 castersLow(1.f), castersHigh(-1.f);  // across the light, in its clip space
   Fingerprint stillCasters;
+  g.WantLoadedScenes();
   for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
     if (!r->enabled() || !r->mesh || r->mesh->indices.empty()) continue;
+    g.Want(*r);
     glm::mat4 model = r->gameObject()->WorldMatrix();
     Bounds box = r->mesh->bounds().Transformed(model);
     bool seen = cameraFrustum.Intersects(box);
@@ -715,6 +879,8 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     // Its program is chosen once the casters are known.
     Draw draw{r->mesh.get(), distance, glm::length(extent), in, Material(*r)};
     draw.nearest = glm::distance(glm::clamp(plan.view.cameraPosition, box.min, box.max), plan.view.cameraPosition);
+    Bounds nearAcross = box.Transformed(plan.near);
+    draw.near = nearAcross.max.x > -1.f && nearAcross.min.x < 1.f && nearAcross.max.y > -1.f && nearAcross.min.y < 1.f;
     if (seen) (r->translucent ? g.translucent : g.opaque).push_back(draw);
     if (casts) {
       Bounds across = box.Transformed(plan.light);
@@ -767,13 +933,10 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     if (d.moving) plan.movedTexels = Union(plan.movedTexels, d.texels);
   }
   plan.stillCasters = stillCasters.h;
-  // Small maps take a 2 x 2 grid of filtered compares (each already blends 2 x 2 texels).
-  int softTaps = shadowSize >= 2048 ? 9 : 4;
   for (std::vector<Draw>* list : {&g.opaque, &g.translucent})
     for (Draw& d : *list) {
-      int taps = softTaps;
+      int taps = d.near ? 2 : 1;
       if (g.casters.empty() || d.nearest >= settings.shadowDistance) taps = 0;
-      else if (d.nearest >= kSoftShadowsUntil) taps = 1;
       d.program = LitIndex(d.material, taps);
     }
   // One call per mesh (and variant), its instances near to far, and smaller objects before
@@ -788,6 +951,9 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   };
   std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
   std::sort(g.casters.begin(), g.casters.end(), byMesh);
+  g.nearDraws.clear();
+  for (const Draw& d : g.casters)
+    if (d.near) g.nearDraws.push_back(d);
   // Far to near, one call each: the nearer blends over the farther.
   std::sort(g.translucent.begin(), g.translucent.end(),
             [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
@@ -840,16 +1006,44 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
       if (whole || d.moving || Overlap(d.texels, redraw)) g.shadowDraws.push_back(d);
 
   g.staging.clear();
-  for (const std::vector<Draw>* list : {&g.opaque, &g.shadowDraws, &g.translucent})
+  for (const std::vector<Draw>* list : {&g.opaque, &g.shadowDraws, &g.nearDraws, &g.translucent})
     for (const Draw& d : *list) g.staging.push_back(d.instance);
+  if (!g.toWarm.empty()) {
+    // A speck in the target's first pixel, just in front of the near plane: drawn under a
+    // scissor of that pixel before the target is cleared, so it leaves nothing behind.
+    Instance speck{glm::inverse(plan.viewProjection) * glm::translate(glm::mat4(1.f), glm::vec3(-0.999f, -0.999f, -0.99f)) *
+                       glm::scale(glm::mat4(1.f), glm::vec3(0.002f)),
+                   {glm::vec4(1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0)},
+                   glm::vec4(1.f)};
+    g.staging.push_back(speck);
+  }
   GLsizeiptr bytes = static_cast<GLsizeiptr>(g.staging.size() * sizeof(Instance));
   glBindBuffer(GL_ARRAY_BUFFER, g.instances);
   if (bytes > g.instanceCapacity) g.instanceCapacity = std::max<GLsizeiptr>(bytes * 2, 64 * 1024);
   glBufferData(GL_ARRAY_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);  // orphan last frame's
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g.staging.data());
   GLintptr castersAt = static_cast<GLintptr>(g.opaque.size() * sizeof(Instance));
-  GLintptr translucentAt = castersAt + static_cast<GLintptr>(g.shadowDraws.size() * sizeof(Instance));
+  GLintptr nearAt = castersAt + static_cast<GLintptr>(g.shadowDraws.size() * sizeof(Instance));
+  GLintptr translucentAt = nearAt + static_cast<GLintptr>(g.nearDraws.size() * sizeof(Instance));
+  GLintptr warmAt = translucentAt + static_cast<GLintptr>(g.translucent.size() * sizeof(Instance));
 
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);  // open meshes (planes) cast from either side
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.f);
+  glUseProgram(g.shadow);
+  GLint lightAt = glGetUniformLocation(g.shadow, "uLightViewProjection");
+  // The near map has the near part of the view again, each frame; with nothing near, one clear.
+  if (!g.nearDraws.empty() || !g.nearEmpty) {
+    glBindFramebuffer(GL_FRAMEBUFFER, g.nearFrame);
+    glViewport(0, 0, kNearTexels, kNearTexels);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUniformMatrix4fv(lightAt, 1, GL_FALSE, glm::value_ptr(plan.near));
+    g.DrawGroups(g.nearDraws, nearAt, stats.drawCalls, false);
+    g.nearEmpty = g.nearDraws.empty();
+  }
   if (!Empty(redraw)) {
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFrame);
     glViewport(0, 0, g.shadowSize, g.shadowSize);
@@ -858,17 +1052,8 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
       glScissor(redraw.x, redraw.y, redraw.z - redraw.x, redraw.w - redraw.y);
     }
     glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);  // open meshes (planes) cast from either side
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.f);
-    glUseProgram(g.shadow);
-    glUniformMatrix4fv(glGetUniformLocation(g.shadow, "uLightViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(plan.light));
+    glUniformMatrix4fv(lightAt, 1, GL_FALSE, glm::value_ptr(plan.light));
     g.DrawGroups(g.shadowDraws, castersAt, stats.drawCalls, false);
-    glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
     g.shadowDrawn = true;
     g.shadowLight = plan.light;
@@ -877,9 +1062,16 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
     stats.shadowWhole = whole;
     stats.shadowDrawn = static_cast<int>(g.shadowDraws.size());
   }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+
+  g.BindSceneTarget();
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, g.nearMap);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.shadowMap);
+  if (!g.toWarm.empty()) g.Warm(warmAt, stats.drawCalls);
 
   // The sky covers whatever no mesh does, so only a solid background needs the colour cleared.
-  g.BindSceneTarget();
   glm::vec4 clear = plan.clear;
   glClearColor(clear.r, clear.g, clear.b, 1.f);
   glClear(plan.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -890,8 +1082,6 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the view mirrors the left-handed world
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, g.shadowMap);
   g.DrawGroups(g.opaque, 0, stats.drawCalls, true);
   glDisable(GL_CULL_FACE);
 
@@ -899,18 +1089,37 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   if (plan.sky) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glm::mat4 inverse = glm::inverse(plan.viewProjection);
     glUseProgram(g.sky);
-    glUniformMatrix4fv(glGetUniformLocation(g.sky, "uInverseViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(glm::inverse(plan.viewProjection)));
+    glUniformMatrix4fv(glGetUniformLocation(g.sky, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(glGetUniformLocation(g.sky, "uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
+    glUniform2i(glGetUniformLocation(g.sky, "uGrid"), kSkyGrid.x, kSkyGrid.y);
     glUniform3fv(glGetUniformLocation(g.sky, "uTop"), 1, glm::value_ptr(settings.skyTop));
     glUniform3fv(glGetUniformLocation(g.sky, "uHorizon"), 1, glm::value_ptr(settings.skyHorizon));
     glUniform3fv(glGetUniformLocation(g.sky, "uBottom"), 1, glm::value_ptr(settings.skyBottom));
     glUniform3fv(glGetUniformLocation(g.sky, "uToSun"), 1, glm::value_ptr(plan.toSun));
     glUniform3fv(glGetUniformLocation(g.sky, "uSunColor"), 1, glm::value_ptr(settings.sunColor));
     glBindVertexArray(g.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyGrid.x * kSkyGrid.y * 6);
     ++stats.drawCalls;
+    // The disc: a quad twice its size, for the stretch off the axis; empty where the sun is
+    // behind, yet drawn, so its program is compiled with the first sky and not as the view turns.
+    glm::vec4 sun = plan.viewProjection * glm::vec4(plan.toSun, 0.f);
+    constexpr float kDisc = 0.044f;  // the tangent of its angular radius, 2.5 degrees
+    glm::vec4 quad(0.f);
+    if (sun.w > 0.f)
+      quad = {glm::vec2(sun) / sun.w, 2.f * kDisc * glm::vec2(plan.view.projection[0][0], plan.view.projection[1][1])};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glUseProgram(g.sun);
+    glUniformMatrix4fv(glGetUniformLocation(g.sun, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(glGetUniformLocation(g.sun, "uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
+    glUniform4fv(glGetUniformLocation(g.sun, "uQuad"), 1, glm::value_ptr(quad));
+    glUniform3fv(glGetUniformLocation(g.sun, "uToSun"), 1, glm::value_ptr(plan.toSun));
+    glUniform3fv(glGetUniformLocation(g.sun, "uSunColor"), 1, glm::value_ptr(settings.sunColor));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats.drawCalls;
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
   }
@@ -940,7 +1149,8 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glDepthMask(GL_TRUE);
 
   // Up to the window's size; the UI then draws at full resolution. A plain textured quad: the
-  // software rasterizer's blit is half again as slow at scaling.
+  // software rasterizer's blit is half again as slow at scaling. Filtered at full size too (the
+  // pixel centres meet the texel centres, so nothing blurs): one program variant for every scale.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, g.viewport.x, g.viewport.y);
   glDisable(GL_DEPTH_TEST);
@@ -948,11 +1158,6 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glUseProgram(g.upscale);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.sceneColor);
-  if (GLint filter = g.sceneSize == g.viewport ? GL_NEAREST : GL_LINEAR; filter != g.sceneFilter) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    g.sceneFilter = filter;
-  }
   glBindVertexArray(g.emptyVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);
