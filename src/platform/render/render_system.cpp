@@ -186,6 +186,7 @@ struct ScenePlan {
 struct RenderSystem::Gpu {
   std::array<GLuint, kLitVariants> lit{};  // built on first use
   std::array<long, kLitVariants> litUniformsFrame{};  // the frame whose uniforms each holds
+  int litBuilt = 0;
   GLuint shadow = 0, sky = 0, sun = 0, uiTextured = 0, uiFlat = 0, upscale = 0;
   GLuint emptyVao = 0;
   // Every mesh is drawn through this one vertex array, its pointers set for each draw. The GL
@@ -450,6 +451,7 @@ GLuint RenderSystem::Gpu::LitProgram(int index) {
                        std::to_string(unlit) + "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n" +
                        shaders::kLitFragment;
   lit[index] = Program("lit", shaders::kLitVertex, source.c_str());
+  ++litBuilt;
   return lit[index];
 }
 
@@ -805,7 +807,9 @@ bool RenderSystem::DrawFrame(bool force) {
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   if (g.plan.hasCamera) {
+    int built = g.litBuilt;
     g.DrawScene(stats_);
+    stats_.programsBuilt = g.litBuilt - built;
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, g.viewport.x, g.viewport.y);

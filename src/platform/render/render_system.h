@@ -43,6 +43,7 @@ struct RenderStats {
   int shadowCasters = 0;
   int shadowDrawn = 0;       // casters drawn into the shadow map
   bool shadowWhole = false;  // the whole shadow map was drawn
+  int programsBuilt = 0;     // lit program variants built (once each, as their scene loads)
   int drawCalls = 0;
 };
 
