@@ -67,17 +67,19 @@ struct Draw {
   glm::vec4 across{0.f};
   glm::ivec4 texels{0};
   bool moving = false;
-  bool near = false;  // in the near map's square
+  bool near = false;  // a caster in the near map's square
 };
 
 constexpr double kFrameMs = 1000.0 / 60.0;  // the display rate the render scale is chosen for
 constexpr glm::ivec2 kSkyGrid{16, 24};       // the sky's quads across and down the screen
 
-// The lit program's variants: a pattern, lit or unlit, and the shadow maps it reads (none, the
-// sun's, or the sun's and the near one).
+// The lit program's variants: a pattern, lit or unlit, and the shadow maps it reads (none, or
+// the sun's and the near one: a variant that reads only the sun's map, for what is outside the
+// near one, would save a compare there but cost every level a third more variants to build and
+// hold in memory).
 constexpr int kPatterns = 5;
-constexpr int kTapChoices[] = {0, 1, 2};
-constexpr int kTapVariants = 3;
+constexpr int kTapChoices[] = {0, 2};
+constexpr int kTapVariants = 2;
 constexpr int kLitVariants = kPatterns * 2 * kTapVariants;
 
 int Material(const MeshRenderer& r) { return PatternId(r.pattern) * 2 + (r.unlit ? 1 : 0); }
@@ -883,10 +885,10 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     // Its program is chosen once the casters are known.
     Draw draw{r->mesh.get(), distance, glm::length(extent), in, Material(*r)};
     draw.nearest = glm::distance(glm::clamp(plan.view.cameraPosition, box.min, box.max), plan.view.cameraPosition);
-    Bounds nearAcross = box.Transformed(plan.near);
-    draw.near = nearAcross.max.x > -1.f && nearAcross.min.x < 1.f && nearAcross.max.y > -1.f && nearAcross.min.y < 1.f;
     if (seen) (r->translucent ? g.translucent : g.opaque).push_back(draw);
     if (casts) {
+      Bounds nearAcross = box.Transformed(plan.near);
+      draw.near = nearAcross.max.x > -1.f && nearAcross.min.x < 1.f && nearAcross.max.y > -1.f && nearAcross.min.y < 1.f;
       Bounds across = box.Transformed(plan.light);
       castersLow = glm::min(castersLow, glm::vec2(across.min));
       castersHigh = glm::max(castersHigh, glm::vec2(across.max));
@@ -939,9 +941,8 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   plan.stillCasters = stillCasters.h;
   for (std::vector<Draw>* list : {&g.opaque, &g.translucent})
     for (Draw& d : *list) {
-      int taps = d.near ? 2 : 1;
-      if (g.casters.empty() || d.nearest >= settings.shadowDistance) taps = 0;
-      d.program = LitIndex(d.material, taps);
+      bool shadowed = !g.casters.empty() && d.nearest < settings.shadowDistance;
+      d.program = LitIndex(d.material, shadowed ? 2 : 0);
     }
   // One call per mesh (and variant), its instances near to far, and smaller objects before
   // larger: the ground and the big surfaces come last and skip the pixels the rest hide, which

@@ -51,8 +51,8 @@ void main() {
 )";
 
 // Built once per variant with PATTERN (0 plain, 1 stripes, 2 checker, 3 kerb, 4 grid), UNLIT
-// (0/1) and SHADOW_TAPS (0: nothing casts or it is all past the shadows; 1: the sun's map; 2:
-// also the near map) defined ahead of it: a software rasterizer
+// (0/1) and SHADOW_TAPS (0: nothing casts or it is all past the shadows; 2: the sun's map and
+// the near one, a compare each) defined ahead of it: a software rasterizer
 // runs every side of a branch on a pixel whose choice it cannot know at compile time.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
@@ -116,13 +116,11 @@ float Shadow(float distance) {
   // Outside the map (or beyond its far side) is lit.
   bool outside = any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0;
   float lit = outside ? 1.0 : mix(texture(uShadowMap, uvz), 1.0, fade);
-#if SHADOW_TAPS == 2
+  // Inside the near map's square, its finer texels decide.
   vec3 near = vNear;
   near.z -= 0.0004;
   bool inside = all(greaterThan(near.xy, vec2(0.0))) && all(lessThan(near.xy, vec2(1.0))) && near.z <= 1.0;
-  lit = inside ? texture(uNearMap, near) : lit;
-#endif
-  return lit;
+  return inside ? texture(uNearMap, near) : lit;
 #endif
 }
 
