@@ -303,8 +303,10 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
     glReadBuffer(GL_NONE);
   }
   glBindTexture(GL_TEXTURE_2D, g.nearMap);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kNearTexels, kNearTexels, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-               nullptr);
+  // Sixteen bits a texel: half the memory of 24 (stored as 32), and steps of a few millimetres
+  // over the light's depth, far finer than the compare's bias.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kNearTexels, kNearTexels, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
 
   glGenVertexArrays(1, &g.uiVao);
   glGenBuffers(1, &g.uiVertices);
@@ -334,7 +336,7 @@ void RenderSystem::Gpu::ResizeShadowMap(int size) {
   if (size == shadowSize) return;
   shadowSize = size;
   glBindTexture(GL_TEXTURE_2D, shadowMap);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   shadowDrawn = false;  // undefined until drawn whole
   // A part of the map is cleared under a scissor, which the driver does with a program of its
   // own: cleared so once now, so that it is compiled here and not when the car first moves.
