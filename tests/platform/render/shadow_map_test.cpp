@@ -1,12 +1,8 @@
 // The sun's shadow map is drawn whole only when its light, its area or the still casters change;
 // a moving caster is drawn into just its part of the map. Headed: a real window under Xvfb with
 // Mesa's software GL; skipped where no X server can be started.
-#include "platform/render/components.h"
-#include "platform/render/render_system.h"
-#include "testkit/testkit.h"
-#include "testkit/xvfb.h"
+#include "headed_renderer.h"
 
-#include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <filesystem>
@@ -17,18 +13,12 @@
 namespace sc {
 namespace {
 
-class ShadowMap : public ::testing::Test {
+class ShadowMap : public testkit::HeadedRenderer {
  protected:
   void SetUp() override {
-    if (!x_.ok()) GTEST_SKIP() << "no X server: " << x_.whyNot();
-    x_.Apply();
-    try {
-      renderer_ = world_.engine().AddSystem<RenderSystem>();
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no OpenGL window: " << e.what();
-    }
+    HeadedRenderer::SetUp();
+    if (IsSkipped()) return;
     renderer_->SetRenderScale(0.75f);
-    RenderSettings::Current() = RenderSettings::Day();
     RenderSettings::Current().sunDirection = glm::normalize(glm::vec3(0.4f, -1.f, 0.3f));
     auto box = Mesh::Box(glm::vec3(1.f));
     Piece(Mesh::Plane({60.f, 60.f}), {0, 0, 20}, glm::vec3(1.f));
@@ -68,10 +58,7 @@ class ShadowMap : public ::testing::Test {
     return pixels;
   }
 
-  testkit::Xvfb x_;
-  testkit::World world_;
   testkit::TempDir tmp_;
-  RenderSystem* renderer_ = nullptr;
   GameObject* mover_ = nullptr;
   Camera* camera_ = nullptr;
 };

@@ -1,33 +1,19 @@
 // Every lit program variant a loaded scene may draw is built when the scene has loaded, also
 // for objects that are hidden or out of sight then, so none is built (and compiled by the
 // software rasterizer) later, while driving. Headed: skipped where no X server can be started.
+#include "headed_renderer.h"
 #include "platform/core/scene.h"
-#include "platform/render/components.h"
-#include "platform/render/render_system.h"
-#include "testkit/testkit.h"
-#include "testkit/xvfb.h"
-
-#include <gtest/gtest.h>
 
 namespace sc {
 namespace {
 
-TEST(WarmUp, ALoadedSceneBuildsEveryVariantAtOnceAndNothingLater) {
-  testkit::Xvfb x;
-  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
-  x.Apply();
-  testkit::World world;
-  RenderSystem* renderer = nullptr;
-  try {
-    renderer = world.engine().AddSystem<RenderSystem>();
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no OpenGL window: " << e.what();
-  }
-  RenderSettings::Current() = RenderSettings::Day();
+using WarmUp = testkit::HeadedRenderer;
+
+TEST_F(WarmUp, ALoadedSceneBuildsEveryVariantAtOnceAndNothingLater) {
   auto box = Mesh::Box(glm::vec3(1.f));
   GameObject* hidden = nullptr;
   GameObject* far = nullptr;
-  world.MakeScene(7, [&](SceneBuild& build) {
+  world_.MakeScene(7, [&](SceneBuild& build) {
     build.Step([&] {
       GameObject* cam = GameObject::Create("MainCamera");
       cam->tag = "MainCamera";
@@ -51,15 +37,15 @@ TEST(WarmUp, ALoadedSceneBuildsEveryVariantAtOnceAndNothingLater) {
       far->GetComponent<MeshRenderer>()->pattern = "checker";
     });
   });
-  world.Frames(1);
-  EXPECT_GT(renderer->stats().programsBuilt, 0);
+  world_.Frames(1);
+  EXPECT_GT(renderer_->stats().programsBuilt, 0);
   hidden->SetActive(true);
   far->localPosition = {0, 1, 6};  // into view, into the near map's square
   int built = 0;
   for (int i = 0; i < 10; ++i) {
     far->localPosition.z += 3.f;  // out again, and past the shadows
-    world.Frames(1);
-    built += renderer->stats().programsBuilt;
+    world_.Frames(1);
+    built += renderer_->stats().programsBuilt;
   }
   EXPECT_EQ(built, 0) << "a variant was left for a later frame";
 }
