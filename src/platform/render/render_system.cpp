@@ -553,9 +553,10 @@ void RenderSystem::Gpu::WarmOverlays() {
   glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   std::vector<std::shared_ptr<Texture>> kinds;
+  const std::vector<uint8_t> coverage(9);  // read at the first upload, below
   for (glm::ivec2 size : {glm::ivec2(2, 2), glm::ivec2(2, 3), glm::ivec2(3, 2), glm::ivec2(3, 3)}) {
     kinds.push_back(Texture::FromImage(Image(size.x, size.y)));
-    kinds.push_back(Texture::FromCoverage(size, std::vector<uint8_t>(static_cast<size_t>(size.x * size.y))));
+    kinds.push_back(Texture::FromCoverage(size, std::span(coverage).first(static_cast<size_t>(size.x * size.y))));
   }
   for (const auto& t : kinds) {
     glBindTexture(GL_TEXTURE_2D, t->id());

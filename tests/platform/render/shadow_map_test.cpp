@@ -13,7 +13,7 @@
 namespace sc {
 namespace {
 
-class ShadowMap : public testkit::HeadedRenderer {
+class ShadowMapHeaded : public testkit::HeadedRenderer {
  protected:
   void SetUp() override {
     HeadedRenderer::SetUp();
@@ -63,7 +63,7 @@ class ShadowMap : public testkit::HeadedRenderer {
   Camera* camera_ = nullptr;
 };
 
-TEST_F(ShadowMap, StillCastersAreDrawnAgainOnlyWhenTheLightOrTheirAreaChanges) {
+TEST_F(ShadowMapHeaded, StillCastersAreDrawnAgainOnlyWhenTheLightOrTheirAreaChanges) {
   RenderStats s = Drive(1);
   EXPECT_TRUE(s.shadowWhole) << "the first frame draws it whole";
   EXPECT_EQ(s.shadowCasters, 6);
@@ -95,7 +95,7 @@ TEST_F(ShadowMap, StillCastersAreDrawnAgainOnlyWhenTheLightOrTheirAreaChanges) {
   EXPECT_EQ(renderer_->stats().shadowDrawn, 0);
 }
 
-TEST_F(ShadowMap, DrawnInPartsItShowsWhatItShowsDrawnWhole) {
+TEST_F(ShadowMapHeaded, DrawnInPartsItShowsWhatItShowsDrawnWhole) {
   Drive(60);  // the pieces are still; the mover has been drawn in parts for a while
   ASSERT_FALSE(renderer_->stats().shadowWhole);
   std::vector<unsigned char> parts = Shot("parts.png");

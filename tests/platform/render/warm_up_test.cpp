@@ -7,9 +7,9 @@
 namespace sc {
 namespace {
 
-using WarmUp = testkit::HeadedRenderer;
+using WarmUpHeaded = testkit::HeadedRenderer;
 
-TEST_F(WarmUp, ALoadedSceneBuildsEveryVariantAtOnceAndNothingLater) {
+TEST_F(WarmUpHeaded, ALoadedSceneBuildsEveryVariantAtOnceAndNothingLater) {
   auto box = Mesh::Box(glm::vec3(1.f));
   GameObject* hidden = nullptr;
   GameObject* far = nullptr;
