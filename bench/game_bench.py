@@ -115,18 +115,23 @@ def main():
     levels = args.levels
     if levels is None:
         levels = len([f for f in os.listdir(os.path.join(TOP, "content/levels")) if f.endswith(".json")])
-    # The pause case's script outlasts the run, which --seconds cuts short (exit status 1).
-    pause_script = os.path.join(tempfile.mkdtemp(prefix="game_bench.pause."), "pause.txt")
+    # The scripts outlast the run, which --seconds cuts short (exit status 1). A bare X server has
+    # no window manager to give the window the focus, and a mission away from it starts paused.
+    scripts = tempfile.mkdtemp(prefix="game_bench.scripts.")
+    pause_script = os.path.join(scripts, "pause.txt")
     with open(pause_script, "w") as f:
-        f.write("wait-until visible PauseButton timeout 60\ntap PauseButton\nwait-real 600\n")
+        f.write("window focus-gained\nwait-until visible PauseButton timeout 60\ntap PauseButton\nwait-real 600\n")
+    focus_script = os.path.join(scripts, "focus.txt")
+    with open(focus_script, "w") as f:
+        f.write("window focus-gained\nwait-real 600\n")
     cases = [{"name": "menu idle", "seconds": args.menu_seconds, "args": [], "env": {}},
              {"name": "pause idle", "seconds": args.menu_seconds, "args": ["--mission", "0", "--script", pause_script],
               "env": {}, "cut": True}]
     for n in range(levels):
-        mission = ["--mission", str(n), "--autopilot"]
-        cases.append({"name": f"level {n}", "seconds": args.mission_seconds, "args": mission, "env": {}})
+        mission = ["--mission", str(n), "--autopilot", "--script", focus_script]
+        cases.append({"name": f"level {n}", "seconds": args.mission_seconds, "args": mission, "env": {}, "cut": True})
         cases.append({"name": f"level {n}, 1 thread", "seconds": args.mission_seconds, "args": mission,
-                      "env": {"LP_NUM_THREADS": "1"}})
+                      "env": {"LP_NUM_THREADS": "1"}, "cut": True})
     if args.only:
         cases = [c for c in cases if args.only in c["name"]]
 
@@ -158,7 +163,7 @@ def main():
     finally:
         xvfb.kill()
         xvfb.wait()
-        for path in list(caches.values()) + [os.path.dirname(pause_script)]:
+        for path in list(caches.values()) + [scripts]:
             subprocess.run(["rm", "-rf", path])
 
     print("| case | binary | CPU (cores) | fps median | fps p5 | peak RSS (MB) | longest frame (ms) | scale |")
