@@ -71,7 +71,7 @@ struct Draw {
 };
 
 constexpr double kFrameMs = 1000.0 / 60.0;  // the display rate the render scale is chosen for
-constexpr glm::ivec2 kSkyGrid{16, 24};       // the sky's quads across and down the screen
+constexpr glm::ivec2 kSkyGrid{8, 12};        // the sky's quads across and down the screen
 
 // The lit program's variants: a pattern, lit or unlit, and the shadow maps it reads (none, or
 // the sun's and the near one: a variant that reads only the sun's map, for what is outside the
