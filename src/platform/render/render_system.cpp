@@ -256,6 +256,9 @@ struct RenderSystem::Gpu {
   // The same for the overlays' textured program and the copy up, which are compiled per kind of
   // texture: each format (colour, coverage) with a power-of-two side or not, across and down. A
   // picture of a new kind first shown while driving (a banner) would otherwise stall that frame.
+  // Done in the first frame with nothing new to show (the menu, once it stands), so it adds
+  // nothing to the start.
+  bool overlaysWarmed = false;
   void WarmOverlays();
   void UseLit(int index);  // with this frame's uniforms
   // One instanced call per run of the same mesh; `lit` also switches to each run's lit variant.
@@ -324,8 +327,6 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
   glBindVertexArray(0);
-
-  g.WarmOverlays();
 
   // Overlays are recorded, not drawn, so an unchanged frame costs no GL work at all.
   Draw2D::SetRenderer([this](const DrawList2D& list) {
@@ -538,6 +539,7 @@ void RenderSystem::Gpu::Warm(GLintptr at, int& drawCalls) {
 }
 
 void RenderSystem::Gpu::WarmOverlays() {
+  overlaysWarmed = true;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, 1, 1);
   glEnable(GL_SCISSOR_TEST);
@@ -716,6 +718,8 @@ void RenderSystem::Render() {
       gpu_->renderScale = scale;
     }
   } else {
+    // The back buffer is not shown: drawn again whole before the next swap.
+    if (!gpu_->overlaysWarmed) gpu_->WarmOverlays();
     window_.Wait();  // the window still shows this very frame
   }
 }
