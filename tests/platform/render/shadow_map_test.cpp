@@ -23,7 +23,7 @@ class ShadowMapHeaded : public testkit::HeadedRenderer {
     auto box = Mesh::Box(glm::vec3(1.f));
     Piece(Mesh::Plane({60.f, 60.f}), {0, 0, 20}, glm::vec3(1.f));
     for (int i = 0; i < 4; ++i) Piece(box, {-12.f + 8.f * i, 1.5f, 30}, {2, 3, 2});
-    mover_ = Piece(box, {0, 1, 10}, {1.8f, 1.2f, 4});
+    mover_ = Piece(box, {0, 1, 20}, {1.8f, 1.2f, 4});  // out of the near map's square: the sun's map has it
     GameObject* cam = GameObject::Create("MainCamera");
     cam->tag = "MainCamera";
     cam->localPosition = {0, 6, -6};
@@ -97,6 +97,8 @@ TEST_F(ShadowMapHeaded, StillCastersAreDrawnAgainOnlyWhenTheLightOrTheirAreaChan
 
 TEST_F(ShadowMapHeaded, DrawnInPartsItShowsWhatItShowsDrawnWhole) {
   Drive(60);  // the pieces are still; the mover has been drawn in parts for a while
+  mover_->localPosition.x += 4.f;  // a jump: its old place must be drawn again too
+  Drive(1);
   ASSERT_FALSE(renderer_->stats().shadowWhole);
   std::vector<unsigned char> parts = Shot("parts.png");
   // Turning the sun away and back draws the map whole for the very same frame.
