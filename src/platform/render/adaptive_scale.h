@@ -20,7 +20,7 @@ class AdaptiveScale {
   static constexpr int kFrames = 30;       // a run of frames: half a second at the display rate
   static constexpr int kRoomyRuns = 2;     // in a row, each with room for a step, for a climb
   static constexpr double kSlow = 1.15;    // of the budget (52 fps): a drop
-  static constexpr double kAim = 0.85;     // of the budget: the most a climb may foresee
+  static constexpr double kAim = 0.8;      // of the budget: the most a climb may foresee
   AdaptiveScale(float least, float start, double budgetSeconds);
 
   // One drawn frame's work (the game's frame, drawing and presenting; not the pacing's sleep).
