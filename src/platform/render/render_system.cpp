@@ -97,11 +97,11 @@ constexpr float kShadowMargin = 1.25f;
 // A caster that has stood still for this many frames is drawn into the map once, not per frame.
 constexpr int kStillFrames = 30;
 // The near map: a square of the sun's view around where the camera looks, drawn every frame at
-// about twenty texels a metre, so the car's shadow (and whatever else is near) has a smooth edge
+// about forty texels a metre, so the car's shadow (and whatever else is near) has a smooth edge
 // from one filtered compare, where the sun's map would need four for a softer, blurrier one.
-constexpr int kNearTexels = 768;
+constexpr int kNearTexels = 512;
 constexpr float kNearAhead = 7.f;  // metres along the view: about where the chase camera has the car
-constexpr float kNearHalf = 8.f;    // metres from the square's centre to its sides
+constexpr float kNearHalf = 6.f;    // metres from the square's centre to its sides
 constexpr float kShadowReach = 150.f;  // casters this far beyond the view toward the sun still cast
 
 struct GpuMesh {
