@@ -4,7 +4,9 @@
 Cases: the main menu sitting idle, the pause panel of level 0 sitting idle, and each level driven by its autopilot, once with the
 rasterizer's default threads and once with one (LP_NUM_THREADS=1). Each case reports the CPU
 the game takes (in cores, over the settled part of the run), the frames it shows per second
-(median and 5th percentile, from --frame-log) and its peak RSS.
+(median and 5th percentile, from --frame-log), the longest frame after the settling time (the
+loading and the countdown), the render scale drawn at the end (from the game's log) and its
+peak RSS.
 
 With --vs BASELINE the two binaries run in turn, case by case (A B A B ...), so a drift in the
 shared machine's speed moves both; every figure is the median over --runs runs.
@@ -55,14 +57,14 @@ def percentile(values, p):
 
 
 def run_case(binary, case, args, display, cache):
-    """One run; returns (cores, fps median, fps p5, peak MB)."""
+    """One run; returns (cores, fps median, fps p5, peak MB, longest frame ms, final render scale)."""
     with tempfile.TemporaryDirectory(prefix="game_bench.") as tmp:
         log = os.path.join(tmp, "frames.txt")
         # A returning player: the consent form was answered on an earlier start.
         os.makedirs(os.path.join(tmp, "data"))
         with open(os.path.join(tmp, "data", "ad_consent.json"), "w") as f:
             f.write('{"accepted": true}\n')
-        cmd = ["taskset", "-c", args.cpus, binary, "--data-dir", os.path.join(tmp, "data"), "--log-level", "error",
+        cmd = ["taskset", "-c", args.cpus, binary, "--data-dir", os.path.join(tmp, "data"), "--log-level", "info",
                "--seconds", str(case["seconds"]), "--frame-log", log] + case["args"]
         env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", SDL_VIDEODRIVER="x11",
                    XDG_CACHE_HOME=cache, **case["env"])
@@ -76,6 +78,7 @@ def run_case(binary, case, args, display, cache):
         if status != 0 and not case.get("cut"):
             print(f"game_bench: {' '.join(cmd)} exited with status {status}", file=sys.stderr)
         fps = []
+        longest = 0.0
         shown = 0.0
         with open(log) as f:
             for line in f:
@@ -83,9 +86,16 @@ def run_case(binary, case, args, display, cache):
                 shown += ms / 1000.0
                 if shown >= args.settle and ms > 0:
                     fps.append(1000.0 / ms)
+                    longest = max(longest, ms)
         if not fps:
             fps = [0.0]
-        return ((c1 - c0) / (t1 - t0), statistics.median(fps), percentile(fps, 5), usage.ru_maxrss / 1024.0)
+        scale = 0.0
+        with open(os.path.join(tmp, "data", "stuntcar.log"), errors="replace") as f:
+            for line in f:
+                if "] render scale " in line:
+                    scale = float(line.split("] render scale ")[1].split()[0].rstrip(":,"))
+        return ((c1 - c0) / (t1 - t0), statistics.median(fps), percentile(fps, 5), usage.ru_maxrss / 1024.0, longest,
+                scale)
 
 
 def main():
@@ -105,18 +115,23 @@ def main():
     levels = args.levels
     if levels is None:
         levels = len([f for f in os.listdir(os.path.join(TOP, "content/levels")) if f.endswith(".json")])
-    # The pause case's script outlasts the run, which --seconds cuts short (exit status 1).
-    pause_script = os.path.join(tempfile.mkdtemp(prefix="game_bench.pause."), "pause.txt")
+    # The scripts outlast the run, which --seconds cuts short (exit status 1). A bare X server has
+    # no window manager to give the window the focus, and a mission away from it starts paused.
+    scripts = tempfile.mkdtemp(prefix="game_bench.scripts.")
+    pause_script = os.path.join(scripts, "pause.txt")
     with open(pause_script, "w") as f:
-        f.write("wait-until visible PauseButton timeout 60\ntap PauseButton\nwait-real 600\n")
+        f.write("window focus-gained\nwait-until visible PauseButton timeout 60\ntap PauseButton\nwait-real 600\n")
+    focus_script = os.path.join(scripts, "focus.txt")
+    with open(focus_script, "w") as f:
+        f.write("window focus-gained\nwait-real 600\n")
     cases = [{"name": "menu idle", "seconds": args.menu_seconds, "args": [], "env": {}},
              {"name": "pause idle", "seconds": args.menu_seconds, "args": ["--mission", "0", "--script", pause_script],
               "env": {}, "cut": True}]
     for n in range(levels):
-        mission = ["--mission", str(n), "--autopilot"]
-        cases.append({"name": f"level {n}", "seconds": args.mission_seconds, "args": mission, "env": {}})
+        mission = ["--mission", str(n), "--autopilot", "--script", focus_script]
+        cases.append({"name": f"level {n}", "seconds": args.mission_seconds, "args": mission, "env": {}, "cut": True})
         cases.append({"name": f"level {n}, 1 thread", "seconds": args.mission_seconds, "args": mission,
-                      "env": {"LP_NUM_THREADS": "1"}})
+                      "env": {"LP_NUM_THREADS": "1"}, "cut": True})
     if args.only:
         cases = [c for c in cases if args.only in c["name"]]
 
@@ -142,21 +157,23 @@ def main():
                 for label, binary in binaries:
                     results[(c["name"], label)].append(run_case(binary, c, args, display, caches[label]))
                     print(f"run {r + 1}/{args.runs} {c['name']} {label}: "
-                          "{:.2f} cores, {:.1f} fps, p5 {:.1f}, {:.0f} MB".format(*results[(c['name'], label)][-1]),
+                          "{:.2f} cores, {:.1f} fps, p5 {:.1f}, {:.0f} MB, longest {:.0f} ms, scale {:.2f}".format(
+                              *results[(c['name'], label)][-1]),
                           file=sys.stderr, flush=True)
     finally:
         xvfb.kill()
         xvfb.wait()
-        for path in list(caches.values()) + [os.path.dirname(pause_script)]:
+        for path in list(caches.values()) + [scripts]:
             subprocess.run(["rm", "-rf", path])
 
-    print(f"| case | binary | CPU (cores) | fps median | fps p5 | peak RSS (MB) |")
-    print(f"|---|---|---|---|---|---|")
+    print("| case | binary | CPU (cores) | fps median | fps p5 | peak RSS (MB) | longest frame (ms) | scale |")
+    print("|---|---|---|---|---|---|---|---|")
     for c in cases:
         for label, _ in binaries:
             rows = results[(c["name"], label)]
             med = [statistics.median(col) for col in zip(*rows)]
-            print(f"| {c['name']} | {label} | {med[0]:.2f} | {med[1]:.1f} | {med[2]:.1f} | {med[3]:.0f} |")
+            print(f"| {c['name']} | {label} | {med[0]:.2f} | {med[1]:.1f} | {med[2]:.1f} | {med[3]:.0f} | {med[4]:.0f} |"
+                  f" {med[5]:.2f} |")
 
 
 if __name__ == "__main__":

@@ -78,6 +78,7 @@ struct Gpu {
   GLuint program = 0, vao = 0, corners = 0, instances = 0;
   GLint view = -1, projection = -1;
   GLsizeiptr capacity = 0;
+  unsigned drawn = 0;  // the context it has drawn in
 
   bool Ready() {
     unsigned now = Window::contextGeneration();
@@ -126,7 +127,12 @@ static_assert(sizeof(ParticleInstance) == 64);
 
 void Draw(Gpu& gpu, const ViewInfo& view) {
   std::vector<ParticleInstance> batch = BuildInstances(ParticleSystem::Enabled(), view.view);
-  if (batch.empty() || !gpu.Ready()) return;
+  if (batch.empty() && gpu.drawn == Window::contextGeneration()) return;
+  if (!gpu.Ready()) return;
+  // The first frame draws one particle of no size, so the program is built and the software
+  // rasterizer compiles it then (the menu), not at the first boost or crash of a run.
+  if (batch.empty()) batch.emplace_back();
+  gpu.drawn = gpu.generation;
   glUseProgram(gpu.program);
   glUniformMatrix4fv(gpu.view, 1, GL_FALSE, glm::value_ptr(view.view));
   glUniformMatrix4fv(gpu.projection, 1, GL_FALSE, glm::value_ptr(view.projection));

@@ -14,15 +14,22 @@ float AdaptiveScale::Frame(double workSeconds) {
   count_ = 0;
   std::nth_element(work_.begin(), work_.begin() + kFrames / 2, work_.end());
   double median = work_[kFrames / 2];
-  roomyRuns_ = median < budget_ * kRoomy ? roomyRuns_ + 1 : 0;
   float step = std::round(scale_ * kGrid);
+  // The largest step whose frames would take `budget` at most, foreseen from `work` at this one.
+  auto fitting = [&](double work, double budget) {
+    return std::floor(scale_ * static_cast<float>(std::sqrt(budget / work)) * kGrid + 1e-3f);
+  };
   if (median > budget_ * kSlow) {
-    // Down onto the grid, at least a step: the part of a frame that is not pixels doesn't
-    // shrink with them, so the estimate falls short rather than beyond.
-    float fits = scale_ * static_cast<float>(std::sqrt(budget_ / median));
-    step = std::min(step - 1.f, std::floor(fits * kGrid + 1e-3f));
-  } else if (roomyRuns_ >= kRoomyRuns) {
-    step += 1.f;
+    // Down onto the grid, at least a step.
+    step = std::min(step - 1.f, fitting(median, budget_));
+    roomyRuns_ = 0;
+  } else if (step < kGrid && fitting(median, budget_ * kAim) > step) {
+    roomiest_ = roomyRuns_ == 0 ? median : std::max(roomiest_, median);
+    if (++roomyRuns_ >= kRoomyRuns) {
+      step = fitting(roomiest_, budget_ * kAim);
+      roomyRuns_ = 0;
+    }
+  } else {
     roomyRuns_ = 0;
   }
   scale_ = std::clamp(step / kGrid, least_, 1.f);

@@ -1,12 +1,13 @@
 #pragma once
 // The 3D part's scale, following how long drawn frames take on a software rasterizer, whose
-// speed is the machine's and changes with its load. When the frames miss the display rate,
-// the scale drops at once to where their pixels would fit (a frame's cost goes with the
-// square of the scale); when they have left ample room for a while, it climbs back a step.
+// speed is the machine's and changes with its load: as sharp as the display rate allows. A
+// frame's cost goes with the square of the scale at most (part of it is not pixels), so the
+// scale a run of frames could take is foreseen from its median. When the frames miss the
+// display rate, the scale drops at once to where their pixels would fit; when a while of them
+// would still fit with a margin at a larger scale, it climbs to the largest that would.
 // Decided on the median of a run of frames, so a one-off slow frame (a scene load) moves
-// nothing; frame times swing by a third from one run of frames to the next, so the wide gap
-// between the two thresholds and the wait before a step up keep the scale from changing back
-// and forth where the player would see it.
+// nothing; frame times swing by a third from one run of frames to the next, so the gap between
+// the margin a climb keeps and the drop's threshold keeps the scale from going back and forth.
 #include <array>
 
 namespace sc {
@@ -17,9 +18,9 @@ class AdaptiveScale {
   // the slider's and the start measurement's too, so equal scales compare equal.
   static constexpr float kGrid = 20.f;
   static constexpr int kFrames = 30;       // a run of frames: half a second at the display rate
-  static constexpr int kRoomyRuns = 8;     // in a row, for a step up
+  static constexpr int kRoomyRuns = 2;     // in a row, each with room for a step, for a climb
   static constexpr double kSlow = 1.15;    // of the budget (52 fps): a drop
-  static constexpr double kRoomy = 0.75;   // of the budget: room to step up
+  static constexpr double kAim = 0.8;      // of the budget: the most a climb may foresee
   AdaptiveScale(float least, float start, double budgetSeconds);
 
   // One drawn frame's work (the game's frame, drawing and presenting; not the pacing's sleep).
@@ -33,6 +34,7 @@ class AdaptiveScale {
   std::array<double, kFrames> work_{};
   int count_ = 0;
   int roomyRuns_ = 0;
+  double roomiest_ = 0;  // the slowest median of the roomy runs so far
 };
 
 }  // namespace sc

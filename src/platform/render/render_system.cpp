@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include "platform/core/fingerprint.h"
+#include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/raster/image.h"
 #include "platform/render/components.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -59,27 +61,59 @@ struct Draw {
   Instance instance;
   int material = 0;  // pattern and lighting (see Material)
   int program = 0;   // the lit variant that shades it (see LitIndex)
+  float nearest = 0.f;  // camera to the box
+  // Casters: across the light in its clip space (low x, y, high x, y), the shadow map's texels
+  // that holds (x0, y0, x1, y1, half open), and whether it has moved lately.
+  glm::vec4 across{0.f};
+  glm::ivec4 texels{0};
+  bool moving = false;
+  bool near = false;  // a caster in the near map's square
 };
 
 constexpr double kFrameMs = 1000.0 / 60.0;  // the display rate the render scale is chosen for
+constexpr glm::ivec2 kSkyGrid{8, 12};        // the sky's quads across and down the screen
 
-// The lit program's variants: a pattern, lit or unlit, and the shadow taps for the map in use.
+// The lit program's variants: a pattern, lit or unlit, and the shadow maps it reads (none, or
+// the sun's and the near one: a variant that reads only the sun's map, for what is outside the
+// near one, would save a compare there but cost every level a third more variants to build and
+// hold in memory).
 constexpr int kPatterns = 5;
-constexpr int kTapChoices[] = {0, 4, 9};
-constexpr int kLitVariants = kPatterns * 2 * 3;
+constexpr int kTapChoices[] = {0, 2};
+constexpr int kTapVariants = 2;
+constexpr int kLitVariants = kPatterns * 2 * kTapVariants;
 
 int Material(const MeshRenderer& r) { return PatternId(r.pattern) * 2 + (r.unlit ? 1 : 0); }
 
 int LitIndex(int material, int taps) {
   bool unlit = material % 2 == 1;  // reads no map
-  return material * 3 + (unlit || taps == 0 ? 0 : (taps == 4 ? 1 : 2));
+  int choice = static_cast<int>(std::find(std::begin(kTapChoices), std::end(kTapChoices), taps) - std::begin(kTapChoices));
+  return material * kTapVariants + (unlit ? 0 : choice);
 }
+
+// Past the shadow distance the map is faded out, so nothing is read at all.
+// The shadow map covers the view's sphere and this much more, so it holds while the camera
+// moves (about half a second of a car at speed) and still casters are drawn again only then.
+constexpr float kShadowMargin = 1.25f;
+// A caster that has stood still for this many frames is drawn into the map once, not per frame.
+constexpr int kStillFrames = 30;
+// The near map: a square of the sun's view around where the camera looks, drawn every frame at
+// about forty texels a metre, so the car's shadow (and whatever else is near) has a smooth edge
+// from one filtered compare, where the sun's map would need four for a softer, blurrier one.
+constexpr int kNearTexels = 512;
+constexpr float kNearAhead = 7.f;  // metres along the view: about where the chase camera has the car
+constexpr float kNearHalf = 6.f;    // metres from the square's centre to its sides
+constexpr float kShadowReach = 150.f;  // casters this far beyond the view toward the sun still cast
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
   unsigned version = ~0u;
-  GLuint vao = 0, vertices = 0, indices = 0;
+  GLuint vertices = 0, indices = 0;
   GLsizei indexCount = 0;
+};
+
+struct MeshVertex {
+  glm::vec3 position, normal;
+  glm::vec4 color;
 };
 
 struct Pass {
@@ -90,7 +124,15 @@ struct Pass {
   std::function<void(glm::ivec2)> overlay;
 };
 
-bool NearlyEqual(const std::vector<float>& a, const std::vector<float>& b) {
+// The bound texture is read filtered, and clamped at its edges.
+void FilteredAndClamped() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+bool NearlyEqual(std::span<const float> a, std::span<const float> b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (!(std::abs(a[i] - b[i]) <= 1e-5f * std::max(1.f, std::abs(a[i])))) return false;
@@ -104,6 +146,34 @@ int ShadowSizeFor(glm::ivec2 target) {
   return size;
 }
 
+// The sun's shadow volume: its view-projection, where it is centred (sun view space) and how
+// far it reaches, for the map's size and the sun's direction.
+struct SunVolume {
+  glm::mat4 viewProjection{1.f};
+  glm::vec3 centre{0.f};
+  float radius = 0.f;
+  int texels = 0;
+  glm::vec3 sunDirection{0.f};
+  float texelMetres = 0.f;
+};
+
+// A caster as last seen, to tell which ones stand still.
+struct CasterTrack {
+  glm::mat4 model;
+  const Mesh* mesh;
+  unsigned version;
+  int still;  // frames in a row it has not moved
+  long seen;  // the frame it was last seen
+};
+
+bool Empty(glm::ivec4 r) { return r.x >= r.z || r.y >= r.w; }
+glm::ivec4 Union(glm::ivec4 a, glm::ivec4 b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  return {glm::min(glm::ivec2(a), glm::ivec2(b)), glm::max(glm::ivec2(a.z, a.w), glm::ivec2(b.z, b.w))};
+}
+bool Overlap(glm::ivec4 a, glm::ivec4 b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; }
+
 // What the 3D part of a frame draws, gathered before any GL call.
 struct ScenePlan {
   bool hasCamera = false;
@@ -113,6 +183,10 @@ struct ScenePlan {
   glm::mat4 viewProjection{1.f};
   glm::mat4 light{1.f};
   float shadowTexelMetres = 0.f;
+  uint64_t stillCasters = 0;  // which casters stand still
+  glm::ivec4 movedTexels{0};  // the map's texels the moving casters cover
+  glm::mat4 near{1.f};        // the near map's view-projection
+  float nearTexelMetres = 0.f;
   glm::vec3 toSun{0.f};
   RenderSettings settings;
 };
@@ -122,19 +196,35 @@ struct ScenePlan {
 struct RenderSystem::Gpu {
   std::array<GLuint, kLitVariants> lit{};  // built on first use
   std::array<long, kLitVariants> litUniformsFrame{};  // the frame whose uniforms each holds
-  GLuint shadow = 0, sky = 0, uiTextured = 0, uiFlat = 0, upscale = 0;
+  int litBuilt = 0;
+  GLuint shadow = 0, sky = 0, sun = 0, uiTextured = 0, uiFlat = 0, upscale = 0;
   GLuint emptyVao = 0;
+  // Every mesh is drawn through this one vertex array, its pointers set for each draw. The GL
+  // driver lays out a vertex array's buffers one way for its first few changes and another way
+  // after, and the software rasterizer compiles its vertex code again for each layout: with a
+  // vertex array per mesh, that came a few draws into each mesh's life, while driving.
+  GLuint meshVao = 0;
   GLuint instances = 0;
   GLsizeiptr instanceCapacity = 0;
   bool frameDrawn = false;
   uint64_t shownSignature = 0;
   bool shownMoving = false;  // a world pass was active in the frame shown
+  // The sun's shadow map. Casters that stand still are drawn into it once, and again only when
+  // the light, its volume or the set of still casters changes; the moving ones (the car, moving
+  // props) are drawn each frame, into just the texels they cover now and covered last time,
+  // over the still casters drawn again there.
   GLuint shadowFrame = 0, shadowMap = 0;
   int shadowSize = 0;
-  bool shadowEmpty = false;  // cleared with nothing drawn since: reads as lit everywhere
+  SunVolume sunVolume;  // kept while it holds the view
+  std::unordered_map<const MeshRenderer*, CasterTrack> casterTracks;
+  bool shadowDrawn = false;  // what the map holds: drawn with this light, these still casters
+  glm::mat4 shadowLight{1.f};
+  uint64_t shadowStill = 0;
+  glm::ivec4 shadowMoved{0};  // and the moving casters' texels then
+  GLuint nearFrame = 0, nearMap = 0;
+  bool nearEmpty = false;  // cleared with nothing drawn since
   // The 3D part's target at the render scale, copied up to the window (which has no depth).
   GLuint sceneFrame = 0, sceneColor = 0, sceneDepth = 0;
-  GLint sceneFilter = GL_LINEAR;  // the filter sceneColor is set to
   glm::ivec2 sceneSize{0};
   float renderScale = 1.f;
   GLuint uiVao = 0, uiVertices = 0;
@@ -142,7 +232,7 @@ struct RenderSystem::Gpu {
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::vector<Pass> worldPasses, overlays;
   int nextPassId = 1;
-  std::vector<Draw> opaque, casters, translucent;
+  std::vector<Draw> opaque, casters, translucent, shadowDraws, nearDraws;
   std::vector<Instance> staging;
   std::vector<float> sceneKey, shownSceneKey;  // the 3D part's numbers, this frame's and shown
   std::vector<DrawList2D> uiLists;  // this frame's overlays, drawn after the 3D part
@@ -152,6 +242,24 @@ struct RenderSystem::Gpu {
 
   GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
   GLuint LitProgram(int index);
+  // The software rasterizer compiles a program's machine code for the state it is first drawn
+  // with, and a first draw while driving would stall that frame for tens of milliseconds: each
+  // variant a renderer in a loaded scene may be drawn with (active or not, seen or not) is built
+  // and drawn once, with nothing to cover, as soon as its scene has loaded.
+  std::array<uint8_t, kLitVariants> warmed{};  // bit 1: drawn opaque, bit 2: translucent
+  std::vector<std::pair<int, uint8_t>> toWarm;
+  uint64_t scannedScenes = 0;
+  std::shared_ptr<Mesh> warmMesh;
+  void Want(const MeshRenderer& r);
+  void WantLoadedScenes();
+  void Warm(GLintptr at, int& drawCalls);
+  // The same for the overlays' textured program and the copy up, which are compiled per kind of
+  // texture: each format (colour, coverage) with a power-of-two side or not, across and down. A
+  // picture of a new kind first shown while driving (a banner) would otherwise stall that frame.
+  // Done in the first frame with nothing new to show (the menu, once it stands), so it adds
+  // nothing to the start.
+  bool overlaysWarmed = false;
+  void WarmOverlays();
   void UseLit(int index);  // with this frame's uniforms
   // One instanced call per run of the same mesh; `lit` also switches to each run's lit variant.
   void DrawGroups(std::vector<Draw>& draws, GLintptr base, int& drawCalls, bool lit);
@@ -169,9 +277,10 @@ RenderSystem* RenderSystem::current() { return currentRenderer; }
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
   currentRenderer = this;
   Gpu& g = *gpu_;
-  g.LitProgram(LitIndex(0, 4));  // the common variant: a driver that can't build it fails here
+  g.LitProgram(LitIndex(0, 2));  // the common variant: a driver that can't build it fails here
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   g.sky = Program("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  g.sun = Program("sun", shaders::kSunVertex, shaders::kSunFragment);
   g.uiTextured = Program("2D", shaders::k2DVertex, shaders::k2DTexturedFragment);
   g.uiFlat = Program("2D", shaders::k2DVertex, shaders::k2DFlatFragment);
   g.upscale = Program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
@@ -182,20 +291,30 @@ RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_uniq
   }
   glGenVertexArrays(1, &g.emptyVao);
   glGenBuffers(1, &g.instances);
+  glGenVertexArrays(1, &g.meshVao);
+  glBindVertexArray(g.meshVao);
+  for (GLuint a = 0; a <= 10; ++a) glEnableVertexAttribArray(a);
+  for (GLuint a = 3; a <= 10; ++a) glVertexAttribDivisor(a, 1);
+  glBindVertexArray(0);
+  g.warmMesh = Mesh::Box(glm::vec3(1.f));
 
-  glGenTextures(1, &g.shadowMap);
-  glBindTexture(GL_TEXTURE_2D, g.shadowMap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &g.shadowFrame);
-  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFrame);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowMap, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
+  for (auto [map, frame] : {std::pair{&g.shadowMap, &g.shadowFrame}, std::pair{&g.nearMap, &g.nearFrame}}) {
+    glGenTextures(1, map);
+    glBindTexture(GL_TEXTURE_2D, *map);
+    FilteredAndClamped();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, *frame);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *map, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+  glBindTexture(GL_TEXTURE_2D, g.nearMap);
+  // Sixteen bits a texel: half the memory of 24 (stored as 32), and steps of a few millimetres
+  // over the light's depth, far finer than the compare's bias.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kNearTexels, kNearTexels, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
 
   glGenVertexArrays(1, &g.uiVao);
   glGenBuffers(1, &g.uiVertices);
@@ -223,8 +342,15 @@ void RenderSystem::Gpu::ResizeShadowMap(int size) {
   if (size == shadowSize) return;
   shadowSize = size;
   glBindTexture(GL_TEXTURE_2D, shadowMap);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  shadowEmpty = false;  // undefined until cleared or drawn
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+  shadowDrawn = false;  // undefined until drawn whole
+  // A part of the map is cleared under a scissor, which the driver does with a program of its
+  // own: cleared so once now, so that it is compiled here and not when the car first moves.
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFrame);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
@@ -240,11 +366,7 @@ void RenderSystem::Gpu::ResizeSceneTarget(glm::ivec2 size) {
   // sized RGBA8 is stored as RGBA.
   glBindTexture(GL_TEXTURE_2D, sceneColor);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  sceneFilter = GL_LINEAR;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  FilteredAndClamped();
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFrame);
@@ -264,19 +386,21 @@ RenderSystem::~RenderSystem() {
   Draw2D::SetRenderer(nullptr);
   Gpu& g = *gpu_;
   for (auto& [mesh, m] : g.meshes) {
-    glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
   }
   for (GLuint p : g.lit)
     if (p) glDeleteProgram(p);
-  for (GLuint p : {g.shadow, g.sky, g.uiTextured, g.uiFlat, g.upscale}) glDeleteProgram(p);
+  for (GLuint p : {g.shadow, g.sky, g.sun, g.uiTextured, g.uiFlat, g.upscale}) glDeleteProgram(p);
   glDeleteVertexArrays(1, &g.emptyVao);
+  glDeleteVertexArrays(1, &g.meshVao);
   glDeleteVertexArrays(1, &g.uiVao);
   glDeleteBuffers(1, &g.instances);
   glDeleteBuffers(1, &g.uiVertices);
   glDeleteTextures(1, &g.shadowMap);
+  glDeleteTextures(1, &g.nearMap);
   glDeleteFramebuffers(1, &g.shadowFrame);
+  glDeleteFramebuffers(1, &g.nearFrame);
   if (g.sceneFrame) {
     glDeleteFramebuffers(1, &g.sceneFrame);
     glDeleteTextures(1, &g.sceneColor);
@@ -304,38 +428,22 @@ void RenderSystem::Remove(int id) {
 GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
   GpuMesh& m = meshes[mesh.get()];
   // The same address may now hold a different mesh: the old one's entry is stale.
-  if (m.vao && m.source.lock() != mesh) m.version = ~0u;
-  if (m.vao && m.version == mesh->version()) return m;
-  if (!m.vao) {
-    glGenVertexArrays(1, &m.vao);
+  if (m.vertices && m.source.lock() != mesh) m.version = ~0u;
+  if (m.vertices && m.version == mesh->version()) return m;
+  if (!m.vertices) {
     glGenBuffers(1, &m.vertices);
     glGenBuffers(1, &m.indices);
   }
-  struct Vertex {
-    glm::vec3 position, normal;
-    glm::vec4 color;
-  };
-  std::vector<Vertex> data(mesh->positions.size());
+  std::vector<MeshVertex> data(mesh->positions.size());
   for (size_t i = 0; i < data.size(); ++i)
     data[i] = {mesh->positions[i], i < mesh->normals.size() ? mesh->normals[i] : glm::vec3(0, 1, 0),
                i < mesh->colors.size() ? mesh->colors[i] : glm::vec4(1.f)};
-  glBindVertexArray(m.vao);
+  glBindVertexArray(0);  // the index buffer's binding belongs to the bound vertex array
   glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Vertex)), data.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(MeshVertex)), data.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                mesh->indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
-  for (GLuint a = 3; a <= 10; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribDivisor(a, 1);
-  }
-  glBindVertexArray(0);
   m.source = mesh;
   m.version = mesh->version();
   m.indexCount = static_cast<GLsizei>(mesh->indices.size());
@@ -344,12 +452,13 @@ GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
 
 GLuint RenderSystem::Gpu::LitProgram(int index) {
   if (lit[index]) return lit[index];
-  int taps = kTapChoices[index % 3], material = index / 3;
+  int taps = kTapChoices[index % kTapVariants], material = index / kTapVariants;
   int unlit = material % 2, pattern = material / 2;
   std::string source = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define UNLIT " +
                        std::to_string(unlit) + "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n" +
                        shaders::kLitFragment;
   lit[index] = Program("lit", shaders::kLitVertex, source.c_str());
+  ++litBuilt;
   return lit[index];
 }
 
@@ -369,8 +478,107 @@ void RenderSystem::Gpu::UseLit(int index) {
   glUniform2f(uniform("uFog"), settings.fogStart, settings.fogEnd);
   glUniform3fv(uniform("uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
   glUniform2f(uniform("uShadow"), plan.shadowTexelMetres, settings.shadowDistance);
-  glUniform1f(uniform("uShadowTexel"), 1.f / static_cast<float>(shadowSize));
+  glUniformMatrix4fv(uniform("uNearViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.near));
+  glUniform1f(uniform("uNearTexel"), plan.nearTexelMetres);
   glUniform1i(uniform("uShadowMap"), 0);
+  glUniform1i(uniform("uNearMap"), 1);
+}
+
+void RenderSystem::Gpu::Want(const MeshRenderer& r) {
+  int material = Material(r);
+  uint8_t pass = r.translucent ? 2 : 1;
+  for (int taps : kTapChoices) {
+    int index = LitIndex(material, taps);
+    if (warmed[index] & pass) continue;
+    warmed[index] |= pass;  // from here on, it is as good as drawn: Warm draws it this frame
+    toWarm.emplace_back(index, pass);
+  }
+}
+
+void RenderSystem::Gpu::WantLoadedScenes() {
+  Fingerprint scenes;
+  std::vector<Scene*> loaded = SceneLoader::LoadedScenes();
+  for (Scene* scene : loaded) {
+    scenes.Value(scene);
+    scenes.Value(scene->isLoaded());
+  }
+  if (scenes.h == scannedScenes) return;
+  scannedScenes = scenes.h;
+  std::vector<MeshRenderer*> found;
+  for (Scene* scene : loaded)
+    for (const auto& root : scene->roots()) root->GetComponentsInChildren(found, true);
+  for (MeshRenderer* r : found) Want(*r);
+}
+
+void RenderSystem::Gpu::Warm(GLintptr at, int& drawCalls) {
+  Upload(warmMesh);  // any mesh: the vertex layout is the same for all
+  std::vector<Draw> one{Draw{warmMesh.get(), 0.f, 0.f, Instance{}, 0}};
+  // In the passes' own state: the driver's code is made for the state it is drawn in.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  for (auto [index, pass] : toWarm) {
+    bool translucent = pass == 2;
+    glDepthMask(translucent ? GL_FALSE : GL_TRUE);
+    if (translucent) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    one[0].program = index;
+    DrawGroups(one, at, drawCalls, true);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  toWarm.clear();
+}
+
+void RenderSystem::Gpu::WarmOverlays() {
+  overlaysWarmed = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, 1, 1);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(uiTextured);
+  glUniform2f(glGetUniformLocation(uiTextured, "uViewport"), 1.f, 1.f);
+  const Vertex2D quad[] = {{{0, 0}, {0, 0}, glm::vec4(0.f)}, {{1, 0}, {1, 0}, glm::vec4(0.f)}, {{0, 1}, {0, 1}, glm::vec4(0.f)}};
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVertices);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  std::vector<std::shared_ptr<Texture>> kinds;
+  const std::vector<uint8_t> coverage(9);  // read at the first upload, below
+  for (glm::ivec2 size : {glm::ivec2(2, 2), glm::ivec2(2, 3), glm::ivec2(3, 2), glm::ivec2(3, 3)}) {
+    kinds.push_back(Texture::FromImage(Image(size.x, size.y)));
+    kinds.push_back(Texture::FromCoverage(size, std::span(coverage).first(static_cast<size_t>(size.x * size.y))));
+  }
+  for (const auto& t : kinds) {
+    glBindTexture(GL_TEXTURE_2D, t->id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  // And the copy up, for a 3D target of each kind: a render scale of 0.8 makes it 1024 across.
+  glDisable(GL_BLEND);
+  glUseProgram(upscale);
+  glBindVertexArray(emptyVao);
+  for (glm::ivec2 size : {glm::ivec2(2, 2), glm::ivec2(2, 3), glm::ivec2(3, 2), glm::ivec2(3, 3)}) {
+    GLuint target = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    FilteredAndClamped();
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDeleteTextures(1, &target);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // Draws the list (sorted here by mesh) one instanced call per run; its instances were put in
@@ -384,7 +592,13 @@ void RenderSystem::Gpu::DrawGroups(std::vector<Draw>& draws, GLintptr base, int&
       ++end;
     if (lit && draws[i].program != program) UseLit(program = draws[i].program);
     const GpuMesh& m = meshes.at(draws[i].mesh);
-    glBindVertexArray(m.vao);
+    glBindVertexArray(meshVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glBindBuffer(GL_ARRAY_BUFFER, instances);
     GLintptr at = base + static_cast<GLintptr>(i * sizeof(Instance));
     for (GLuint c = 0; c < 4; ++c)
@@ -438,33 +652,56 @@ void RenderSystem::Gpu::Draw2DList(const DrawList2D& list) {
 
 namespace {
 
-struct SunView {
-  glm::mat4 viewProjection;
-  float texelMetres;
+// The sphere around the view's first `distance` metres, in the sun's view space: what the
+// shadow map must cover this frame.
+struct SunSphere {
+  glm::mat4 view;
+  glm::vec3 centre;
+  float radius;
 };
 
-// An orthographic light volume around the view's first `distance` metres, in texel steps so
-// the shadows do not shimmer as the camera moves.
-SunView LightViewProjection(const Camera& camera, float aspect, glm::vec3 sunDirection, float distance, int texels) {
+SunSphere ViewSphere(const Camera& camera, float aspect, glm::vec3 sunDirection, float distance) {
   // The smallest sphere around the view's slice from the near plane to `distance`: its centre
   // lies on the view axis where the near and far corners are equally far (or at the far plane).
   float n = camera.nearClipPlane, f = std::max(std::min(distance, camera.farClipPlane), n + 1.f);
   float spread = std::tan(glm::radians(camera.fieldOfView) * 0.5f) * std::sqrt(1.f + aspect * aspect);
   float nearCorner = n * spread, farCorner = f * spread;
   float z = std::clamp((f * f - n * n + farCorner * farCorner - nearCorner * nearCorner) / (2.f * (f - n)), n, f);
-  float radius = std::ceil(std::max(std::hypot(f - z, farCorner), std::hypot(z - n, nearCorner)));
+  float radius = std::max(std::hypot(f - z, farCorner), std::hypot(z - n, nearCorner));
   glm::vec3 centre = camera.gameObject()->position() + camera.gameObject()->forward() * z;
   glm::vec3 up = std::abs(sunDirection.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   glm::mat4 view = glm::lookAt(glm::vec3(0.f), sunDirection, up);
+  return {view, glm::vec3(view * glm::vec4(centre, 1.f)), radius};
+}
+
+// An orthographic light volume around `centre` (sun view space), its centre in texel steps so
+// the shadows do not shimmer as it moves.
+SunVolume VolumeAround(const SunSphere& sphere, float radius, int texels, glm::vec3 sunDirection) {
   float texel = 2.f * radius / static_cast<float>(texels);
-  glm::vec3 c = glm::vec3(view * glm::vec4(centre, 1.f));
+  glm::vec3 c = sphere.centre;
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
-  // Casters up to this far toward the sun still land in the map.
-  constexpr float kReach = 150.f;
-  glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kReach,
-                                    -c.z + radius);
-  return {projection * view, texel};
+  glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                    -c.z - radius - kShadowReach, -c.z + radius);
+  return {projection * sphere.view, c, radius, texels, sunDirection, texel};
+}
+
+// The near map's square around `point`, over the sun volume's depth, in its own texel steps.
+glm::mat4 NearVolume(const glm::mat4& sunView, const SunVolume& sun, glm::vec3 point) {
+  float texel = 2.f * kNearHalf / static_cast<float>(kNearTexels);
+  glm::vec3 c = glm::vec3(sunView * glm::vec4(point, 1.f));
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  glm::mat4 projection = glm::ortho(c.x - kNearHalf, c.x + kNearHalf, c.y - kNearHalf, c.y + kNearHalf,
+                                    -sun.centre.z - sun.radius - kShadowReach, -sun.centre.z + sun.radius);
+  return projection * sunView;
+}
+
+// True when the volume still holds the whole sphere.
+bool Holds(const SunVolume& v, const SunSphere& s, int texels, glm::vec3 sunDirection) {
+  if (v.texels != texels || v.sunDirection != sunDirection) return false;
+  glm::vec3 d = glm::abs(s.centre - v.centre);
+  return std::max({d.x, d.y, d.z}) + s.radius <= v.radius;
 }
 
 }  // namespace
@@ -481,6 +718,8 @@ void RenderSystem::Render() {
       gpu_->renderScale = scale;
     }
   } else {
+    // The back buffer is not shown: drawn again whole before the next swap.
+    if (!gpu_->overlaysWarmed) gpu_->WarmOverlays();
     window_.Wait();  // the window still shows this very frame
   }
 }
@@ -491,17 +730,20 @@ std::optional<float> RenderSystem::MeasureRenderScale() {
   bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
                   renderer.find("swrast") != std::string::npos;
   if (!software) return std::nullopt;
-  // A full-window sky (one cheap shader over every pixel), timed a few times: the fill rate.
+  // The sun's disc over the whole window (a cheap shader over every pixel), timed a few times:
+  // the fill rate.
   glm::ivec2 size = window_.size();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
-  glUseProgram(g.sky);
+  glUseProgram(g.sun);
+  glUniformMatrix4fv(glGetUniformLocation(g.sun, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.f)));
+  glUniform4f(glGetUniformLocation(g.sun, "uQuad"), 0.f, 0.f, 1.f, 1.f);
   glBindVertexArray(g.emptyVao);
   double best = 1e9;
   for (int i = 0; i < 4; ++i) {
     auto start = std::chrono::steady_clock::now();
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glFinish();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (i > 0) best = std::min(best, ms);  // the first pays for compiling
@@ -538,7 +780,6 @@ bool RenderSystem::DrawFrame(bool force) {
   if (++g.frames % 600 == 0) {  // free the buffers of meshes that are gone
     std::erase_if(g.meshes, [](auto& entry) {
       if (!entry.second.source.expired()) return false;
-      glDeleteVertexArrays(1, &entry.second.vao);
       glDeleteBuffers(1, &entry.second.vertices);
       glDeleteBuffers(1, &entry.second.indices);
       return true;
@@ -574,7 +815,9 @@ bool RenderSystem::DrawFrame(bool force) {
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   if (g.plan.hasCamera) {
+    int built = g.litBuilt;
     g.DrawScene(stats_);
+    stats_.programsBuilt = g.litBuilt - built;
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, g.viewport.x, g.viewport.y);
@@ -610,16 +853,24 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   plan.sky = camera->clearFlags == CameraClear::Sky;
   plan.clear = camera->clearColor;
   int shadowSize = ShadowSizeFor(target);
-  SunView sunView = LightViewProjection(*camera, aspect, glm::normalize(settings.sunDirection), settings.shadowDistance,
-                                        shadowSize);
-  plan.light = sunView.viewProjection;
-  plan.shadowTexelMetres = sunView.texelMetres;
+  glm::vec3 sunDirection = glm::normalize(settings.sunDirection);
+  SunSphere sphere = ViewSphere(*camera, aspect, sunDirection, settings.shadowDistance);
+  if (!Holds(g.sunVolume, sphere, shadowSize, sunDirection))
+    g.sunVolume = VolumeAround(sphere, std::ceil(sphere.radius * kShadowMargin), shadowSize, sunDirection);
+  plan.light = g.sunVolume.viewProjection;
+  plan.shadowTexelMetres = g.sunVolume.texelMetres;
+  plan.near = NearVolume(sphere.view, g.sunVolume,
+                         camera->gameObject()->position() + camera->gameObject()->forward() * kNearAhead);
+  plan.nearTexelMetres = 2.f * kNearHalf / static_cast<float>(kNearTexels);
 
   // Gather, cull and sort.
   Frustum cameraFrustum(plan.viewProjection), lightFrustum(plan.light);
   glm::vec2 castersLow(1.f), castersHigh(-1.f);  // across the light, in its clip space
+  Fingerprint stillCasters;
+  g.WantLoadedScenes();
   for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
     if (!r->enabled() || !r->mesh || r->mesh->indices.empty()) continue;
+    g.Want(*r);
     glm::mat4 model = r->gameObject()->WorldMatrix();
     Bounds box = r->mesh->bounds().Transformed(model);
     bool seen = cameraFrustum.Intersects(box);
@@ -639,36 +890,66 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     float distance = glm::distance(box.center(), plan.view.cameraPosition);
     // Its program is chosen once the casters are known.
     Draw draw{r->mesh.get(), distance, glm::length(extent), in, Material(*r)};
+    draw.nearest = glm::distance(glm::clamp(plan.view.cameraPosition, box.min, box.max), plan.view.cameraPosition);
     if (seen) (r->translucent ? g.translucent : g.opaque).push_back(draw);
     if (casts) {
-      g.casters.push_back(draw);
+      Bounds nearAcross = box.Transformed(plan.near);
+      draw.near = nearAcross.max.x > -1.f && nearAcross.min.x < 1.f && nearAcross.max.y > -1.f && nearAcross.min.y < 1.f;
       Bounds across = box.Transformed(plan.light);
       castersLow = glm::min(castersLow, glm::vec2(across.min));
       castersHigh = glm::max(castersHigh, glm::vec2(across.max));
+      draw.across = {across.min.x, across.min.y, across.max.x, across.max.y};
+      // Poses compared within a tolerance, as for the frame's key below.
+      CasterTrack& track = g.casterTracks[r];
+      bool still = track.seen == g.frames - 1 && track.mesh == r->mesh.get() && track.version == r->mesh->version() &&
+                   NearlyEqual(std::span(&track.model[0][0], 16), std::span(&model[0][0], 16));
+      track = {model, r->mesh.get(), r->mesh->version(), still ? track.still + 1 : 0, g.frames};
+      draw.moving = track.still < kStillFrames;
+      if (!draw.moving) {
+        stillCasters.Value(r);
+        stillCasters.Value(draw.mesh);
+        stillCasters.Value(r->mesh->version());
+      }
+      g.casters.push_back(draw);
     }
   }
+  std::erase_if(g.casterTracks, [&g](const auto& entry) { return entry.second.seen != g.frames; });
   // Shadows fall along the light, so texels are needed only across the casters' own extent:
   // a few casters (a showroom) get the map zoomed onto them, in powers of two on the same
   // texel grid (no shimmer as they move), up to the density of a 2048 map over the whole view.
+  float zoom = 1.f;
+  glm::vec2 zoomCentre(0.f);
   if (!g.casters.empty()) {
     castersLow = glm::max(castersLow, glm::vec2(-1.f));
     castersHigh = glm::min(castersHigh, glm::vec2(1.f));
     float extent = std::max(castersHigh.x - castersLow.x, castersHigh.y - castersLow.y);
-    float zoom = 1.f, most = 2048.f / static_cast<float>(shadowSize);
+    float most = 2048.f / static_cast<float>(shadowSize);
     float margin = 4.f / static_cast<float>(shadowSize);  // the centre's snap moves it by under a texel
     while (zoom < most && extent * zoom * 2.f <= 2.f - margin) zoom *= 2.f;
     if (zoom > 1.f) {
       float texel = 2.f / (static_cast<float>(shadowSize) * zoom);
-      glm::vec2 centre = glm::round((castersLow + castersHigh) * 0.5f / texel) * texel;
+      zoomCentre = glm::round((castersLow + castersHigh) * 0.5f / texel) * texel;
       plan.light = glm::scale(glm::mat4(1.f), glm::vec3(zoom, zoom, 1.f)) *
-                   glm::translate(glm::mat4(1.f), glm::vec3(-centre, 0.f)) * plan.light;
+                   glm::translate(glm::mat4(1.f), glm::vec3(-zoomCentre, 0.f)) * plan.light;
       plan.shadowTexelMetres /= zoom;
     }
   }
-  // Small maps take a 2 x 2 grid of filtered compares (each already blends 2 x 2 texels).
-  int taps = g.casters.empty() ? 0 : (shadowSize >= 2048 ? 9 : 4);
+  // Each caster's texels in the map, a texel wider all round for rounding.
+  plan.movedTexels = glm::ivec4(0);
+  float texels = static_cast<float>(shadowSize);
+  for (Draw& d : g.casters) {
+    glm::vec4 clip = (d.across - glm::vec4(zoomCentre, zoomCentre)) * zoom;
+    glm::vec4 at = (clip * 0.5f + 0.5f) * texels;
+    d.texels = glm::clamp(glm::ivec4(glm::floor(at.x) - 1, glm::floor(at.y) - 1, glm::ceil(at.z) + 1, glm::ceil(at.w) + 1),
+                          0, shadowSize);
+    if (d.moving) plan.movedTexels = Union(plan.movedTexels, d.texels);
+  }
+  plan.stillCasters = stillCasters.h;
   for (std::vector<Draw>* list : {&g.opaque, &g.translucent})
-    for (Draw& d : *list) d.program = LitIndex(d.material, taps);
+    for (Draw& d : *list) {
+      bool shadowed = !g.casters.empty() && d.nearest < settings.shadowDistance;
+      d.program = LitIndex(d.material, shadowed ? 2 : 0);
+    }
   // One call per mesh (and variant), its instances near to far, and smaller objects before
   // larger: the ground and the big surfaces come last and skip the pixels the rest hide, which
   // on the software rasterizer takes a fifth to a third off the lit pass. By size, not
@@ -681,16 +962,15 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   };
   std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
   std::sort(g.casters.begin(), g.casters.end(), byMesh);
+  g.nearDraws.clear();
+  for (const Draw& d : g.casters)
+    if (d.near) g.nearDraws.push_back(d);
   // Far to near, one call each: the nearer blends over the farther.
   std::sort(g.translucent.begin(), g.translucent.end(),
             [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
   stats.visible = static_cast<int>(g.opaque.size() + g.translucent.size());
   stats.shadowCasters = static_cast<int>(g.casters.size());
 
-  g.staging.clear();
-  for (const Draw& d : g.opaque) g.staging.push_back(d.instance);
-  for (const Draw& d : g.casters) g.staging.push_back(d.instance);
-  for (const Draw& d : g.translucent) g.staging.push_back(d.instance);
   // Transforms are compared within a tolerance: a still body's pose can come back from the
   // physics a rounding step off, which nobody could see.
   auto key = [&g](const auto& v) {
@@ -703,7 +983,8 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   key(plan.view.cameraPosition);
   key(plan.clear);
   key(settings);
-  for (const Instance& in : g.staging) key(in);
+  for (const std::vector<Draw>* list : {&g.opaque, &g.casters, &g.translucent})
+    for (const Draw& d : *list) key(d.instance);
   sign.Value(plan.sky);
   sign.Value(g.opaque.size());
   sign.Value(g.casters.size());
@@ -725,35 +1006,83 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   g.ResizeSceneTarget(target);
   g.ResizeShadowMap(ShadowSizeFor(target));
 
+  // The shadow map is drawn whole when what it holds is not this frame's light or still casters;
+  // otherwise only where the moving casters are now or were when it was last drawn, and there
+  // the still casters that reach into it too. With nothing moving, it is not drawn at all.
+  bool whole = !g.shadowDrawn || plan.light != g.shadowLight || plan.stillCasters != g.shadowStill;
+  glm::ivec4 redraw = whole ? glm::ivec4(0, 0, g.shadowSize, g.shadowSize) : Union(g.shadowMoved, plan.movedTexels);
+  g.shadowDraws.clear();
+  if (!Empty(redraw))
+    for (const Draw& d : g.casters)
+      if (whole || d.moving || Overlap(d.texels, redraw)) g.shadowDraws.push_back(d);
+
+  g.staging.clear();
+  for (const std::vector<Draw>* list : {&g.opaque, &g.shadowDraws, &g.nearDraws, &g.translucent})
+    for (const Draw& d : *list) g.staging.push_back(d.instance);
+  if (!g.toWarm.empty()) {
+    // A speck in the target's first pixel, just in front of the near plane: drawn under a
+    // scissor of that pixel before the target is cleared, so it leaves nothing behind.
+    Instance speck{glm::inverse(plan.viewProjection) * glm::translate(glm::mat4(1.f), glm::vec3(-0.999f, -0.999f, -0.99f)) *
+                       glm::scale(glm::mat4(1.f), glm::vec3(0.002f)),
+                   {glm::vec4(1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0)},
+                   glm::vec4(1.f)};
+    g.staging.push_back(speck);
+  }
   GLsizeiptr bytes = static_cast<GLsizeiptr>(g.staging.size() * sizeof(Instance));
   glBindBuffer(GL_ARRAY_BUFFER, g.instances);
   if (bytes > g.instanceCapacity) g.instanceCapacity = std::max<GLsizeiptr>(bytes * 2, 64 * 1024);
   glBufferData(GL_ARRAY_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);  // orphan last frame's
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g.staging.data());
   GLintptr castersAt = static_cast<GLintptr>(g.opaque.size() * sizeof(Instance));
-  GLintptr translucentAt = castersAt + static_cast<GLintptr>(g.casters.size() * sizeof(Instance));
+  GLintptr nearAt = castersAt + static_cast<GLintptr>(g.shadowDraws.size() * sizeof(Instance));
+  GLintptr translucentAt = nearAt + static_cast<GLintptr>(g.nearDraws.size() * sizeof(Instance));
+  GLintptr warmAt = translucentAt + static_cast<GLintptr>(g.translucent.size() * sizeof(Instance));
 
-  // The sun's shadow map: with nothing casting, one clear keeps it empty (most menus).
-  if (!g.casters.empty() || !g.shadowEmpty) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);  // open meshes (planes) cast from either side
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.f);
+  glUseProgram(g.shadow);
+  GLint lightAt = glGetUniformLocation(g.shadow, "uLightViewProjection");
+  // The near map has the near part of the view again, each frame; with nothing near, one clear.
+  if (!g.nearDraws.empty() || !g.nearEmpty) {
+    glBindFramebuffer(GL_FRAMEBUFFER, g.nearFrame);
+    glViewport(0, 0, kNearTexels, kNearTexels);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUniformMatrix4fv(lightAt, 1, GL_FALSE, glm::value_ptr(plan.near));
+    g.DrawGroups(g.nearDraws, nearAt, stats.drawCalls, false);
+    g.nearEmpty = g.nearDraws.empty();
+  }
+  if (!Empty(redraw)) {
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFrame);
     glViewport(0, 0, g.shadowSize, g.shadowSize);
+    if (!whole) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(redraw.x, redraw.y, redraw.z - redraw.x, redraw.w - redraw.y);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);  // open meshes (planes) cast from either side
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.f);
-    glUseProgram(g.shadow);
-    glUniformMatrix4fv(glGetUniformLocation(g.shadow, "uLightViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(plan.light));
-    g.DrawGroups(g.casters, castersAt, stats.drawCalls, false);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    g.shadowEmpty = g.casters.empty();
+    glUniformMatrix4fv(lightAt, 1, GL_FALSE, glm::value_ptr(plan.light));
+    g.DrawGroups(g.shadowDraws, castersAt, stats.drawCalls, false);
+    glDisable(GL_SCISSOR_TEST);
+    g.shadowDrawn = true;
+    g.shadowLight = plan.light;
+    g.shadowStill = plan.stillCasters;
+    g.shadowMoved = plan.movedTexels;
+    stats.shadowWhole = whole;
+    stats.shadowDrawn = static_cast<int>(g.shadowDraws.size());
   }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+
+  g.BindSceneTarget();
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, g.nearMap);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.shadowMap);
+  if (!g.toWarm.empty()) g.Warm(warmAt, stats.drawCalls);
 
   // The sky covers whatever no mesh does, so only a solid background needs the colour cleared.
-  g.BindSceneTarget();
   glm::vec4 clear = plan.clear;
   glClearColor(clear.r, clear.g, clear.b, 1.f);
   glClear(plan.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -764,8 +1093,6 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the view mirrors the left-handed world
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, g.shadowMap);
   g.DrawGroups(g.opaque, 0, stats.drawCalls, true);
   glDisable(GL_CULL_FACE);
 
@@ -773,18 +1100,37 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   if (plan.sky) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glm::mat4 inverse = glm::inverse(plan.viewProjection);
     glUseProgram(g.sky);
-    glUniformMatrix4fv(glGetUniformLocation(g.sky, "uInverseViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(glm::inverse(plan.viewProjection)));
+    glUniformMatrix4fv(glGetUniformLocation(g.sky, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(glGetUniformLocation(g.sky, "uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
+    glUniform2i(glGetUniformLocation(g.sky, "uGrid"), kSkyGrid.x, kSkyGrid.y);
     glUniform3fv(glGetUniformLocation(g.sky, "uTop"), 1, glm::value_ptr(settings.skyTop));
     glUniform3fv(glGetUniformLocation(g.sky, "uHorizon"), 1, glm::value_ptr(settings.skyHorizon));
     glUniform3fv(glGetUniformLocation(g.sky, "uBottom"), 1, glm::value_ptr(settings.skyBottom));
     glUniform3fv(glGetUniformLocation(g.sky, "uToSun"), 1, glm::value_ptr(plan.toSun));
     glUniform3fv(glGetUniformLocation(g.sky, "uSunColor"), 1, glm::value_ptr(settings.sunColor));
     glBindVertexArray(g.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyGrid.x * kSkyGrid.y * 6);
     ++stats.drawCalls;
+    // The disc: a quad twice its size, for the stretch off the axis; empty where the sun is
+    // behind, yet drawn, so its program is compiled with the first sky and not as the view turns.
+    glm::vec4 sun = plan.viewProjection * glm::vec4(plan.toSun, 0.f);
+    constexpr float kDisc = 0.044f;  // the tangent of its angular radius, 2.5 degrees
+    glm::vec4 quad(0.f);
+    if (sun.w > 0.f)
+      quad = {glm::vec2(sun) / sun.w, 2.f * kDisc * glm::vec2(plan.view.projection[0][0], plan.view.projection[1][1])};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glUseProgram(g.sun);
+    glUniformMatrix4fv(glGetUniformLocation(g.sun, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(glGetUniformLocation(g.sun, "uCameraPosition"), 1, glm::value_ptr(plan.view.cameraPosition));
+    glUniform4fv(glGetUniformLocation(g.sun, "uQuad"), 1, glm::value_ptr(quad));
+    glUniform3fv(glGetUniformLocation(g.sun, "uToSun"), 1, glm::value_ptr(plan.toSun));
+    glUniform3fv(glGetUniformLocation(g.sun, "uSunColor"), 1, glm::value_ptr(settings.sunColor));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats.drawCalls;
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
   }
@@ -814,7 +1160,8 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glDepthMask(GL_TRUE);
 
   // Up to the window's size; the UI then draws at full resolution. A plain textured quad: the
-  // software rasterizer's blit is half again as slow at scaling.
+  // software rasterizer's blit is half again as slow at scaling. Filtered at full size too (the
+  // pixel centres meet the texel centres, so nothing blurs): one program variant for every scale.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, g.viewport.x, g.viewport.y);
   glDisable(GL_DEPTH_TEST);
@@ -822,11 +1169,6 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
   glUseProgram(g.upscale);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.sceneColor);
-  if (GLint filter = g.sceneSize == g.viewport ? GL_NEAREST : GL_LINEAR; filter != g.sceneFilter) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    g.sceneFilter = filter;
-  }
   glBindVertexArray(g.emptyVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);

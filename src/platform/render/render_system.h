@@ -2,7 +2,7 @@
 // The forward renderer: owns the window and draws each frame. Only windowed runs create it;
 // nothing else may depend on it existing (headless runs have none).
 //
-// A frame: the sun's shadow map (skipped while nothing casts), opaque MeshRenderers (instanced
+// A frame: the sun's shadow map (drawn again only where something changed), opaque MeshRenderers (instanced
 // by mesh, frustum-culled), the sky gradient where no mesh is, world passes, overlays in order
 // (Draw2D flushed after each), swap. World passes (particles) start with depth test on, depth
 // write off, no face culling and premultiplied blending (ONE, ONE_MINUS_SRC_ALPHA: alpha 0
@@ -41,6 +41,9 @@ struct RenderStats {
   int visible = 0;      // MeshRenderers drawn
   int culled = 0;       // outside the view
   int shadowCasters = 0;
+  int shadowDrawn = 0;       // casters drawn into the shadow map
+  bool shadowWhole = false;  // the whole shadow map was drawn
+  int programsBuilt = 0;     // lit program variants built (once each, as their scene loads)
   int drawCalls = 0;
 };
 

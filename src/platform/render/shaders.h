@@ -17,9 +17,12 @@ uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec3 uToSun;
 uniform vec2 uShadow;  // texel size in world metres, shadow distance
+uniform mat4 uNearViewProjection;
+uniform float uNearTexel;  // in world metres
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLight;  // where the shadow map is read, and the depth compared
+out vec3 vNear;   // the same in the near map
 out vec3 vObject;
 out vec4 vColor;
 flat out vec3 vParams;
@@ -38,19 +41,24 @@ void main() {
   // of the detachment a large depth bias would give.
   vec3 n = normalize(vNormal);
   float facing = max(dot(n, uToSun), 0.0);
-  vec4 light = uLightViewProjection * vec4(world.xyz + n * uShadow.x * (0.6 + 1.4 * (1.0 - facing)), 1.0);
+  float offset = 0.6 + 1.4 * (1.0 - facing);
+  vec4 light = uLightViewProjection * vec4(world.xyz + n * uShadow.x * offset, 1.0);
   vLight = light.xyz / light.w * 0.5 + 0.5;
+  vec4 near = uNearViewProjection * vec4(world.xyz + n * uNearTexel * offset, 1.0);
+  vNear = near.xyz / near.w * 0.5 + 0.5;
   gl_Position = uViewProjection * world;
 }
 )";
 
 // Built once per variant with PATTERN (0 plain, 1 stripes, 2 checker, 3 kerb, 4 grid), UNLIT
-// (0/1) and SHADOW_TAPS (0: nothing casts, 4 or 9) defined ahead of it: a software rasterizer
+// (0/1) and SHADOW_TAPS (0: nothing casts or it is all past the shadows; 2: the sun's map and
+// the near one, a compare each) defined ahead of it: a software rasterizer
 // runs every side of a branch on a pixel whose choice it cannot know at compile time.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLight;
+in vec3 vNear;
 in vec3 vObject;
 in vec4 vColor;
 flat in vec3 vParams;
@@ -61,8 +69,8 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;            // start, end
 uniform vec3 uCameraPosition;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uNearMap;
 uniform vec2 uShadow;         // texel size in world metres, shadow distance
-uniform float uShadowTexel;   // texel size in uv
 out vec4 fragColor;
 
 // 0..1 coverage of the band pattern with antialiased edges.
@@ -100,27 +108,19 @@ float Shadow(float distance) {
 #if SHADOW_TAPS == 0
   return 1.0;
 #else
+  // One filtered compare: the near map's texels are fine enough for a smooth edge, and
+  // further off a texel of the sun's map is only a few pixels.
   float fade = smoothstep(0.85, 1.0, distance / uShadow.y);
   vec3 uvz = vLight;
   uvz.z -= 0.0004;
-  float lit = 0.0;
-#if SHADOW_TAPS == 9
-  // A 3 x 3 grid of filtered compares: a soft edge about four texels wide without the stair
-  // steps fewer taps leave on a large map.
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(uvz.xy + vec2(x, y) * uShadowTexel, uvz.z));
-  lit /= 9.0;
-#else
-  // A smaller map's texels are larger: 2 x 2 filtered compares half a texel out give about
-  // the same edge for less than half the work.
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x)
-      lit += texture(uShadowMap, vec3(uvz.xy + (vec2(x, y) - 0.5) * uShadowTexel, uvz.z));
-  lit /= 4.0;
-#endif
   // Outside the map (or beyond its far side) is lit.
   bool outside = any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0;
-  return outside ? 1.0 : mix(lit, 1.0, fade);
+  float lit = outside ? 1.0 : mix(texture(uShadowMap, uvz), 1.0, fade);
+  // Inside the near map's square, its finer texels decide.
+  vec3 near = vNear;
+  near.z -= 0.0004;
+  bool inside = all(greaterThan(near.xy, vec2(0.0))) && all(lessThan(near.xy, vec2(1.0))) && near.z <= 1.0;
+  return inside ? texture(uNearMap, near) : lit;
 #endif
 }
 
@@ -156,37 +156,66 @@ inline constexpr const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle covering the screen; the view ray of each pixel picks the gradient. The ray's
-// end on the far plane is affine across the screen, so it is interpolated, not unprojected
-// per pixel; and powers are multiplications: this shader covers much of every frame.
+// The sky: a grid over the screen on the far plane (drawn after the meshes, only where none
+// is), its gradient and the sun's glow worked out at the grid's corners and blended across:
+// nothing per pixel but the blend, where a per-pixel gradient cost a tenth of a frame. The
+// view ray's end on the far plane is affine across the screen, so corners interpolate it well.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
-out vec3 vRay;
-void main() {
-  vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
-  vRay = far.xyz / far.w - uCameraPosition;
-  gl_Position = vec4(ndc, 1.0, 1.0);  // on the far plane: drawn after the meshes, only where none is
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec3 vRay;
+uniform ivec2 uGrid;  // columns, rows
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
-out vec4 fragColor;
+out vec3 vColor;
 void main() {
-  vec3 dir = normalize(vRay);
+  int quad = gl_VertexID / 6, corner = gl_VertexID % 6;
+  // Two triangles a quad: corners 0 1 2 and 2 1 3 of (0,0) (1,0) (0,1) (1,1).
+  int c = corner < 3 ? corner : (corner == 3 ? 2 : (corner == 4 ? 1 : 3));
+  vec2 cell = vec2(quad % uGrid.x + (c & 1), quad / uGrid.x + (c >> 1));
+  vec2 ndc = cell / vec2(uGrid) * 2.0 - 1.0;
+  vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
   float h = dir.y;
   vec3 color = h >= 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
   float toward = max(dot(dir, uToSun), 0.0);
   float t2 = toward * toward, t4 = t2 * t2, t8 = t4 * t4;
-  color += uSunColor * (t8 * t4 * 0.18 + smoothstep(0.9993, 0.9997, toward) * 0.9);
-  fragColor = vec4(color, 1.0);
+  vColor = color + uSunColor * (t8 * t4 * 0.18);
+  gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The sun's disc, too small for the grid: a quad around it, added to the sky where no mesh is.
+inline constexpr const char* kSunVertex = R"(#version 330 core
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec4 uQuad;  // centre and half size, in normalised device coordinates
+out vec3 vRay;
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0;
+  vec2 ndc = uQuad.xy + corner * uQuad.zw;
+  vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+  vRay = far.xyz / far.w - uCameraPosition;
+  gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSunFragment = R"(#version 330 core
+in vec3 vRay;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  float toward = dot(normalize(vRay), uToSun);
+  fragColor = vec4(uSunColor * smoothstep(0.9993, 0.9997, toward) * 0.9, 0.0);
 }
 )";
 

@@ -30,13 +30,16 @@ TEST(AdaptiveScale, ASlowFrameInARunOfGoodOnesMovesNothing) {
   EXPECT_EQ(a.scale(), 0.45f) << "exactly: an unchanged scale is no change to draw or log";
 }
 
-TEST(AdaptiveScale, StepsUpOnlyAfterRoomyRunsInARowAndNeverPastFullSize) {
+TEST(AdaptiveScale, ClimbsAfterRoomyRunsInARowToTheLargestScaleTheSlowestOfThemWouldHold) {
   AdaptiveScale a(0.4f, 0.4f, kBudget);
   EXPECT_FLOAT_EQ(After(a, AdaptiveScale::kRoomyRuns - 1, 8), 0.4f);
-  EXPECT_FLOAT_EQ(After(a, 1, 14), 0.4f) << "a run that fits but leaves little room starts the wait again";
+  EXPECT_FLOAT_EQ(After(a, 1, 14), 0.4f) << "a run with no room for a step starts the wait again";
   EXPECT_FLOAT_EQ(After(a, AdaptiveScale::kRoomyRuns - 1, 8), 0.4f);
-  EXPECT_FLOAT_EQ(After(a, 1, 8), 0.45f);
-  EXPECT_FLOAT_EQ(After(a, AdaptiveScale::kRoomyRuns, 8), 0.5f) << "past the start, as a slow start measured low";
+  EXPECT_FLOAT_EQ(After(a, 1, 8), 0.5f) << "0.4 x sqrt(0.8 x 16.7 / 8) = 0.516: two steps at once";
+  EXPECT_FLOAT_EQ(After(a, 1, 8), 0.5f);
+  EXPECT_FLOAT_EQ(After(a, 1, 11), 0.55f) << "the slower run decides: 0.5 x sqrt(13.3 / 11) = 0.551";
+  EXPECT_FLOAT_EQ(After(a, 1, 13.5), 0.55f);
+  EXPECT_FLOAT_EQ(After(a, 1, 13.5), 0.55f) << "at 0.6 they would take 16 ms: too little margin";
   EXPECT_FLOAT_EQ(After(a, 20 * AdaptiveScale::kRoomyRuns, 1), 1.f) << "full size at most";
 }
 

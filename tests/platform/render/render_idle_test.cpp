@@ -1,10 +1,7 @@
 // Headed: the renderer draws a frame only when something in it changed, and the 3D part can
 // draw below the window's resolution while the UI stays sharp. Skipped without an X server.
-#include "platform/render/components.h"
 #include "platform/render/draw2d.h"
-#include "platform/render/render_system.h"
-#include "testkit/testkit.h"
-#include "testkit/xvfb.h"
+#include "headed_renderer.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -16,18 +13,12 @@
 namespace sc {
 namespace {
 
-class RenderIdle : public ::testing::Test {
+class RenderIdle : public testkit::HeadedRenderer {
  protected:
   void SetUp() override {
-    if (!x_.ok()) GTEST_SKIP() << "no X server: " << x_.whyNot();
-    x_.Apply();
-    try {
-      renderer_ = world_.engine().AddSystem<RenderSystem>();
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no OpenGL window: " << e.what();
-    }
+    HeadedRenderer::SetUp();
+    if (IsSkipped()) return;
     renderer_->window().SetFrameCap(0);  // nothing here depends on pacing
-    RenderSettings::Current() = RenderSettings::Day();
     box_ = GameObject::Create("Box");
     box_->localPosition = {0, 1, 8};
     box_->AddComponent<MeshRenderer>()->mesh = Mesh::Box(glm::vec3(1.f));
@@ -45,9 +36,6 @@ class RenderIdle : public ::testing::Test {
     return renderer_->presentedFrames() - before;
   }
 
-  testkit::Xvfb x_;
-  testkit::World world_;
-  RenderSystem* renderer_ = nullptr;
   GameObject* box_ = nullptr;
   GameObject* camera_ = nullptr;
   glm::vec4 badge_{1.f, 0.54f, 0.f, 1.f};

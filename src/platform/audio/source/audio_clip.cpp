@@ -22,7 +22,8 @@ int16_t ToPcm16(float x) { return int16_t(std::lrintf(std::clamp(x, -1.0f, 1.0f)
 // after it is built, so lookups need no lock. A slot is filled once, under the lock.
 struct Slot {
   bool made = false;
-  bool queued = false;  // someone waits for the worker to make it
+  bool queued = false;  // someone waits for the workers to make it
+  bool busy = false;    // a worker is making it
   std::shared_ptr<const AudioClip> clip;
 };
 
@@ -48,6 +49,9 @@ struct AudioClips::State {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::string> urgent;  // names callers wait for, made before the rest
+  std::vector<std::string> order;   // what the workers make, music first
+  size_t next = 0;                  // in order: before it, every clip is made or being made
+  int workers = 0;                  // still running
   bool workerRunning = false;
   size_t made = 0;
 
@@ -152,42 +156,53 @@ std::shared_ptr<const AudioClip> AudioClips::Find(std::string_view name) {
 
 void AudioClips::StartWorker() {
   State& c = *state_;
-  c.Slots();  // built before the worker reads it
-  {
-    std::lock_guard lock(c.mutex);
-    if (c.workerRunning) return;
-    c.workerRunning = true;
-  }
+  c.Slots();  // built before the workers read it
+  std::lock_guard lock(c.mutex);
+  if (c.workerRunning) return;
+  c.workerRunning = true;
   // Music first: the first track plays as soon as the menu is up and takes longest to make.
-  worker_ = std::jthread([&c](std::stop_token stop) {
-    std::vector<std::string> order = synth::MusicClipNames();
-    for (const std::string& name : synth::ClipNames()) order.push_back(name);
-    size_t next = 0;
-    while (!stop.stop_requested()) {
+  c.order = synth::MusicClipNames();
+  for (const std::string& name : synth::ClipNames()) c.order.push_back(name);
+  // A worker a core (up to four): a first start makes the whole set in a tenth of a second or
+  // so, before the menu can play any of it. Each works through to the end of the set and the
+  // AudioSystem joins them when it goes, so even a quick quit leaves every clip made for the
+  // next start; that costs a first start's quit the rest of that tenth at most.
+  auto work = [&c] {
+    while (true) {
+      Slot* slot = nullptr;
       std::string name;
       {
         std::lock_guard lock(c.mutex);
-        if (!c.urgent.empty()) {
+        auto free = [&](const std::string& n) {
+          auto it = c.slots.find(n);
+          return it != c.slots.end() && !it->second.made && !it->second.busy ? &it->second : nullptr;
+        };
+        while (!slot && !c.urgent.empty()) {
           name = c.urgent.front();
           c.urgent.erase(c.urgent.begin());
-        } else {
-          while (next < order.size() && (!c.slots.count(order[next]) || c.slots.find(order[next])->second.made)) ++next;
-          if (next == order.size()) break;
-          name = order[next];
+          slot = free(name);
         }
+        while (!slot && c.next < c.order.size()) {
+          name = c.order[c.next++];
+          slot = free(name);
+        }
+        if (!slot) break;
+        slot->busy = true;
       }
-      auto it = c.slots.find(name);
-      if (it != c.slots.end()) c.Fill(it->second, Make(name));
+      c.Fill(*slot, Make(name));
     }
     {
       std::lock_guard lock(c.mutex);
-      c.workerRunning = false;
+      if (--c.workers == 0) c.workerRunning = false;
       c.changed.notify_all();
     }
     // Synthesis leaves tens of MB free in this thread's heap, which the allocator keeps for
     // reuse that never comes: a first start would otherwise hold them for the whole session.
     malloc_trim(0);
-  });
+  };
+  unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  c.workers = static_cast<int>(cores);
+  for (unsigned i = 0; i < cores; ++i) workers_.emplace_back(work);
 }
 
 bool AudioClips::Ready() {

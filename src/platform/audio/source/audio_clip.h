@@ -1,9 +1,9 @@
 #pragma once
 // AudioClip: a named, immutable sound in the mixer's format (16-bit stereo, 44100 Hz),
 // shared by every source that plays it. AudioClips: the registered clips (synth.h) by name,
-// made on a worker thread and kept in the sound cache on disk (clip_cache.h), so each is
+// made on worker threads and kept in the sound cache on disk (clip_cache.h), so each is
 // synthesised once per recipe and a later start only maps the file. The run's AudioSystem
-// keeps the clips it was asked for, and its worker, until it goes.
+// keeps the clips it was asked for, and its workers, until it goes.
 //
 //   auto beep = sc::AudioClips::Get("countdown_beep");   // nullptr for an unknown name
 //   source->PlayOneShot(beep);
@@ -43,18 +43,18 @@ class AudioClip {
 class AudioClips {
  public:
   AudioClips();
-  // Stops the worker once the clip it is making is done.
+  // Waits for the workers to finish the set.
   ~AudioClips();
   AudioClips(const AudioClips&) = delete;
   AudioClips& operator=(const AudioClips&) = delete;
 
   // Main thread. The named clip, made on first use and kept by the current engine's
-  // AudioSystem; with none, made for this caller alone. Once Preload has started the worker, a
-  // clip not made yet is made next by the worker, the caller waiting for it (a cached clip
+  // AudioSystem; with none, made for this caller alone. Once Preload has started the workers, a
+  // clip not made yet is made next by a worker, the caller waiting for it (a cached clip
   // takes well under a millisecond; synthesis only happens on a first start or a new recipe).
   // nullptr, logged, for an unknown name.
   static std::shared_ptr<const AudioClip> Get(std::string_view name);
-  // Starts the AudioSystem's worker that makes every clip (music first), from the cache or by
+  // Starts the AudioSystem's workers that make every clip (music first), from the cache or by
   // synthesis.
   static void Preload();
   // True once every clip has been made (never without an AudioSystem).
@@ -68,7 +68,7 @@ class AudioClips {
   bool Ready();
 
   std::unique_ptr<State> state_;
-  std::jthread worker_;  // after the state: stopped and joined before it goes
+  std::vector<std::jthread> workers_;  // after the state: joined before it goes
 };
 
 }  // namespace sc
