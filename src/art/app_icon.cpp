@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "art/sprite_art.h"
 #include "platform/raster/palette.h"
 #include "platform/raster/shapes.h"
-#include "platform/raster/sprites.h"
 
 namespace sc::art {
 namespace {
@@ -14,8 +14,9 @@ constexpr int kMaster = 512;
 Image Master() {
   Image tile(kMaster, kMaster);
   Fill(tile, RoundRect({16, 16, kMaster - 32.f, kMaster - 32.f}, 96), palette::Primary);
-  const Image& card = sprites::Get("car_card_0");
-  Composite(tile, card, (kMaster - card.width) / 2, (kMaster - card.height) / 2);
+  Image car(kMaster - 64, (kMaster - 64) * 5 / 8);
+  sprites::art::CarPicture(car, "car_0");  // the starter car
+  Composite(tile, car, 32, (kMaster - car.height) / 2);
   return tile;
 }
 

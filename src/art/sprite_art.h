@@ -1,6 +1,8 @@
 #pragma once
 // Drawing functions behind the game's sprite table (art/sprites.cpp); each draws into a
 // transparent canvas of the size its table entry gives.
+#include <string_view>
+
 #include "platform/raster/image.h"
 #include "platform/raster/shapes.h"
 
@@ -54,7 +56,10 @@ void SpeedLines(Image&);
 
 // value 0 shows "GO!".
 void Countdown(Image&, int value);
-// car is the catalogue index 0..3.
-void CarCard(Image&, int car);
+// The car of template `templateName` (content/cars/<name>.json) drawn from its model with its
+// shadow, on a transparent canvas; nothing but a log line when the template can't be read.
+void CarPicture(Image&, std::string_view templateName);
+// The same car on a light rounded card tinted with its paint.
+void CarCard(Image&, std::string_view templateName);
 
 }  // namespace sc::sprites::art

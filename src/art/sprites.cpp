@@ -49,11 +49,11 @@ std::vector<sprites::Recipe> SpriteRecipes() {
       {"countdown_1", 256, 256, 0, [](Image& im) { Countdown(im, 1); }},
       {"countdown_2", 256, 256, 0, [](Image& im) { Countdown(im, 2); }},
       {"countdown_3", 256, 256, 0, [](Image& im) { Countdown(im, 3); }},
-      {"car_card_0", 320, 200, 0, [](Image& im) { CarCard(im, 0); }},
-      {"car_card_1", 320, 200, 0, [](Image& im) { CarCard(im, 1); }},
-      {"car_card_2", 320, 200, 0, [](Image& im) { CarCard(im, 2); }},
-      {"car_card_3", 320, 200, 0, [](Image& im) { CarCard(im, 3); }},
-      {"car_card_4", 320, 200, 0, [](Image& im) { CarCard(im, 4); }},
+      {"car_card_0", 480, 300, 0, [](Image& im) { CarCard(im, "car_0"); }},
+      {"car_card_1", 480, 300, 0, [](Image& im) { CarCard(im, "car_1"); }},
+      {"car_card_2", 480, 300, 0, [](Image& im) { CarCard(im, "car_2"); }},
+      {"car_card_3", 480, 300, 0, [](Image& im) { CarCard(im, "car_3"); }},
+      {"car_card_4", 480, 300, 0, [](Image& im) { CarCard(im, "car_4"); }},
   };
 }
 

@@ -15,7 +15,8 @@
 // - screen effects, white for tinting and stretched over the screen with a transparent
 //   centre: vignette 256×256, speed_lines 512×512.
 // - countdown_0 .. countdown_3, 256×256: "GO!", "1", "2", "3", white with an orange outline.
-// - car_card_0 .. car_card_4, 320×200: each car's side view on a light rounded card.
+// - car_card_0 .. car_card_4, 480×300: the car of template car_0 .. car_4 drawn from its 3D
+//   model on a light rounded card.
 #include <string>
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "scenes/gallery.h"
 
-#include "art/car_colours.h"
 #include "platform/anim/animator.h"
 #include "platform/particles/presets.h"
 #include "platform/render/components.h"
+#include "platform/vehicle/car_template.h"
 #include "platform/ui/widgets.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -203,7 +203,7 @@ std::vector<ParticleSystem*> BuildEffects() {
   ParticleSystem* fire = emitter("Fire", {2.f, 1.5f, 8});
   particles::Fire(*fire);
   ParticleSystem* sparks = emitter("Sparks", {6.5f, 1.7f, 14.8f});
-  particles::Sparks(*sparks, theme::Rgba(palette::CarBody[2]));  // the yellow car's
+  particles::Sparks(*sparks, VehicleTemplates::Load("car_2")->paint);  // the yellow car's
   ParticleSystem* fireworks = emitter("Fireworks", {8.f, 0, 50});
   particles::Fireworks(*fireworks);
   return {fire, sparks, fireworks, fireworks->deathEmitter.get()};

@@ -7,10 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
-#include "art/car_colours.h"
+#include "art/sprite_art.h"
 #include "platform/raster/palette.h"
+#include "platform/render/components.h"
+#include "platform/vehicle/car_template.h"
 #include "testkit/testkit.h"
 
 namespace sc {
@@ -30,7 +35,7 @@ struct Size {
 Size DocumentedSize(const std::string& name) {
   if (kIcons.count(name)) return {128, 128};
   if (name.starts_with("countdown_")) return {256, 256};
-  if (name.starts_with("car_card_")) return {320, 200};
+  if (name.starts_with("car_card_")) return {480, 300};
   if (name.starts_with("level_button")) return {192, 192};
   if (name == "panel" || name == "circle") return {128, 128};
   if (name == "panel_shadow" || name == "ring" || name == "vignette") return {256, 256};
@@ -128,21 +133,47 @@ TEST(Sprites, ScreenEffectsLeaveTheCentreClear) {
   }
 }
 
-TEST(Sprites, CarCardsShowEachCarInItsBodyColour) {
-  for (int car = 0; car < static_cast<int>(std::size(palette::CarBody)); ++car) {
-    const Image& card = sprites::Get("car_card_" + std::to_string(car));
-    EXPECT_EQ(card.Alpha(0, 0), 0) << "rounded corner";
-    EXPECT_EQ(card.Alpha(card.width - 1, card.height - 1), 0);
-    Colour body = palette::CarBody[car];
-    int close = 0;
-    for (int y = 0; y < card.height; ++y) {
-      for (int x = 0; x < card.width; ++x) {
-        Colour c = card.At(x, y);
-        close += c.a == 1 && std::abs(c.r - body.r) + std::abs(c.g - body.g) + std::abs(c.b - body.b) < 0.3f;
-      }
+// The mean of the most common colour among the opaque pixels, at 16 levels a channel.
+glm::vec3 DominantColour(const Image& image) {
+  std::map<int, std::pair<int, glm::vec3>> buckets;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.Pixel(x, y);
+      if (p[3] < 255) continue;
+      auto& [count, sum] = buckets[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | p[2] >> 4];
+      ++count;
+      sum += glm::vec3(p[0], p[1], p[2]) / 255.f;
     }
-    EXPECT_GT(close, 2000) << car;
+  auto most = std::max_element(buckets.begin(), buckets.end(),
+                               [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+  return most == buckets.end() ? glm::vec3(0.f) : most->second.second / static_cast<float>(most->second.first);
+}
+
+TEST(Sprites, CarPicturesShowEachCarInItsOwnPaint) {
+  const std::vector<std::string> cars = {"car_0", "car_1", "car_2", "car_3", "car_4"};
+  // Each paint as the showroom's light would show it on a face half turned to the sun.
+  RenderSettings light = RenderSettings::Dusk();
+  std::vector<glm::vec3> lit;
+  for (const std::string& car : cars)
+    lit.push_back(glm::vec3(VehicleTemplates::Load(car)->paint) * (light.ambientColor * 0.9f + light.sunColor * 0.5f));
+  for (size_t i = 0; i < cars.size(); ++i) {
+    Image picture(480, 300);
+    sprites::art::CarPicture(picture, cars[i]);
+    glm::vec3 dominant = DominantColour(picture);
+    // By hue and saturation: the direction of the colour, not its brightness.
+    auto apart = [&](size_t car) { return glm::dot(glm::normalize(dominant), glm::normalize(lit[car])); };
+    size_t nearest = 0;
+    for (size_t car = 1; car < cars.size(); ++car)
+      if (apart(car) > apart(nearest)) nearest = car;
+    EXPECT_EQ(nearest, i) << cars[i] << " shows (" << dominant.r << ", " << dominant.g << ", " << dominant.b << ")";
+    EXPECT_EQ(sprites::Get("car_card_" + std::to_string(i)).Alpha(0, 0), 0) << "rounded corner";
   }
+}
+
+TEST(Sprites, CarPictureOfAnUnreadableCarIsEmpty) {
+  Image picture(48, 30);
+  sprites::art::CarPicture(picture, "no_such_car");
+  EXPECT_EQ(std::count(picture.rgba.begin(), picture.rgba.end(), 0), static_cast<long>(picture.rgba.size()));
 }
 
 TEST(Sprites, CountdownShowsWhiteOverItsOrangeOutline) {

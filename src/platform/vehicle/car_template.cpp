@@ -1,5 +1,7 @@
 #include "platform/vehicle/car_template.h"
 
+#include "platform/vehicle/car_model.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -38,15 +40,60 @@ glm::vec4 Colour(const ContentReader& r, std::string_view key, glm::vec4 paint) 
   return {((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, 1.f};
 }
 
-CarPart Part(const ContentReader& r, glm::vec4 paint) {
+// Fails on a field the part's shape does not take, so a misspelt one is not silently left out.
+void OnlyFields(const ContentReader& r, std::initializer_list<std::string_view> shapeFields) {
+  constexpr std::string_view kCommon[] = {"shape", "offset", "rotation", "color", "glow", "mass"};
+  for (const auto& [key, value] : r.Json().items()) {
+    auto is = [&key](std::string_view k) { return k == key; };
+    if (std::none_of(std::begin(kCommon), std::end(kCommon), is) && std::none_of(shapeFields.begin(), shapeFields.end(), is))
+      r.Fail(key, fmt::format("not a field of a \"{}\" part", r.String("shape")));
+  }
+}
+
+// [a, b] pairs, each number within ±limit.
+std::vector<glm::vec2> Pairs(const ContentReader& r, std::string_view key, const char* what, float limit) {
+  std::vector<glm::vec2> pairs;
+  for (const ContentReader& item : r.Array(key)) {
+    const nlohmann::json& j = item.Json();
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+      item.Fail(fmt::format("expected {}, found {}", what, j.dump()));
+    glm::vec2 v{j[0].get<float>(), j[1].get<float>()};
+    if (std::abs(v.x) > limit || std::abs(v.y) > limit)
+      item.Fail(fmt::format("every number must be between {} and {}, found {}", -limit, limit, j.dump()));
+    pairs.push_back(v);
+  }
+  return pairs;
+}
+
+void Hull(const ContentReader& r, CarPart& p) {
+  p.profile = Pairs(r, "profile", "[z, y]", CarTemplate::kMaxExtent);
+  if (p.profile.size() < 3) r.Fail("profile", fmt::format("at least 3 points are needed, found {}", p.profile.size()));
+  p.widths = Pairs(r, "widths", "[y, width]", CarTemplate::kMaxExtent);
+  if (p.widths.empty()) r.Fail("widths", "at least one [y, width] is needed");
+  for (size_t i = 0; i < p.widths.size(); ++i) {
+    if (p.widths[i].y <= 0) r.Fail(fmt::format("widths[{}]", i), fmt::format("the width must be above 0, found {}", p.widths[i].y));
+    if (i > 0 && p.widths[i].x <= p.widths[i - 1].x) r.Fail(fmt::format("widths[{}]", i), "the heights must rise");
+  }
+  p.bevel = r.Has("bevel") ? Ranged(r, "bevel", 0, 0.5f) : 0.04f;
+  if (std::string problem = HullProblem(p); !problem.empty()) r.Fail("profile", problem);
+}
+
+CarPart Part(const ContentReader& r, glm::vec4 paint, glm::vec4 rim) {
   CarPart p;
   std::string shape = r.String("shape");
   if (shape == "box") p.shape = CarPart::Shape::Box;
   else if (shape == "wedge") p.shape = CarPart::Shape::Wedge;
   else if (shape == "cylinder") p.shape = CarPart::Shape::Cylinder;
   else if (shape == "wheel") p.shape = CarPart::Shape::Wheel;
-  else r.Fail("shape", fmt::format("expected box, wedge, cylinder or wheel, found \"{}\"", shape));
-  if (p.shape != CarPart::Shape::Wheel) {
+  else if (shape == "hull") p.shape = CarPart::Shape::Hull;
+  else r.Fail("shape", fmt::format("expected box, wedge, cylinder, wheel or hull, found \"{}\"", shape));
+  if (p.shape == CarPart::Shape::Hull) {
+    OnlyFields(r, {"profile", "widths", "bevel"});
+    Hull(r, p);
+  } else if (p.shape == CarPart::Shape::Wheel) {
+    OnlyFields(r, {});
+  } else {
+    OnlyFields(r, {"size"});
     auto size = r.Vec3("size", {0, 0, 0});
     p.size = {size[0], size[1], size[2]};
     auto fits = [](float extent) { return extent > 0 && extent <= CarTemplate::kMaxExtent; };
@@ -54,7 +101,7 @@ CarPart Part(const ContentReader& r, glm::vec4 paint) {
       r.Fail("size", fmt::format("every extent must be above 0 and at most {}, found [{}]", CarTemplate::kMaxExtent,
                                  fmt::join(size, ", ")));
   }
-  p.color = r.Has("color") ? Colour(r, "color", paint) : p.shape == CarPart::Shape::Wheel ? glm::vec4(1.f) : paint;
+  p.color = r.Has("color") ? Colour(r, "color", paint) : p.shape == CarPart::Shape::Wheel ? rim : paint;
   p.offset = Vec(r, "offset", CarTemplate::kMaxExtent);
   p.rotation = Vec(r, "rotation", 360);
   p.glow = r.Bool("glow", false);
@@ -62,10 +109,11 @@ CarPart Part(const ContentReader& r, glm::vec4 paint) {
   return p;
 }
 
-std::vector<CarPart> Parts(const ContentReader& r, std::string_view key, glm::vec4 paint, bool required = true) {
+std::vector<CarPart> Parts(const ContentReader& r, std::string_view key, glm::vec4 paint, glm::vec4 rim,
+                           bool required = true) {
   std::vector<CarPart> parts;
   if (!required && !r.Has(key)) return parts;
-  for (const ContentReader& item : r.Array(key)) parts.push_back(Part(item, paint));
+  for (const ContentReader& item : r.Array(key)) parts.push_back(Part(item, paint, rim));
   if (required && parts.empty()) r.Fail(key, "at least one part is needed");
   return parts;
 }
@@ -77,11 +125,15 @@ std::shared_ptr<CarTemplate> VehicleTemplates::Parse(const ContentReader& r, std
   t->name = std::move(name);
   t->displayName = r.String("displayName");
   t->paint = Colour(r, "color", glm::vec4(1.f));
-  t->body = Parts(r, "body", t->paint);
-  t->colliders = Parts(r, "colliders", t->paint);
+  if (r.Has("rimColor")) t->rimColor = Colour(r, "rimColor", t->paint);
+  t->body = Parts(r, "body", t->paint, t->rimColor);
+  t->colliders = Parts(r, "colliders", t->paint, t->rimColor);
   for (size_t i = 0; i < t->colliders.size(); ++i)
     if (t->colliders[i].shape != CarPart::Shape::Box) r.Fail(fmt::format("colliders[{}].shape", i), "colliders are boxes");
-  t->crashPieces = Parts(r, "crashPieces", t->paint, false);
+  t->crashPieces = Parts(r, "crashPieces", t->paint, t->rimColor, false);
+  for (size_t i = 0; i < t->crashPieces.size(); ++i)
+    if (t->crashPieces[i].shape == CarPart::Shape::Hull)
+      r.Fail(fmt::format("crashPieces[{}].shape", i), "a crash piece is a box, wedge, cylinder or wheel");
   t->mass = Ranged(r, "mass", 200, 5000);
   t->centerOfMass = Vec(r, "centerOfMass", CarTemplate::kMaxExtent / 2);
 

@@ -17,12 +17,19 @@ namespace sc {
 
 // One piece of the model. "box" and "wedge" take size [x, y, z] (a wedge's floor is at its
 // offset, rising towards +Z); "cylinder" takes [diameter, height, -] along its Y; "wheel" is a
-// tyre and rim of the car's wheel size along X. color is "#RRGGBB" or "paint" (the default;
-// a wheel's color is its rim's).
+// tyre and rim of the car's wheel size along X. "hull" is a side outline drawn across the car:
+// profile, the outline's [z, y] points in order (at least 3, not crossing itself), widths,
+// the width across X at each height as [y, width] pairs of rising y (in between it runs
+// straight, beyond the ends it stays), and bevel, how far its edges are cut back (optional,
+// 0.04 m). color is "#RRGGBB" or "paint" (the default; a wheel's color is its rim's, the
+// car's rimColor unless given). Fields a shape does not take are errors.
 struct CarPart {
-  enum class Shape { Box, Wedge, Cylinder, Wheel };
+  enum class Shape { Box, Wedge, Cylinder, Wheel, Hull };
   Shape shape = Shape::Box;
   glm::vec3 size{1.f};
+  std::vector<glm::vec2> profile;  // hull: [z, y]
+  std::vector<glm::vec2> widths;   // hull: [y, width]
+  float bevel = 0.f;               // hull
   glm::vec3 offset{0.f};
   glm::vec3 rotation{0.f};  // degrees about X, Y, Z
   glm::vec4 color{1.f};
@@ -46,9 +53,10 @@ struct CarTemplate : Resource {
   std::string name;         // the file name, e.g. "car_0"
   std::string displayName;
   glm::vec4 paint{1.f};
+  glm::vec4 rimColor{0.79f, 0.81f, 0.84f, 1.f};  // the wheels' rims (optional)
   std::vector<CarPart> body;
   std::vector<CarPart> colliders;  // boxes: size and offset
-  std::vector<CarPart> crashPieces;  // thrown off when the car is wrecked (optional)
+  std::vector<CarPart> crashPieces;  // thrown off when the car is wrecked (optional; no hulls)
   float mass = 1000.f;
   glm::vec3 centerOfMass{0.f};
 

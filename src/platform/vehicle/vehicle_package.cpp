@@ -6,6 +6,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/components.h"
+#include "platform/vehicle/car_model.h"
 #include "platform/vehicle/device_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -16,39 +17,6 @@ namespace {
 
 constexpr const char* kSteeringKey = "mobileController";
 constexpr const char* kWheelNames[] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
-const glm::vec4 kTyre{0.11f, 0.11f, 0.13f, 1.f};
-const glm::vec4 kRim{0.79f, 0.81f, 0.84f, 1.f};
-
-std::shared_ptr<Mesh> Painted(std::shared_ptr<Mesh> m, glm::vec4 color) {
-  m->colors.assign(m->positions.size(), color);
-  m->Changed();
-  return m;
-}
-
-// Tyre and rim, axle along X.
-std::shared_ptr<Mesh> WheelMesh(const CarTemplate& t, glm::vec4 rim) {
-  glm::mat4 axleX = glm::rotate(glm::mat4(1.f), glm::radians(90.f), glm::vec3(0, 0, 1));
-  float r = t.wheelRadius, w = t.wheelWidth;
-  return Mesh::Merge({
-      {Painted(Mesh::Cylinder(r, w, 20), kTyre), axleX},
-      {Painted(Mesh::Cylinder(r * 0.62f, w * 1.04f, 12), rim), axleX},
-      {Painted(Mesh::Cylinder(r * 0.2f, w * 1.1f, 8), kTyre), axleX},
-  });
-}
-
-glm::mat4 PartMatrix(const CarPart& p) {
-  return glm::translate(glm::mat4(1.f), p.offset) * glm::mat4_cast(glm::quat(glm::radians(p.rotation)));
-}
-
-std::shared_ptr<Mesh> PartMesh(const CarTemplate& t, const CarPart& p) {
-  switch (p.shape) {
-    case CarPart::Shape::Box: return Painted(Mesh::Box(p.size), p.color);
-    case CarPart::Shape::Wedge: return Painted(Mesh::Wedge(p.size), p.color);
-    case CarPart::Shape::Cylinder: return Painted(Mesh::Cylinder(p.size.x * 0.5f, p.size.y, 16), p.color);
-    case CarPart::Shape::Wheel: return WheelMesh(t, p.color == glm::vec4(1.f) ? kRim : p.color);
-  }
-  return nullptr;
-}
 
 void AddRenderer(GameObject* g, std::shared_ptr<Mesh> mesh, bool glow) {
   auto* r = g->AddComponent<MeshRenderer>();
@@ -57,12 +25,19 @@ void AddRenderer(GameObject* g, std::shared_ptr<Mesh> mesh, bool glow) {
   r->castShadows = !glow;
 }
 
-// The body as two meshes: painted and glowing (lights), each one draw.
-void BuildModel(GameObject* model, const CarTemplate& t) {
-  std::vector<std::pair<std::shared_ptr<Mesh>, glm::mat4>> lit, glowing;
-  for (const CarPart& p : t.body) (p.glow ? glowing : lit).emplace_back(PartMesh(t, p), PartMatrix(p));
-  AddRenderer(GameObject::Create("Body", model), Mesh::Merge(lit), false);
-  if (!glowing.empty()) AddRenderer(GameObject::Create("Lights", model), Mesh::Merge(glowing), true);
+// The body and its lights, each one draw, and the four wheels sharing one mesh.
+std::vector<GameObject*> BuildModel(GameObject* model, const CarTemplate& t) {
+  CarMeshes meshes = BuildCarMeshes(t);
+  AddRenderer(GameObject::Create("Body", model), meshes.body, false);
+  if (meshes.lights) AddRenderer(GameObject::Create("Lights", model), meshes.lights, true);
+  std::vector<GameObject*> wheels;
+  for (int i = 0; i < 4; ++i) {
+    GameObject* w = GameObject::Create(kWheelNames[i], model);
+    w->localPosition = t.wheels[i].position;
+    AddRenderer(w, meshes.wheel, false);
+    wheels.push_back(w);
+  }
+  return wheels;
 }
 
 GameObject* BuildCrashPiece(GameObject* parent, const CarTemplate& t, const CarPart& p, int index) {
@@ -73,7 +48,7 @@ GameObject* BuildCrashPiece(GameObject* parent, const CarTemplate& t, const CarP
   piece->layer = kVehicleLayer;
   CarPart atOrigin = p;
   atOrigin.offset = atOrigin.rotation = glm::vec3(0.f);
-  AddRenderer(piece, PartMesh(t, atOrigin), p.glow);
+  AddRenderer(piece, BuildPartMesh(t, atOrigin), p.glow);
   auto* rb = piece->AddComponent<Rigidbody>();
   rb->mass = p.mass;
   rb->SetKinematic(true);
@@ -138,7 +113,7 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
 
   GameObject* model = GameObject::Create("Model", root);
   rb->interpolatedChild = model;
-  BuildModel(model, *t);
+  std::vector<GameObject*> wheels = BuildModel(model, *t);
   // Ahead of the controller, so each step's keys reach the car in that step.
   if (registerAsPlayer) root->AddComponent<DeviceControls>();
   auto* car = root->AddComponent<VehicleController>();
@@ -147,12 +122,7 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
   car->engineRunning_ = engineRunning;
   car->rpm_ = engineRunning ? t->engine.idleRpm : 0.f;
   car->model_ = model;
-  std::shared_ptr<Mesh> wheelMesh = WheelMesh(*t, kRim);
-  for (int i = 0; i < 4; ++i) {
-    GameObject* w = GameObject::Create(kWheelNames[i], model);
-    AddRenderer(w, wheelMesh, false);
-    car->wheels_.push_back(w);
-  }
+  car->wheels_ = std::move(wheels);
   car->soundObject_ = GameObject::Create("Sound", root);
   GameObject* pieces = GameObject::Create("CrashPieces", root);
   for (size_t i = 0; i < t->crashPieces.size(); ++i) {
@@ -173,12 +143,6 @@ GameObject* VehiclePackage::BuildCarModel(std::string_view templateName, GameObj
   }
   GameObject* model = GameObject::Create("Model", parent);
   BuildModel(model, *t);
-  std::shared_ptr<Mesh> wheelMesh = WheelMesh(*t, kRim);
-  for (int i = 0; i < 4; ++i) {
-    GameObject* w = GameObject::Create(kWheelNames[i], model);
-    w->localPosition = t->wheels[i].position;
-    AddRenderer(w, wheelMesh, false);
-  }
   return model;
 }
 
