@@ -11,12 +11,15 @@ namespace {
 
 constexpr int kMaster = 512;
 
-Image Master() {
-  Image tile(kMaster, kMaster);
-  Fill(tile, RoundRect({16, 16, kMaster - 32.f, kMaster - 32.f}, 96), palette::Primary);
-  Image car(kMaster - 64, (kMaster - 64) * 5 / 8);
+// The icon laid out on a 512 px tile, drawn `side` pixels a side.
+Image Master(int side) {
+  const float s = static_cast<float>(side) / kMaster;
+  Image tile(side, side);
+  Fill(tile, RoundRect({16 * s, 16 * s, side - 32 * s, side - 32 * s}, 96 * s), palette::Primary);
+  int width = side - static_cast<int>(64 * s);
+  Image car(width, width * 5 / 8);
   sprites::art::CarPicture(car, "car_0");  // the starter car
-  Composite(tile, car, 32, (kMaster - car.height) / 2);
+  Composite(tile, car, static_cast<int>(32 * s), (side - car.height) / 2);
   return tile;
 }
 
@@ -47,8 +50,10 @@ Image Downscale(const Image& src, int size) {
 
 Image AppIcon(int size) {
   size = std::clamp(size, 16, kMaster);
-  Image master = Master();
-  return size == kMaster ? master : Downscale(master, size);
+  // Drawn at four times the size (or the full tile) and scaled down: smooth edges for the
+  // cost of the pixels needed.
+  Image master = Master(std::min(kMaster, size * 4));
+  return master.width == size ? master : Downscale(master, size);
 }
 
 }  // namespace sc::art

@@ -3,8 +3,8 @@
 #include "platform/anim/animator.h"
 #include "platform/particles/presets.h"
 #include "platform/render/components.h"
-#include "platform/vehicle/car_template.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicle/car_template.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -116,7 +116,7 @@ void BuildShowroom(GaragePanel* garage) {
 
   auto cars = S_AllCars::Instance();
   const std::vector<std::string> none;
-  const glm::quat facing = glm::angleAxis(glm::radians(-150.f), glm::vec3(0, 1, 0));
+  const glm::quat facing = glm::angleAxis(glm::radians(-195.f), glm::vec3(0, 1, 0));
   for (const std::string& name : cars ? cars->vehicle_cars : none) {
     GameObject* car = VehiclePackage::SpawnCar(name, kPodium + glm::vec3(0, kPodiumHeight + 0.05f, 0), facing, false, false, false);
     if (!car) car = GameObject::Create(name);  // logged; the garage still steps over it

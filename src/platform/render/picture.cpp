@@ -1,13 +1,14 @@
 #include "platform/render/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 namespace sc {
 namespace {
 
-constexpr int kSamples = 3;      // per pixel along each side: 9 in all
+constexpr int kSamples = 2;      // per pixel along each side: 4 in all
 constexpr float kNear = 0.05f;   // metres; nearer than this is left out
 
 struct Basis {
@@ -26,13 +27,13 @@ float Focal(float fieldOfView, glm::ivec2 size) {
 }
 
 // The lit program's shading (shaders.h), lit everywhere the sun reaches.
-glm::vec3 Shade(glm::vec3 colour, glm::vec3 n, glm::vec3 world, glm::vec3 eye, const RenderSettings& s) {
-  glm::vec3 toSun = -glm::normalize(s.sunDirection);
+glm::vec3 Shade(glm::vec3 colour, glm::vec3 n, glm::vec3 world, glm::vec3 eye, glm::vec3 toSun, const RenderSettings& s) {
   float sun = std::max(glm::dot(n, toSun), 0.f);
   glm::vec3 ambient = s.ambientColor * (0.85f + 0.15f * n.y);
   glm::vec3 view = glm::normalize(eye - world);
   float h = std::max(glm::dot(n, glm::normalize(toSun + view)), 0.f);
-  float specular = sun > 0.f ? std::pow(h, 40.f) * 0.22f : 0.f;
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h32 = h8 * h8 * h8 * h8;
+  float specular = sun > 0.f ? h32 * h8 * 0.22f : 0.f;
   return glm::clamp(colour * (ambient + s.sunColor * sun) + s.sunColor * specular, 0.f, 1.f);
 }
 
@@ -85,64 +86,119 @@ void DrawPicture(Image& image, const std::vector<PicturePart>& parts, const Pict
                  const RenderSettings& light) {
   const glm::ivec2 size(image.width * kSamples, image.height * kSamples);
   if (size.x <= 0 || size.y <= 0) return;
-  const size_t count = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
-  std::vector<float> depth(count, std::numeric_limits<float>::infinity());
-  std::vector<glm::vec3> colour(count);
 
+  // The triangles facing the eye, with what shading needs at their corners.
+  struct Corner {
+    glm::vec3 world, normal, colour;
+  };
+  struct Triangle {
+    Corner corner[3];
+    glm::vec3 inverseZ;
+    bool unlit;
+  };
+  std::vector<Triangle> triangles;
+  std::vector<std::array<glm::vec2, 3>> screens;
   for (const PicturePart& part : parts) {
     const Mesh& m = *part.mesh;
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(part.model)));
+    bool mirrored = glm::determinant(glm::mat3(part.model)) < 0.f;
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-      glm::vec3 screen[3], world[3], normal[3], base[3];
+      Triangle t;
+      std::array<glm::vec2, 3> screen;
       bool behind = false;
       for (int k = 0; k < 3; ++k) {
         uint32_t v = m.indices[i + k];
-        world[k] = glm::vec3(part.model * glm::vec4(m.positions[v], 1.f));
-        base[k] = v < m.colors.size() ? glm::vec3(m.colors[v]) : glm::vec3(1.f);
-        normal[k] = normalMatrix * (v < m.normals.size() ? m.normals[v] : glm::vec3(0, 1, 0));
-        screen[k] = view.Project(world[k], size);
-        behind |= screen[k].z < kNear;
+        Corner& c = t.corner[k];
+        c.world = glm::vec3(part.model * glm::vec4(m.positions[v], 1.f));
+        c.colour = v < m.colors.size() ? glm::vec3(m.colors[v]) : glm::vec3(1.f);
+        c.normal = normalMatrix * (v < m.normals.size() ? m.normals[v] : glm::vec3(0, 1, 0));
+        glm::vec3 p = view.Project(c.world, size);
+        screen[k] = glm::vec2(p);
+        t.inverseZ[k] = 1.f / p.z;
+        behind |= p.z < kNear;
       }
-      if (behind) continue;
-      glm::vec2 a(screen[0]), b(screen[1]), c(screen[2]);
-      float area = Edge(a, b, c);
-      if (std::abs(area) < 1e-9f) continue;
-      int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-      int x1 = std::min(size.x - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-      int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-      int y1 = std::min(size.y - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
-      glm::vec3 inverseZ(1.f / screen[0].z, 1.f / screen[1].z, 1.f / screen[2].z);
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-          glm::vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-          // Divided by the signed area, both windings weigh alike.
-          glm::vec3 w(Edge(b, c, p) / area, Edge(c, a, p) / area, Edge(a, b, p) / area);
-          if (w.x < 0.f || w.y < 0.f || w.z < 0.f) continue;
-          // 1/z runs straight across the screen: depth and the perspective-correct weights follow it.
-          float iz = glm::dot(w, inverseZ);
-          size_t at = static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x);
-          if (1.f / iz >= depth[at]) continue;
-          depth[at] = 1.f / iz;
-          glm::vec3 pw = w * inverseZ / iz;
-          glm::vec3 c0 = base[0] * pw.x + base[1] * pw.y + base[2] * pw.z;
-          colour[at] = part.unlit ? glm::clamp(c0, 0.f, 1.f)
-                                  : Shade(c0, glm::normalize(normal[0] * pw.x + normal[1] * pw.y + normal[2] * pw.z),
-                                          world[0] * pw.x + world[1] * pw.y + world[2] * pw.z, view.eye, light);
-        }
+      // Meshes wind outward (mesh.h), so a face turned away is hidden behind the front ones.
+      glm::vec3 facing = glm::cross(t.corner[1].world - t.corner[0].world, t.corner[2].world - t.corner[0].world);
+      if (behind || glm::dot(mirrored ? -facing : facing, view.eye - t.corner[0].world) <= 0.f) continue;
+      t.unlit = part.unlit;
+      triangles.push_back(t);
+      screens.push_back(screen);
     }
   }
 
+  // Nearest triangle per sample first, then each sample shaded once.
+  const size_t count = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
+  constexpr uint32_t kNone = ~0u;
+  std::vector<float> nearness(count, 0.f);  // 1/z: the larger, the nearer
+  std::vector<uint32_t> nearest(count, kNone);
+  std::vector<glm::vec2> weights(count);
+  for (uint32_t id = 0; id < triangles.size(); ++id) {
+    const auto& [a, b, c] = screens[id];
+    float area = Edge(a, b, c);
+    if (std::abs(area) < 1e-9f) continue;
+    const glm::vec3 inverseZ = triangles[id].inverseZ;
+    int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    int x1 = std::min(size.x - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+    int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    int y1 = std::min(size.y - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    // Each corner's weight is linear across the screen: stepped along the rows. Divided by the
+    // signed area, both windings on screen weigh alike.
+    auto weightAt = [&](glm::vec2 p) { return glm::vec3(Edge(b, c, p), Edge(c, a, p), Edge(a, b, p)) / area; };
+    glm::vec2 first(static_cast<float>(x0) + 0.5f, static_cast<float>(y0) + 0.5f);
+    glm::vec3 origin = weightAt(first), stepX = weightAt(first + glm::vec2(1, 0)) - origin,
+              stepY = weightAt(first + glm::vec2(0, 1)) - origin;
+    for (int y = y0; y <= y1; ++y) {
+      glm::vec3 row = origin + stepY * static_cast<float>(y - y0);
+      // Where along the row every weight holds at or above 0: the triangle's span.
+      float from = 0.f, to = static_cast<float>(x1 - x0);
+      for (int k = 0; k < 3; ++k) {
+        if (stepX[k] > 0.f) from = std::max(from, -row[k] / stepX[k]);
+        else if (stepX[k] < 0.f) to = std::min(to, -row[k] / stepX[k]);
+        else if (row[k] < 0.f) to = -1.f;
+      }
+      if (from > to) continue;
+      int start = x0 + static_cast<int>(std::ceil(from - 1e-4f)), end = x0 + static_cast<int>(std::floor(to + 1e-4f));
+      glm::vec3 w = row + stepX * static_cast<float>(start - x0);
+      size_t at = static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(start);
+      for (int x = start; x <= end; ++x, w += stepX, ++at) {
+        if (w.x < 0.f || w.y < 0.f || w.z < 0.f) continue;
+        // 1/z runs straight across the screen: depth and the perspective-correct weights follow it.
+        float iz = glm::dot(w, inverseZ);
+        if (iz <= nearness[at]) continue;
+        nearness[at] = iz;
+        nearest[at] = id;
+        weights[at] = glm::vec2(w.x * inverseZ.x, w.y * inverseZ.y) / iz;
+      }
+    }
+  }
+
+  const glm::vec3 toSun = -glm::normalize(light.sunDirection);
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
-      glm::vec3 sum(0.f);
+      glm::vec3 sum(0.f), shaded(0.f);
       int covered = 0;
+      uint32_t last = kNone;
       for (int sy = 0; sy < kSamples; ++sy)
         for (int sx = 0; sx < kSamples; ++sx) {
           size_t at = static_cast<size_t>(y * kSamples + sy) * static_cast<size_t>(size.x) +
                       static_cast<size_t>(x * kSamples + sx);
-          if (std::isinf(depth[at])) continue;
-          sum += colour[at];
+          if (nearest[at] == kNone) continue;
           ++covered;
+          // Samples of one triangle in one pixel differ by less than a shade can show.
+          if (nearest[at] == last) {
+            sum += shaded;
+            continue;
+          }
+          last = nearest[at];
+          const Triangle& t = triangles[last];
+          glm::vec3 w(weights[at], 1.f - weights[at].x - weights[at].y);
+          auto mix = [&w](glm::vec3 a, glm::vec3 b, glm::vec3 c) { return a * w.x + b * w.y + c * w.z; };
+          const Corner* k = t.corner;
+          glm::vec3 colour = mix(k[0].colour, k[1].colour, k[2].colour);
+          shaded = t.unlit ? glm::clamp(colour, 0.f, 1.f)
+                           : Shade(colour, glm::normalize(mix(k[0].normal, k[1].normal, k[2].normal)),
+                                   mix(k[0].world, k[1].world, k[2].world), view.eye, toSun, light);
+          sum += shaded;
         }
       if (covered == 0) continue;
       glm::vec3 c = sum / static_cast<float>(covered);
