@@ -71,7 +71,8 @@ void Hull(const ContentReader& r, CarPart& p) {
   p.widths = Pairs(r, "widths", "[y, width]", CarTemplate::kMaxExtent);
   if (p.widths.empty()) r.Fail("widths", "at least one [y, width] is needed");
   for (size_t i = 0; i < p.widths.size(); ++i) {
-    if (p.widths[i].y <= 0) r.Fail(fmt::format("widths[{}]", i), fmt::format("the width must be above 0, found {}", p.widths[i].y));
+    if (p.widths[i].y <= 0)
+      r.Fail(fmt::format("widths[{}]", i), fmt::format("the width must be above 0, found {}", p.widths[i].y));
     if (i > 0 && p.widths[i].x <= p.widths[i - 1].x) r.Fail(fmt::format("widths[{}]", i), "the heights must rise");
   }
   p.bevel = r.Has("bevel") ? Ranged(r, "bevel", 0, 0.5f) : 0.04f;

@@ -33,7 +33,8 @@ TEST(PictureHeaded, ShadesAFaceAsTheRendererDoes) {
   RenderSettings::Current() = light;
 
   // A cube turned so that three of its faces show, each at its own angle to the sun.
-  glm::quat turn = glm::angleAxis(glm::radians(35.f), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(-20.f), glm::vec3(1, 0, 0));
+  glm::quat turn =
+      glm::angleAxis(glm::radians(35.f), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(-20.f), glm::vec3(1, 0, 0));
   auto cube = Mesh::Box(glm::vec3(2.f));
   GameObject* g = GameObject::Create("Cube");
   g->localRotation = turn;
@@ -67,7 +68,9 @@ TEST(PictureHeaded, ShadesAFaceAsTheRendererDoes) {
       if (p[3] < 255) continue;
       // Inside a face, away from its edges, where the two smooth differently.
       bool inner = true;
-      auto same = [&](const uint8_t* n) { return n[3] == 255 && std::abs(n[0] - p[0]) + std::abs(n[1] - p[1]) + std::abs(n[2] - p[2]) <= 3; };
+      auto same = [&](const uint8_t* n) {
+        return n[3] == 255 && std::abs(n[0] - p[0]) + std::abs(n[1] - p[1]) + std::abs(n[2] - p[2]) <= 3;
+      };
       for (int d : {-4, 4}) inner = inner && same(picture.Pixel(px + d, y)) && same(picture.Pixel(px, y + d));
       if (!inner) continue;
       const unsigned char* q = frame.get() + (static_cast<size_t>(y) * w + px) * 3;

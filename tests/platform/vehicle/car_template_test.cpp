@@ -70,6 +70,28 @@ TEST_F(CarTemplateTest, MalformedTemplatesNameTheFileAndTheField) {
       {"/steering/highSpeedLockDegrees", 80, "field 'steering.highSpeedLockDegrees'"},
       {"/steering/digitalGrip", 3, "field 'steering.digitalGrip': must be between"},  // optional, still checked
       {"/air/maxRate", -5, "field 'air.maxRate': must be between"},
+      // The look: body[0] is a hull, body[3] a box.
+      {"/body/0/profile", nlohmann::json::array({{0, 0}, {1, 0}}),
+       "field 'body[0].profile': at least 3 points are needed, found 2"},
+      {"/body/0/profile/2", nlohmann::json::array({1, 2, 3}),
+       "field 'body[0].profile[2]': expected [z, y], found [1,2,3]"},
+      {"/body/0/profile/2", "up", "field 'body[0].profile[2]': expected [z, y]"},
+      {"/body/0/profile/1", nlohmann::json::array({0, 50}),
+       "field 'body[0].profile[1]': every number must be between -10 and 10"},
+      {"/body/0/profile", nlohmann::json::array({{0, 0}, {1, 1}, {1, 0}, {0, 1}}),
+       "field 'body[0].profile': the edges from point 0 and from point 2 cross"},
+      {"/body/0/profile", nlohmann::json::array({{0, 0}, {1, 0}, {2, 0}}),
+       "field 'body[0].profile': the outline encloses no area"},
+      {"/body/0/widths", nlohmann::json::array(), "field 'body[0].widths': at least one [y, width] is needed"},
+      {"/body/0/widths/1", nlohmann::json::array({0.5, 1.0}), "field 'body[0].widths[1]': the heights must rise"},
+      {"/body/0/widths/0", nlohmann::json::array({0.86, 0}), "field 'body[0].widths[0]': the width must be above 0"},
+      {"/body/0/bevel", 0.9, "field 'body[0].bevel': must be between 0 and 0.5"},
+      {"/body/0/bevel", 0.3, "field 'body[0].profile': a bevel of 0.3 m is too deep for the outline"},
+      {"/body/0/size", nlohmann::json::array({1, 1, 1}), "field 'body[0].size': not a field of a \"hull\" part"},
+      {"/body/3/profile", nlohmann::json::array({{0, 0}, {1, 0}, {0, 1}}),
+       "field 'body[3].profile': not a field of a \"box\" part"},
+      {"/body/3/colour", "#FFFFFF", "field 'body[3].colour': not a field of a \"box\" part"},
+      {"/rimColor", "silver", "field 'rimColor': expected \"#RRGGBB\" or \"paint\", found \"silver\""},
   };
   for (const Case& c : cases) {
     nlohmann::json car = Starter();
@@ -87,38 +109,7 @@ TEST_F(CarTemplateTest, MalformedTemplatesNameTheFileAndTheField) {
   EXPECT_NE(ErrorOf(noBrakes).find("field 'brakes': missing"), std::string::npos);
 }
 
-TEST_F(CarTemplateTest, BadLooksNameTheFileAndTheField) {
-  using nlohmann::json;
-  struct Case {
-    const char* pointer;  // into the starter car, whose body[0] is a hull and body[3] a box
-    json value;
-    const char* field;
-  } cases[] = {
-      {"/body/0/profile", json::array({{0, 0}, {1, 0}}), "field 'body[0].profile': at least 3 points are needed, found 2"},
-      {"/body/0/profile/2", json::array({1, 2, 3}), "field 'body[0].profile[2]': expected [z, y], found [1,2,3]"},
-      {"/body/0/profile/2", "up", "field 'body[0].profile[2]': expected [z, y]"},
-      {"/body/0/profile/1", json::array({0, 50}), "field 'body[0].profile[1]': every number must be between -10 and 10"},
-      {"/body/0/profile", json::array({{0, 0}, {1, 1}, {1, 0}, {0, 1}}),
-       "field 'body[0].profile': the edges from point 0 and from point 2 cross"},
-      {"/body/0/profile", json::array({{0, 0}, {1, 0}, {2, 0}}), "field 'body[0].profile': the outline encloses no area"},
-      {"/body/0/widths", json::array(), "field 'body[0].widths': at least one [y, width] is needed"},
-      {"/body/0/widths/1", json::array({0.5, 1.0}), "field 'body[0].widths[1]': the heights must rise"},
-      {"/body/0/widths/0", json::array({0.86, 0}), "field 'body[0].widths[0]': the width must be above 0"},
-      {"/body/0/bevel", 0.9, "field 'body[0].bevel': must be between 0 and 0.5"},
-      {"/body/0/bevel", 0.3, "field 'body[0].profile': a bevel of 0.3 m is too deep for the outline"},
-      {"/body/0/size", json::array({1, 1, 1}), "field 'body[0].size': not a field of a \"hull\" part"},
-      {"/body/3/profile", json::array({{0, 0}, {1, 0}, {0, 1}}), "field 'body[3].profile': not a field of a \"box\" part"},
-      {"/body/3/colour", "#FFFFFF", "field 'body[3].colour': not a field of a \"box\" part"},
-      {"/rimColor", "silver", "field 'rimColor': expected \"#RRGGBB\" or \"paint\", found \"silver\""},
-  };
-  for (const Case& c : cases) {
-    nlohmann::json car = Starter();
-    car[nlohmann::json::json_pointer(c.pointer)] = c.value;
-    std::string error = ErrorOf(car);
-    EXPECT_NE(error.find("bad.json"), std::string::npos) << c.pointer << ": " << error;
-    EXPECT_NE(error.find(c.field), std::string::npos) << c.pointer << ": " << error;
-  }
-
+TEST_F(CarTemplateTest, RimsAreTheCarsAndCrashPiecesAreNoHulls) {
   nlohmann::json hullPiece = Starter();
   hullPiece["crashPieces"][0] = hullPiece["body"][0];
   EXPECT_NE(ErrorOf(hullPiece).find("field 'crashPieces[0].shape': a crash piece is a box, wedge, cylinder or wheel"),
