@@ -158,10 +158,12 @@ struct HullShape {
 
 HullShape Shape(const CarPart& h) {
   HullShape s;
+  // Checked as given, so a fault names the points as the content lists them.
+  if ((s.problem = Crossing(h.profile)).empty() && std::abs(Area2(h.profile)) < 2e-4f)
+    s.problem = "the outline encloses no area";
+  if (!s.problem.empty()) return s;
   std::vector<glm::vec2> given = h.profile;
   if (Area2(given) < 0.f) std::reverse(given.begin(), given.end());
-  if ((s.problem = Crossing(given)).empty() && Area2(given) < 2e-4f) s.problem = "the outline encloses no area";
-  if (!s.problem.empty()) return s;
   // A point wherever an edge passes one of the widths' heights: then each edge keeps to one
   // straight run of the width, and the skin across it meets the sides.
   for (size_t i = 0; i < given.size(); ++i) {
@@ -169,7 +171,8 @@ HullShape Shape(const CarPart& h) {
     s.outline.push_back(a);
     std::vector<float> between;
     for (glm::vec2 w : h.widths)
-      if (std::min(a.y, b.y) + 1e-3f < w.x && w.x < std::max(a.y, b.y) - 1e-3f) between.push_back((w.x - a.y) / (b.y - a.y));
+      if (std::min(a.y, b.y) + 1e-3f < w.x && w.x < std::max(a.y, b.y) - 1e-3f)
+        between.push_back((w.x - a.y) / (b.y - a.y));
     std::sort(between.begin(), between.end());
     for (float t : between) s.outline.push_back(a + (b - a) * t);
   }
