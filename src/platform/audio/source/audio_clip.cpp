@@ -198,7 +198,11 @@ void AudioClips::StartWorker() {
     }
     // Synthesis leaves tens of MB free in this thread's heap, which the allocator keeps for
     // reuse that never comes: a first start would otherwise hold them for the whole session.
+    // (AddressSanitizer's allocator owns the heap then, and glibc's trim would walk arenas it
+    // never set up.)
+#ifndef __SANITIZE_ADDRESS__
     malloc_trim(0);
+#endif
   };
   unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   c.workers = static_cast<int>(cores);
