@@ -40,11 +40,13 @@ GameObject* OwnerObject(const btCollisionObject* o);
 
 // The closest hit on solid objects (and triggers whose owner's layer is in triggerLayers) whose
 // owner's layer is in layerMask, other than `ignore`. Boxes are tested exactly here: Bullet's convex ray cast loses hits on long
-// boxes (track pieces of a few hundred metres), which would drop a car's wheels.
+// boxes (track pieces of a few hundred metres), which would drop a car's wheels. On a mesh
+// collider with normals the hit's normal is that of its smooth surface.
 struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
   SolidRay(const btVector3& from, const btVector3& to, int layerMask = -1, const btCollisionObject* ignore = nullptr,
            int triggerLayers = 0);
   bool needsCollision(btBroadphaseProxy* proxy) const override;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override;
   int layerMask;
   const btCollisionObject* ignore;
   int triggerLayers;

@@ -124,11 +124,32 @@ std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(glm::vec3 scale) {
     if (i >= vertices.size()) return nullptr;
   scaled_.clear();
   for (glm::vec3 v : vertices) scaled_.push_back(v * scale);
+  scaledNormals_.clear();
+  if (normals.size() == vertices.size())
+    for (glm::vec3 n : normals) scaledNormals_.push_back(glm::normalize(n / scale));
   triangles_.assign(indices.begin(), indices.end() - indices.size() % 3);
   mesh_ = std::make_unique<btTriangleIndexVertexArray>(
       static_cast<int>(triangles_.size() / 3), triangles_.data(), static_cast<int>(3 * sizeof(int)),
       static_cast<int>(scaled_.size()), &scaled_[0].x, static_cast<int>(sizeof(glm::vec3)));
   return std::make_unique<btBvhTriangleMeshShape>(mesh_.get(), true);
+}
+
+glm::vec3 MeshCollider::SurfaceNormal(int triangle, glm::vec3 point, glm::vec3 face) const {
+  size_t first = static_cast<size_t>(triangle) * 3;
+  if (scaledNormals_.empty() || triangle < 0 || first + 2 >= triangles_.size()) return face;
+  int i[3] = {triangles_[first], triangles_[first + 1], triangles_[first + 2]};
+  glm::vec3 a = scaled_[i[0]], b = scaled_[i[1]], c = scaled_[i[2]];
+  // Barycentric weights of the point's projection onto the triangle.
+  glm::vec3 ab = b - a, ac = c - a, ap = point - a;
+  float d00 = glm::dot(ab, ab), d01 = glm::dot(ab, ac), d11 = glm::dot(ac, ac);
+  float d20 = glm::dot(ap, ab), d21 = glm::dot(ap, ac), det = d00 * d11 - d01 * d01;
+  if (det <= 0.f) return face;
+  float v = std::clamp((d11 * d20 - d01 * d21) / det, 0.f, 1.f);
+  float w = std::clamp((d00 * d21 - d01 * d20) / det, 0.f, 1.f - v);
+  glm::vec3 n = (1.f - v - w) * scaledNormals_[i[0]] + v * scaledNormals_[i[1]] + w * scaledNormals_[i[2]];
+  if (glm::length(n) < 1e-6f) return face;
+  n = glm::normalize(n);
+  return glm::dot(n, face) < 0.f ? -n : n;
 }
 
 }  // namespace sc

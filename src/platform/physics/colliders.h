@@ -99,16 +99,24 @@ class MeshCollider : public Collider {
  public:
   std::vector<glm::vec3> vertices;
   std::vector<uint32_t> indices;  // triangles
+  // Optional, one per vertex: the normals of the smooth surface the faces stand for. Rays then
+  // report the normal blended across the face they hit, so a wheel rolling over a curved road
+  // meets no step in its slope at each edge between faces.
+  std::vector<glm::vec3> normals;
 
   MeshCollider();
   ~MeshCollider() override;
+
+  // The normal at `point` (in the collider's frame) on the given triangle, on the side of
+  // `face`; `face` itself without normals.
+  glm::vec3 SurfaceNormal(int triangle, glm::vec3 point, glm::vec3 face) const;
 
  protected:
   std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) override;
   bool staticOnly() const override { return true; }
 
  private:
-  std::vector<glm::vec3> scaled_;
+  std::vector<glm::vec3> scaled_, scaledNormals_;
   std::vector<int> triangles_;
   std::unique_ptr<btTriangleIndexVertexArray> mesh_;
 };

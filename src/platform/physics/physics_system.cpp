@@ -291,6 +291,19 @@ bool SolidRay::needsCollision(btBroadphaseProxy* proxy) const {
   return false;
 }
 
+btScalar SolidRay::addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) {
+  btScalar fraction = ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+  const btCollisionObject* o = result.m_collisionObject;
+  if (!result.m_localShapeInfo || o->getUserIndex2() != kOwnerCollider || !o->getUserPointer()) return fraction;
+  auto* mesh = dynamic_cast<const MeshCollider*>(static_cast<Component*>(o->getUserPointer()));
+  if (!mesh) return fraction;
+  const btTransform& t = o->getWorldTransform();
+  glm::vec3 face = ToGlm(t.getBasis().transpose() * m_hitNormalWorld);
+  glm::vec3 n = mesh->SurfaceNormal(result.m_localShapeInfo->m_triangleIndex, ToGlm(t.invXform(m_hitPointWorld)), face);
+  m_hitNormalWorld = t.getBasis() * ToBt(n);
+  return fraction;
+}
+
 bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit, int layerMask,
                       int triggerLayers) {
   float len = glm::length(direction);

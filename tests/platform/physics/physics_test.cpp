@@ -3,6 +3,7 @@
 #include "platform/physics/rigidbody.h"
 #include "testkit/testkit.h"
 
+#include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -329,6 +330,49 @@ TEST_F(PhysicsTest, MeshColliderCarriesBodies) {
   Rigidbody* box = Box("Box", {0, 2, 0});
   world.Seconds(2);
   EXPECT_NEAR(box->gameObject()->position().y, 0.5f, 0.03f);
+}
+
+// A curved road is drawn and solid in flat faces; a ray reports the normal of the surface they
+// stand for, blended across the face, so a wheel rolling over it meets no step at each edge.
+// Under a squashing scale that surface is an ellipse; without normals a ray gets the face's.
+TEST_F(PhysicsTest, RaysOnAMeshWithNormalsMeetItsSmoothSurface) {
+  constexpr int kFaces = 24;  // around a tube of radius 1 along Z
+  struct Case {
+    bool normals;
+    float least, most;  // degrees from the smooth surface's normal, at worst
+  } cases[] = {{true, 0.f, 1.5f}, {false, 6.f, 15.f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.normals ? "with normals" : "without");
+    GameObject* tube = GameObject::Create("Tube");
+    tube->localScale = {2.f, 1.f, 1.f};
+    auto* mesh = tube->AddComponent<MeshCollider>();
+    for (int i = 0; i <= kFaces; ++i) {
+      float a = glm::two_pi<float>() * static_cast<float>(i) / kFaces;
+      glm::vec3 out(std::cos(a), std::sin(a), 0.f);
+      for (float z : {-5.f, 5.f}) {
+        mesh->vertices.push_back(out + glm::vec3(0.f, 0.f, z));
+        if (c.normals) mesh->normals.push_back(-out);  // the inside faces the axis
+      }
+      if (i == 0) continue;
+      uint32_t v = static_cast<uint32_t>(mesh->vertices.size()) - 4;
+      mesh->indices.insert(mesh->indices.end(), {v, v + 1, v + 2, v + 1, v + 3, v + 2});
+    }
+    world.Frames(1);
+    float worst = 0.f;
+    for (int deg = 3; deg < 360; deg += 7) {
+      float a = glm::radians(static_cast<float>(deg));
+      glm::vec3 dir(std::cos(a), std::sin(a), 0.f);
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({0.f, 0.f, 1.f}, dir, 5.f, hit)) << deg;
+      glm::vec3 smooth = -glm::normalize(glm::vec3(hit.point.x / 4.f, hit.point.y, 0.f));  // x²/4 + y² = 1, inwards
+      float off = glm::degrees(std::acos(std::clamp(glm::dot(hit.normal, smooth), -1.f, 1.f)));
+      worst = std::max(worst, off);
+    }
+    EXPECT_GE(worst, c.least);
+    EXPECT_LT(worst, c.most);
+    Destroy(tube);
+    world.Frames(1);
+  }
 }
 
 TEST_F(PhysicsTest, InterpolatedPoseLiesBetweenSteps) {
