@@ -55,7 +55,7 @@ struct CarTemplate : Resource {
   glm::vec4 paint{1.f};
   glm::vec4 rimColor{0.79f, 0.81f, 0.84f, 1.f};  // the wheels' rims (optional)
   std::vector<CarPart> body;
-  std::vector<CarPart> colliders;  // boxes: size and offset
+  std::vector<CarPart> colliders;  // boxes: size and offset; beyond the axles their undersides step up
   std::vector<CarPart> crashPieces;  // thrown off when the car is wrecked (optional; no hulls)
   float mass = 1000.f;
   glm::vec3 centerOfMass{0.f};

@@ -12,11 +12,15 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sc {
 namespace {
 
 constexpr const char* kSteeringKey = "mobileController";
 constexpr const char* kWheelNames[] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
+constexpr float kOverhangRise = 20.f;  // degrees
 
 void AddRenderer(GameObject* g, std::shared_ptr<Mesh> mesh, bool glow) {
   auto* r = g->AddComponent<MeshRenderer>();
@@ -38,6 +42,30 @@ std::vector<GameObject*> BuildModel(GameObject* model, const CarTemplate& t) {
     wheels.push_back(w);
   }
   return wheels;
+}
+
+// A collider box as boxes whose underside steps up beyond each axle as a real car's rises: in a
+// loop the road curves up ahead of the front wheels and behind the rear ones, towards the car's
+// ends. The step clears a rise of kOverhangRise from the axle to the end. The boxes fill the
+// box's bounds, so the car's inertia (from the bounds) is the box's, and boxes meet the road's
+// edges as firmly as one box does.
+struct ColliderBox {
+  glm::vec3 size, centre;
+};
+std::vector<ColliderBox> ColliderBoxes(const CarTemplate& t, const CarPart& p) {
+  if (p.rotation != glm::vec3(0.f)) return {{p.size, glm::vec3(0.f)}};
+  glm::vec3 h = p.size * 0.5f;
+  float front = t.wheels[0].position.z - p.offset.z, rear = t.wheels[2].position.z - p.offset.z;
+  float rise = std::tan(glm::radians(kOverhangRise));
+  std::vector<ColliderBox> boxes;
+  auto add = [&](float from, float to, float lift) {
+    if (to - from > 1e-3f) boxes.push_back({{p.size.x, p.size.y - lift, to - from}, {0.f, lift * 0.5f, (from + to) * 0.5f}});
+  };
+  float ahead = std::clamp(front, -h.z, h.z), behind = std::clamp(rear, -h.z, ahead);
+  add(behind, ahead, 0.f);
+  add(ahead, h.z, std::min((h.z - front) * rise, h.y));
+  add(-h.z, behind, std::min((h.z + rear) * rise, h.y));
+  return boxes;
 }
 
 GameObject* BuildCrashPiece(GameObject* parent, const CarTemplate& t, const CarPart& p, int index) {
@@ -103,13 +131,14 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
 
   GameObject* colliders = GameObject::Create("Colliders", root);
   colliders->layer = kVehicleLayer;
-  for (const CarPart& p : t->colliders) {
-    GameObject* g = GameObject::Create("Collider", colliders);
-    g->layer = kVehicleLayer;
-    g->localPosition = p.offset;
-    g->localRotation = glm::quat(glm::radians(p.rotation));
-    g->AddComponent<BoxCollider>()->size = p.size;
-  }
+  for (const CarPart& p : t->colliders)
+    for (const ColliderBox& box : ColliderBoxes(*t, p)) {
+      GameObject* g = GameObject::Create("Collider", colliders);
+      g->layer = kVehicleLayer;
+      g->localRotation = glm::quat(glm::radians(p.rotation));
+      g->localPosition = p.offset + g->localRotation * box.centre;
+      g->AddComponent<BoxCollider>()->size = box.size;
+    }
 
   GameObject* model = GameObject::Create("Model", root);
   rb->interpolatedChild = model;

@@ -454,6 +454,45 @@ TEST_F(VehicleTest, GroundedOnTheRoadButNotInTheAir) {
   EXPECT_TRUE(car->AllTyresGrounded());
 }
 
+// Counts what runs into the object it is on.
+struct Hits : Component {
+  int count = 0;
+  void OnCollisionEnter(GameObject&, const ContactInfo&) override { ++count; }
+};
+
+// At the top of the tightest loop the road curves up ahead of the front wheels and behind the
+// rear ones, and presses the car down hard: there every car rides on its four wheels with its
+// body clear of the road.
+TEST_F(VehicleTest, ABodyClearsAHollowAsTightAsALoopUnderALoopsLoad) {
+  constexpr float kRadius = 10.f, kLoad = 4.f;  // the least loop radius; the car's weight four times over
+  GameObject* hollow = GameObject::Create("Hollow");
+  hollow->localPosition = {500.f, kRadius, 0.f};
+  auto* mesh = hollow->AddComponent<MeshCollider>();
+  for (int deg = -40; deg <= 40; ++deg) {
+    float a = glm::radians(static_cast<float>(deg));
+    glm::vec3 in(0.f, std::cos(a), -std::sin(a));  // towards the axis
+    for (float x : {-3.f, 3.f}) {
+      mesh->vertices.push_back(glm::vec3(x, 0.f, 0.f) - kRadius * in);
+      mesh->normals.push_back(in);
+    }
+    if (deg == -40) continue;
+    uint32_t i = static_cast<uint32_t>(mesh->vertices.size()) - 4;
+    mesh->indices.insert(mesh->indices.end(), {i, i + 2, i + 1, i + 1, i + 2, i + 3});
+  }
+  auto* hits = hollow->AddComponent<Hits>();
+  for (const char* name : {"car_0", "car_1", "car_2", "car_3", "car_4"}) {
+    SCOPED_TRACE(name);
+    VehicleController* car = Spawn(name, {500.f, 0.1f, 0.f}, false);
+    car->AddStepHook([](VehicleController& c, float) { c.body().AddForce({0.f, (kLoad - 1.f) * c.body().mass * kGravity.y, 0.f}); });
+    world.Seconds(2);
+    EXPECT_EQ(car->GroundedWheelCount(), 4);
+    EXPECT_EQ(hits->count, 0) << "the body struck the road";
+    hits->count = 0;
+    Destroy(car->gameObject());
+    world.Frames(1);
+  }
+}
+
 // Also with a pedal held all through the jump, as players do.
 TEST_F(VehicleTest, LandsAJumpOnItsWheels) {
   for (std::string_view pedal : {std::string_view(), inputs::Throttle, inputs::Brake}) {
