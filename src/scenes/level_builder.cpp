@@ -296,8 +296,10 @@ void ReadRoad(const ContentReader& r, Piece& p) {
     p.bank = r.Float("bank", 0.f);
     if (!(p.bank >= 0.f && p.bank <= 85.f)) r.Fail("bank", "must be 0 to 85 degrees");
   } else if (p.kind == "loop") {
-    // A car's body strikes a tighter loop where it bends up hardest.
-    p.radius = ReadLength(r, "radius", 8.f);
+    // The lane's way round twists the road, more the tighter and wider the loop; past these a
+    // car that is not steered is no longer sure to keep its lane.
+    p.radius = ReadLength(r, "radius", 10.f);
+    if (!(p.width <= p.radius * 1.2f)) r.Fail("width", fmt::format("must be at most 1.2 × the radius, {} m", p.radius * 1.2f));
   } else if (p.kind == "kicker") {
     p.radius = ReadLength(r, "radius");
     p.angle = r.Float("angle");
@@ -558,6 +560,7 @@ void BuildRoadPiece(GameObject* g, const Piece& p) {
   auto* c = g->AddComponent<MeshCollider>();
   c->vertices = std::move(road.solidVertices);
   c->indices = std::move(road.solidIndices);
+  c->normals = std::move(road.solidNormals);
 }
 
 // Pieces are static: colliders without a Rigidbody, on the object the meshes are on.

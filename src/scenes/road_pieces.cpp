@@ -1,5 +1,7 @@
 #include "scenes/road_pieces.h"
 
+#include "platform/physics/physics.h"
+
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,8 +16,8 @@ constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
 constexpr float kPi = glm::pi<float>();
 constexpr float kKerbBand = 0.5f;  // metres of each colour, as the box kerbs' bands
 constexpr int kMostKerbBands = 240;
-// Lanes of a loop stay this far apart beyond their width, so entry and exit never touch.
-constexpr float kLoopLaneGap = 4.f;
+// Where a loop's lanes pass each other they stay this far apart beyond their width.
+constexpr float kLoopLaneGap = 1.5f;
 const glm::vec4 kKerbOrange{1.f, 0.5f, 0.05f, 1.f};
 const glm::vec4 kKerbWhite{0.97f, 0.97f, 0.97f, 1.f};
 
@@ -66,74 +68,193 @@ std::vector<float> Even(float length, int segments) {
 // A loop seen from the side is a teardrop: its curvature rises from nothing at the bottom to
 // 1/radius at the top (as sin² along its length). The car enters as smoothly as onto a
 // straight, and where it is fastest the turn is gentlest; a circle would load it with six g
-// there and scrape its ends on the road. The profile ends 5.5 radii ahead of its start.
+// there and scrape its ends on the road. It stands 2.75 radii high.
 //
-// The road is a helical strip on the cylinder across that profile: unrolled, the cylinder is a
-// plane and the strip a straight road on it, so a car that enters straight rides round
-// without steering and leaves straight, its lane shifted clear of the one it came in on.
-// Short flat runs before and after keep both end edges level with the road they join.
+// Seen from the side a loop crosses itself low down, so the way out must pass beside the way in:
+// the lane leaves the teardrop's plane, and the road twists about the car's heading. A car that
+// is not steered yaws on a twisting road, the more the harder the road presses it (the road
+// tilts one way under its front axle and the other under its rear, and the car spins about two
+// axes at once), and drifts out of its lane. So the road is a ribbon along the lane whose
+// twist is shaped: the centreline bends only towards the road's up, so a car that enters
+// straight rides round without steering; the second half is the first turned half round about
+// the upright through the top, so it leaves level, straight on and in a lane of its own; and
+// the twist of the first half is the blend of three shapes that leaves the top level, puts it
+// half the lanes' spacing aside, and gives back on the way up whatever yaw it gave, weighing
+// each metre by how hard the road presses a car that enters a little above the least speed.
 struct Loop {
-  static constexpr int kSamples = 2048;
-  // Seen from the side the loop crosses itself low down, 0.554 of its length apart: there
-  // the lanes must already have drawn apart by a lane and the gap.
-  static constexpr float kCrossingApart = 0.554f;
-  float radius, profile, slant, flat, length;
-  glm::vec3 axis, along;           // the cylinder's axis; the bottom's tangent
-  std::vector<glm::vec3> side;     // forward, up and heading (radians) every profile/kSamples
+  static constexpr int kHalf = 480;  // steps over each half
+  static constexpr float kEaseIn = 2.f;  // metres over which the twist sets in at each end
+  float radius, width, length;
+  std::vector<glm::vec3> centre, up, right;  // every length / (2 kHalf)
+  std::vector<float> twist;                  // radians per metre about the heading, per step
 
-  Loop(float r, float width) : radius(r), profile(4.f * kPi * r) {
-    float step = profile / kSamples, heading = 0.f;
-    glm::vec2 at(0.f);
-    for (int i = 0; i <= kSamples; ++i) {
-      side.emplace_back(at, heading);
-      // Midpoint steps: the heading half a step on gives the direction of the step.
-      float mid = heading + 0.5f * step * Curvature((static_cast<float>(i) + 0.25f) * step);
-      at += step * glm::vec2(std::cos(mid), std::sin(mid));
-      heading += step * Curvature((static_cast<float>(i) + 0.5f) * step);
+  Loop(float r, float w) : radius(r), width(w), length(4.f * kPi * r) {
+    Shapes shapes = ShapesOfTheRise();
+    // The exit's offset, found so that where the lanes pass each other they are a lane and the
+    // gap apart; the offset barely changes that point, so a few secant steps settle it.
+    double aside = 0.5 * (width + kLoopLaneGap), last = 0.0, lastApart = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      Solve(shapes, aside);
+      double apart = Apart() - width - kLoopLaneGap;
+      double next = i == 0 ? aside - apart * 0.5 : aside - apart * (aside - last) / (apart - lastApart);
+      last = aside, lastApart = apart, aside = next;
     }
-    slant = 0.f;
-    for (int i = 0; i < 4; ++i) slant = std::atan((width / std::cos(slant) + kLoopLaneGap) / kCrossingApart / profile);
-    flat = width * 0.5f * std::sin(slant);
-    length = (profile + 2.f * flat) / std::cos(slant);
-    axis = {std::cos(slant), 0.f, std::sin(slant)};
-    along = {-std::sin(slant), 0.f, std::cos(slant)};
+    Solve(shapes, aside);
   }
 
-  float Curvature(float a) const {
-    float s = std::sin(kPi * a / profile);
-    return s * s / radius;
-  }
-
-  // The profile at a (0 .. profile): forward, up and heading, between samples.
-  glm::vec3 Side(float a) const {
-    float f = std::clamp(a / profile, 0.f, 1.f) * kSamples;
-    int i = std::min(static_cast<int>(f), kSamples - 1);
-    return glm::mix(side[i], side[i + 1], f - static_cast<float>(i));
+  double Curvature(double a) const {
+    double s = std::sin(kPi * a / length);
+    return bend_ * s * s / radius;
   }
 
   SurfacePoint At(float s, float u) const {
-    float arc = s * std::cos(slant) - u * std::sin(slant);
-    float across = s * std::sin(slant) + u * std::cos(slant);
-    glm::vec3 p = Side(arc - flat);
-    float past = arc < flat ? arc - flat : std::max(0.f, arc - flat - profile);
-    return {across * axis + (flat + p.x) * along + p.y * kUp + past * along,
-            std::cos(p.z) * kUp - std::sin(p.z) * along};
+    float f = std::clamp(s / length, 0.f, 1.f) * 2.f * kHalf;
+    int i = std::min(static_cast<int>(f), 2 * kHalf - 1);
+    float g = f - static_cast<float>(i);
+    glm::vec3 c = glm::mix(centre[i], centre[i + 1], g), n = glm::normalize(glm::mix(up[i], up[i + 1], g));
+    glm::vec3 x = glm::normalize(glm::mix(right[i], right[i + 1], g));
+    glm::vec3 heading = glm::cross(x, n);
+    // The road is straight across; off the centreline its twist tilts it along.
+    glm::vec3 normal = glm::normalize(n - u * twist[std::min(i, 2 * kHalf - 1)] * heading);
+    return {c + u * x, normal};
   }
 
-  // Along the centreline: a station every `turn` radians, and every `most` metres where the
-  // road hardly turns.
+  // Along the centreline: a station every `turn` radians the road turns or twists, and every
+  // `most` metres.
   std::vector<float> Stations(float turn, float most) const {
-    std::vector<float> out = {0.f, flat / std::cos(slant)};
-    float last = 0.f;
-    for (int i = 1; i <= kSamples; ++i) {
-      float a = profile * static_cast<float>(i) / kSamples;
-      if (i == kSamples || side[i].z - Side(last).z >= turn || a - last >= most) {
-        out.push_back((flat + a) / std::cos(slant));
-        last = a;
+    std::vector<float> out = {0.f};
+    int last = 0;
+    for (int i = 1; i <= 2 * kHalf; ++i) {
+      float a = length * static_cast<float>(i) / (2.f * kHalf);
+      bool turned = glm::dot(up[i], up[last]) < std::cos(turn) || glm::dot(right[i], right[last]) < std::cos(turn);
+      if (i == 2 * kHalf || turned || a - out.back() >= most) {
+        out.push_back(a);
+        last = i;
       }
     }
-    out.push_back(length);
     return out;
+  }
+
+ private:
+  // Per step of the first half: the three twist shapes, and the weight of the yaw a twist gives.
+  struct Shapes {
+    std::vector<glm::dvec3> shape;
+    std::vector<double> weight;
+  };
+  double bend_ = 1.0;  // scales the curvature so the top is level
+  glm::dvec3 mix_{0.0};
+
+  // From the plain teardrop: the roll that tilts the top (its heading's cosine), the sideways
+  // lever a twist there has on the top, and how hard the road presses per speed.
+  Shapes ShapesOfTheRise() const {
+    double step = length / (2.0 * kHalf), heading = 0.0;
+    std::vector<glm::dvec3> at;  // height, forward, heading at each step's middle
+    glm::dvec2 p(0.0);
+    for (int i = 0; i < kHalf; ++i) {
+      double k = Curvature((i + 0.5) * step), mid = heading + 0.5 * step * k;
+      at.emplace_back(p.x + 0.5 * step * std::sin(mid), p.y + 0.5 * step * std::cos(mid), mid);
+      p += step * glm::dvec2(std::sin(mid), std::cos(mid));
+      heading += step * k;
+    }
+    double g = -kGravity.y, top = p.x;
+    // The least speed that carries a car over the top.
+    double entry = g * (radius + 2.0 * top);
+    Shapes s;
+    for (int i = 0; i < kHalf; ++i) {
+      double a = (i + 0.5) * step, up = std::sin(at[i].z), ahead = std::cos(at[i].z);
+      double ease = Ease(static_cast<float>(std::min(1.0, a / kEaseIn)));
+      double v = std::sqrt(std::max(entry - 2.0 * g * at[i].x, 1.0));
+      double lever = up * (p.y - at[i].y) - ahead * (top - at[i].x);
+      double press = (v * v * Curvature(a) + g * ahead) / v;
+      s.shape.push_back(ease * glm::dvec3(ahead, lever, press));
+      s.weight.push_back(press * step);
+    }
+    return s;
+  }
+
+  // The top's upright and sideways offset, for a blend of the shapes and a curvature scale;
+  // with `keep`, the whole loop's frames are kept.
+  glm::dvec3 Integrate(const Shapes& s, glm::dvec3 mix, double bend, bool keep) {
+    bend_ = bend;
+    double step = length / (2.0 * kHalf);
+    glm::dvec3 p(0.0), t(0, 0, 1), n(0, 1, 0), x(1, 0, 0);
+    int steps = keep ? 2 * kHalf : kHalf;
+    if (keep) centre.clear(), up.clear(), right.clear(), twist.clear();
+    for (int i = 0; i < steps; ++i) {
+      if (keep) centre.emplace_back(p), up.emplace_back(n), right.emplace_back(x);
+      int half = i < kHalf ? i : 2 * kHalf - 1 - i;
+      double tau = glm::dot(mix, s.shape[static_cast<size_t>(half)]);
+      if (keep) twist.push_back(static_cast<float>(tau));
+      // The frame turns about its heading by the twist and about its right by the curvature.
+      glm::dvec3 spin = tau * t - Curvature((i + 0.5) * step) * x;
+      double angle = glm::length(spin) * step;
+      if (angle > 1e-12) {
+        glm::dquat q = glm::angleAxis(angle, spin / glm::length(spin));
+        p += glm::angleAxis(0.5 * angle, spin / glm::length(spin)) * t * step;
+        t = q * t, n = q * n, x = q * x;
+      } else {
+        p += t * step;
+      }
+    }
+    if (keep) centre.emplace_back(p), up.emplace_back(n), right.emplace_back(x);
+    return {n.x, n.z, p.x};
+  }
+
+  static double Largest(glm::dvec4 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z), std::fabs(v.w)});
+  }
+
+  // Newton's method on the blend and the curvature scale: the top level (its upright straight
+  // down), `aside` to the right, and the yaw given back.
+  void Solve(const Shapes& s, double aside) {
+    auto residual = [&](glm::dvec3 mix, double bend) {
+      glm::dvec3 top = Integrate(s, mix, bend, false);
+      double yaw = 0.0;
+      for (size_t i = 0; i < s.weight.size(); ++i) yaw += glm::dot(mix, s.shape[i]) * s.weight[i];
+      return glm::dvec4(top.x, top.y, top.z - aside, yaw);
+    };
+    glm::dvec3 mix = mix_;
+    double bend = bend_;
+    for (int it = 0; it < 30; ++it) {
+      glm::dvec4 r = residual(mix, bend);
+      double worst = Largest(r);
+      if (worst < 1e-9) break;
+      glm::dmat4 jacobian;
+      for (int k = 0; k < 4; ++k) {
+        glm::dvec3 m = mix;
+        double b = bend, h = 1e-6;
+        if (k < 3) m[k] += h;
+        else b += h;
+        jacobian[k] = (residual(m, b) - r) / h;
+      }
+      glm::dvec4 step = glm::inverse(jacobian) * -r;
+      // Halve the step until it helps: far from the answer the top's upright is not linear.
+      for (double f = 1.0; f > 1e-3; f *= 0.5) {
+        glm::dvec3 m = mix + f * glm::dvec3(step);
+        double b = bend + f * step.w;
+        if (Largest(residual(m, b)) < worst) {
+          mix = m, bend = b;
+          break;
+        }
+      }
+    }
+    mix_ = mix;
+    Integrate(s, mix, bend, true);
+  }
+
+  // How far apart, across, the lanes' middles pass where the loop crosses itself seen from the
+  // side: a point of the way down is the top's mirror of a point of the way up.
+  double Apart() const {
+    glm::vec3 top = centre[kHalf];
+    double best = 1e9, apart = 0.0;
+    int low = kHalf * 4 / 5;  // the lanes also meet at the top; the crossing is well below
+    for (int i = 0; i < low; ++i)
+      for (int j = 0; j < low; ++j) {
+        glm::vec3 down = {2.f * top.x - centre[j].x, centre[j].y, 2.f * top.z - centre[j].z};
+        double side = glm::length(glm::vec2(centre[i].y - down.y, centre[i].z - down.z));
+        if (side < best) best = side, apart = std::fabs(down.x - centre[i].x);
+      }
+    return apart;
   }
 };
 
@@ -195,7 +316,7 @@ Strip StripOf(const PieceShape& p, bool solid) {
   } else {  // loop
     Loop loop(p.radius, p.width);
     s.length = loop.length;
-    s.stations = solid ? loop.Stations(glm::radians(1.f), 0.75f) : loop.Stations(glm::radians(6.5f), 3.f);
+    s.stations = solid ? loop.Stations(glm::radians(1.f), 0.75f) : loop.Stations(glm::radians(6.5f), 1.f);
     s.columns = static_cast<int>(std::ceil(p.width / 3.f));  // across, the lane curls with the loop
     s.at = [loop](float d, float u) { return loop.At(d, u); };
   }
@@ -307,6 +428,7 @@ bool Has(const std::vector<std::string>& sides, const char* side) {
 void Append(RoadMeshes& m, const Mesh& part) {
   uint32_t first = static_cast<uint32_t>(m.solidVertices.size());
   m.solidVertices.insert(m.solidVertices.end(), part.positions.begin(), part.positions.end());
+  m.solidNormals.insert(m.solidNormals.end(), part.normals.begin(), part.normals.end());
   for (uint32_t i : part.indices) m.solidIndices.push_back(first + i);
 }
 

@@ -51,7 +51,7 @@ PieceEnds Ends(const PieceShape& shape, const Pose& placement);
 // and white in vertex colours), its rails, and the solid part (deck and rails) for its collider.
 struct RoadMeshes {
   std::shared_ptr<Mesh> deck, kerbs, rails;  // kerbs and rails are null when the piece has none
-  std::vector<glm::vec3> solidVertices;
+  std::vector<glm::vec3> solidVertices, solidNormals;
   std::vector<uint32_t> solidIndices;
 };
 RoadMeshes BuildRoad(const PieceShape& shape);

@@ -56,7 +56,7 @@ const std::vector<std::pair<std::string, json>>& Kinds() {
                  {"rails", {"left", "right"}}}},
       {"banked climbing curve",
        {{"kind", "curve"}, {"radius", 25}, {"angle", -120}, {"width", 12}, {"bank", 40}, {"rise", 6}, {"kerbs", {"left"}}}},
-      {"loop", {{"kind", "loop"}, {"radius", 8}, {"width", 10}, {"rails", {"left", "right"}}}},
+      {"loop", {{"kind", "loop"}, {"radius", 10}, {"width", 10}, {"rails", {"left", "right"}}}},
       {"kicker", {{"kind", "kicker"}, {"radius", 12}, {"angle", 30}, {"width", 10}, {"rails", {"right"}}}},
       {"slope", {{"kind", "slope"}, {"length", 20}, {"width", 10}, {"rise", -4}, {"kerbs", {"right"}}}},
   };
@@ -95,8 +95,16 @@ struct Course {
     world.Frames(2);
   }
 
-  VehicleController* Spawn(glm::vec3 at) {
-    car = VehiclePackage::SpawnCar("car_0", at, glm::quat(1, 0, 0, 0), true, true, true)->GetComponent<VehicleController>();
+  VehicleController* Spawn(glm::vec3 at, const std::string& name = "car_0") {
+    car = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), true, true, true)->GetComponent<VehicleController>();
+    return car;
+  }
+  // Heading +Z at `kmh` with the throttle held, as at the end of a run-up.
+  VehicleController* Launch(glm::vec3 at, float kmh, const std::string& name = "car_0") {
+    Spawn(at, name);
+    world.Frames(1);
+    car->body().SetVelocity({0.f, 0.f, kmh / 3.6f});
+    car->holdFullThrottle = true;
     return car;
   }
   PlayerCamera* Chase() {
@@ -135,14 +143,22 @@ struct Course {
   Camera* camera = nullptr;
 };
 
-// 150 m of run-up, a loop of radius 8 with rails at the origin, and the lane beyond its exit `out`.
-json LoopCourse(glm::vec3& out) {
+// A run-up, a loop with rails at the origin, and its lane beyond its exit `out`.
+json LoopCourse(glm::vec3& out, float radius = 10.f, float width = 10.f) {
   json loop = Piece("loop", {0, 0, 0});
+  loop["radius"] = radius;
+  loop["width"] = width;
   out = Ends(Shape(loop), {}).exit.position;
-  return {{{"kind", "box"}, {"position", {0, -1, -100}}, {"size", {12, 1, 200}}, {"kerbs", {"left", "right"}}},
+  return {{{"kind", "box"}, {"position", {0, -1, -100}}, {"size", {width, 1, 200}}, {"kerbs", {"left", "right"}}},
           loop,
-          {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {12, 1, 80}}}};
+          {{"kind", "box"}, {"position", {out.x, -1, out.z + 40}}, {"size", {width, 1, 80}}}};
 }
+
+// Counts what runs into the object it is on.
+struct Hits : Component {
+  int count = 0;
+  void OnCollisionEnter(GameObject&, const ContactInfo&) override { ++count; }
+};
 
 // The wheels find the road by raycasts: every face drawn must be solid just where it is drawn,
 // however the piece is placed; the kerbs are paint on the road, not a step.
@@ -254,29 +270,36 @@ TEST(RoadPieces, EndsAreWhereTheRoadEndsHeadingOn) {
   }
 }
 
-// Nothing but its wheels holds the car to the loop, and the road bends up smoothly under them:
-// on the way up to the vertical the car keeps its wheels on the road and loses no energy to
-// bumps between the faces.
-TEST(RoadPieces, ACarRidesUpALoopOnItsWheels) {
-  glm::vec3 out;
-  Course course(LoopCourse(out));
-  course.Spawn({0.f, 0.f, -140.f})->holdFullThrottle = true;
-  auto energy = [&] {  // per kg: motion and height
-    glm::vec3 v = course.car->body().velocity();
-    return 0.5f * glm::dot(v, v) - kGravity.y * course.car->gameObject()->position().y;
-  };
-  float entry = 0.f, lowestGrip = 4.f;
-  bool up = false;
-  course.Run(15, [&](const Course::Drive& d) {
-    glm::vec3 at = d.path.back();
-    if (at.z < 0.f) entry = energy();
-    else lowestGrip = std::min(lowestGrip, static_cast<float>(course.car->GroundedWheelCount()));
-    up = course.car->gameObject()->forward().y > 0.95f;
-    return up;
-  });
-  ASSERT_TRUE(up) << "the car never rode up to the vertical";
-  EXPECT_GT(energy(), entry * 0.97f) << "energy lost on the way up";
-  EXPECT_EQ(lowestGrip, 4.f) << "a wheel left the road";
+// Every car, entering straight with the throttle held and no hand on the wheel, rides round a loop
+// and out into its own lane heading on: nothing but the road's shape, the tyres' grip and gravity
+// hold it, and its body never touches the road or the rails. Each loop at a speed well inside its
+// window and 10 km/h either side, in the middle of the lane and 0.3 m off it.
+TEST(RoadPieces, EveryCarGoesRoundALoopAndOut) {
+  struct Case {
+    float radius, width, kmh;
+  } cases[] = {{10.f, 10.f, 110.f}, {12.f, 14.f, 120.f}};
+  for (const Case& c : cases)
+    for (const char* name : {"car_0", "car_1", "car_2", "car_3", "car_4"})
+      for (float kmh : {c.kmh - 10.f, c.kmh, c.kmh + 10.f})
+        for (float off : {-0.3f, 0.f, 0.3f}) {
+          SCOPED_TRACE(fmt::format("radius {} width {}, {} at {} km/h, {} m off the middle", c.radius, c.width, name, kmh, off));
+          glm::vec3 out;
+          Course course(LoopCourse(out, c.radius, c.width));
+          auto* hits = course.scene->Find("Track/loop_01")->AddComponent<Hits>();
+          course.Launch({off, 0.f, -5.f}, kmh, name);
+          int fewest = 4;
+          auto d = course.Run(12, [&](const Course::Drive& d) {
+            if (d.path.back().z > 0.f && d.path.back().z < out.z) fewest = std::min(fewest, course.car->GroundedWheelCount());
+            return d.path.back().z > out.z + 20.f;
+          });
+          glm::vec3 at = d.path.back();
+          ASSERT_GT(at.z, out.z + 20.f) << "never came out: " << Str(at);
+          EXPECT_LT(std::fabs(at.x - out.x), c.width * 0.5f - 1.f) << "out of its lane: " << Str(at);
+          EXPECT_LT(Degrees(course.car->gameObject()->forward(), {0, 0, 1}), 5.f) << "heading on";
+          EXPECT_GT(course.car->gameObject()->up().y, 0.95f) << "on its wheels";
+          EXPECT_GE(fewest, 2) << "wheels left the road in the loop";
+          EXPECT_EQ(hits->count, 0) << "the body struck the loop";
+        }
 }
 
 // The autopilot holds the middle of a right-hand bend; the bank holds the car on at the speed
@@ -324,7 +347,10 @@ TEST(RoadPieces, AKickerLaunchesTheCarIntoTheAir) {
   course.Spawn({0.f, 0.f, -70.f})->holdFullThrottle = true;
   float airborne = 0.f;
   auto d = course.Run(15, [&](const Course::Drive& d) {
-    if (course.car->GroundedWheelCount() == 0 && d.path.back().z > lip.z) airborne += 1.f / 60.f;
+    if (course.car->GroundedWheelCount() == 0 && d.path.back().z > lip.z) {
+      airborne += 1.f / 60.f;
+      course.car->holdFullThrottle = false;  // in the air the throttle would dip the nose
+    }
     return d.path.back().z > 90.f;
   });
   EXPECT_GT(d.highest, lip.y + 1.5f) << "up off the lip";
@@ -338,7 +364,7 @@ TEST(RoadPieces, AKickerLaunchesTheCarIntoTheAir) {
 TEST(RoadPieces, TheChaseCameraRidesTheLoopBehindTheCar) {
   glm::vec3 out;
   Course course(LoopCourse(out));
-  course.Spawn({0.f, 0.f, -140.f})->holdFullThrottle = true;
+  course.Launch({0.f, 0.f, -20.f}, 115.f);
   PlayerCamera* chase = course.Chase();
   int inLoop = 0, blocked = 0, ahead = 0, offCentre = 0;
   float highest = 0.f;
@@ -356,7 +382,7 @@ TEST(RoadPieces, TheChaseCameraRidesTheLoopBehindTheCar) {
     }
     return d.path.back().z > out.z + 30.f;
   });
-  EXPECT_GT(highest, 14.f) << "the car rode up past the vertical";
+  EXPECT_GT(highest, 25.f) << "the car rode over the top";
   EXPECT_GT(inLoop, 30);
   EXPECT_EQ(blocked, 0) << "frames with the track between camera and car";
   EXPECT_EQ(ahead, 0) << "frames with the camera swung ahead of the car";
@@ -403,12 +429,13 @@ TEST(RoadPiecesLook, EachStuntFromTheChaseCamera) {
   struct Stunt {
     std::string name;
     json pieces;
-    float run, kmh;  // a standing start this far back; the autopilot's speed (0: full throttle)
+    float run, kmh;  // a start this far back; the autopilot's speed (below 0: launched at -kmh, full throttle)
     std::vector<std::function<bool(glm::vec3, VehicleController&)>> shots;
   } stunts[] = {
-      {"loop", loop, 140.f, 0.f,
-       {[](glm::vec3 p, VehicleController&) { return p.y > 6.f; }, [](glm::vec3 p, VehicleController&) { return p.y > 18.f; },
-        [](glm::vec3 p, VehicleController& c) { return p.y < 8.f && c.gameObject()->up().y > 0.f && p.z > 25.f; }}},
+      {"loop", loop, 20.f, -115.f,
+       {[](glm::vec3 p, VehicleController&) { return p.y > 8.f; },
+        [](glm::vec3, VehicleController& c) { return c.gameObject()->up().y < -0.95f; },
+        [](glm::vec3 p, VehicleController& c) { return p.y < 8.f && c.gameObject()->up().y > 0.f && p.z > 30.f; }}},
       {"wallride",
        {{{"kind", "box"}, {"position", {0, -1, -60}}, {"size", {12, 1, 120}}}, wall,
         {{"kind", "box"}, {"position", {100, -1, 40}}, {"size", {12, 1, 120}}, {"rotation", {90, 0, 0}}}},
@@ -430,7 +457,8 @@ TEST(RoadPiecesLook, EachStuntFromTheChaseCamera) {
     } catch (const std::exception& e) {
       GTEST_SKIP() << "no OpenGL window: " << e.what();
     }
-    course.Spawn({0.f, 0.f, -stunt.run});
+    if (stunt.kmh < 0.f) course.Launch({0.f, 0.f, -stunt.run}, -stunt.kmh);
+    else course.Spawn({0.f, 0.f, -stunt.run});
     if (stunt.kmh > 0.f) {
       auto* pilot = course.car->gameObject()->AddComponent<Autopilot>();
       pilot->path = {{0, 0, -stunt.run}};
