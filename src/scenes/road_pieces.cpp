@@ -80,7 +80,7 @@ std::vector<float> Even(float length, int segments) {
 // the upright through the top, so it leaves level, straight on and in a lane of its own; and
 // the twist of the first half is the blend of three shapes that leaves the top level, puts it
 // half the lanes' spacing aside, and gives back on the way up whatever yaw it gave, weighing
-// each metre by how hard the road presses a car that enters a little above the least speed.
+// each metre by how hard the road presses a car that enters at the least speed.
 struct Loop {
   static constexpr int kHalf = 480;  // steps over each half
   static constexpr float kEaseIn = 2.f;  // metres over which the twist sets in at each end
