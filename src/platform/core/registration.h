@@ -4,7 +4,8 @@
 // goes when it is destroyed (with its owner) or Reset, so nothing outlives the object that
 // made it and no test has to clean up after one.
 //
-// Main thread only. An entry must not add or remove entries of its own registry while it runs.
+// Main thread only. An entry that newest or Find hands out must not add or remove entries of
+// its registry while it is used; ForEach allows it.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -46,27 +47,42 @@ class Registry {
  public:
   Registration Add(T value) {
     int id = ++state_->lastId;
-    state_->entries.push_back({id, std::move(value)});
+    state_->entries.push_back({id, std::make_shared<T>(std::move(value))});
     return Registration([weak = std::weak_ptr<State>(state_), id] {
       if (auto s = weak.lock()) std::erase_if(s->entries, [id](const Entry& e) { return e.id == id; });
     });
   }
 
   // The newest entry, nullptr when there is none.
-  const T* newest() const { return state_->entries.empty() ? nullptr : &state_->entries.back().value; }
+  const T* newest() const { return state_->entries.empty() ? nullptr : state_->entries.back().value.get(); }
   // The newest entry for which pred holds, nullptr when there is none.
   template <class Pred>
   const T* Find(Pred pred) const {
     for (auto it = state_->entries.rbegin(); it != state_->entries.rend(); ++it)
-      if (pred(it->value)) return &it->value;
+      if (pred(*it->value)) return it->value.get();
     return nullptr;
+  }
+  // Calls fn with each entry, oldest first. An entry may add or remove entries while it runs:
+  // those added wait for the next call, those removed are not called.
+  template <class Fn>
+  void ForEach(Fn&& fn) const {
+    std::shared_ptr<State> s = state_;
+    const int last = s->lastId;
+    for (int done = 0;;) {
+      auto it = std::upper_bound(s->entries.begin(), s->entries.end(), done,
+                                 [](int id, const Entry& e) { return id < e.id; });
+      if (it == s->entries.end() || it->id > last) return;
+      done = it->id;
+      std::shared_ptr<const T> entry = it->value;  // alive while it runs, even if it removes itself
+      fn(*entry);
+    }
   }
   size_t size() const { return state_->entries.size(); }
 
  private:
   struct Entry {
-    int id;
-    T value;
+    int id;  // ascending along entries
+    std::shared_ptr<const T> value;
   };
   struct State {
     std::vector<Entry> entries;

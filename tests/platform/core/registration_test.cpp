@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,31 @@ TEST(RegistryTest, TheNewestHoldsAndEachEntryGoesWithItsOwnRegistration) {
   Registration late = gone->Add(1);
   gone.reset();
   late.Reset();  // its registry went first: nothing to remove, nothing touched
+}
+
+// Listeners that come and go while they are being called: each call sees the entries that were
+// there when it began and are still there when their turn comes.
+TEST(RegistryTest, ForEachCallsTheEntriesOldestFirstWhileTheyComeAndGo) {
+  Registry<std::function<void()>> listeners;
+  std::string heard;
+  Registration a, b, c, d;
+  a = listeners.Add([&] {
+    heard += "a";
+    c.Reset();  // a later one goes before its turn
+    d = listeners.Add([&] { heard += "d"; });  // a new one waits for the next call
+  });
+  b = listeners.Add([&] {
+    heard += "b";
+    b.Reset();  // itself, while it runs
+    heard += "b";
+  });
+  c = listeners.Add([&] { heard += "c"; });
+  listeners.ForEach([](const auto& f) { f(); });
+  EXPECT_EQ(heard, "abb");
+  heard.clear();
+  d.Reset();
+  listeners.ForEach([](const auto& f) { f(); });
+  EXPECT_EQ(heard, "a");
 }
 
 // As a game component holds one: the entry lasts as long as the component.
