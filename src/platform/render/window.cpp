@@ -91,7 +91,6 @@ Window::Window(glm::ivec2 size, const std::string& title) {
 }
 
 Window::~Window() {
-  RemoveSdlEventListener(listener_);
   liveGeneration = 0;
   if (currentWindow == this) currentWindow = nullptr;
   SDL_GL_DeleteContext(context_);

@@ -4,6 +4,7 @@
 // still return at once (software GL under Xvfb), which would burn a core in an idle menu.
 // Mesa's software rasterizer gets at most 4 threads unless LP_NUM_THREADS says otherwise: more
 // cost wake-ups and memory and draw no faster at this game's sizes.
+#include "platform/core/registration.h"
 #include "platform/raster/image.h"
 
 #include <glm/glm.hpp>
@@ -66,7 +67,7 @@ class Window {
   double lastSwap_ = 0;  // seconds on the steady clock
   double paced_ = 0;     // when the last pacing ended
   double frameWork_ = 0;
-  int listener_ = -1;
+  Registration listener_;
 };
 
 }  // namespace sc

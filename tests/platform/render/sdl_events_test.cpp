@@ -7,20 +7,22 @@
 namespace sc {
 namespace {
 
-TEST(SdlEvents, ListenersHearEventsInOrderUntilRemoved) {
+TEST(SdlEvents, ListenersHearEventsInOrderWhileTheirRegistrationLasts) {
   std::string heard;
-  int a = AddSdlEventListener([&](const SDL_Event& e) { heard.append("a").append(std::to_string(e.type)); });
-  int b = 0;
-  // A listener may remove itself while the event is being handed out.
-  b = AddSdlEventListener([&](const SDL_Event& e) {
+  Registration a = AddSdlEventListener([&](const SDL_Event& e) { heard.append("a").append(std::to_string(e.type)); });
+  Registration b;
+  // A listener may end itself while the event is being handed out.
+  b = AddSdlEventListener([&](const SDL_Event&) {
     heard += "b";
-    RemoveSdlEventListener(b);
+    b.Reset();
   });
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   DispatchSdlEvent(event);
   DispatchSdlEvent(event);
-  RemoveSdlEventListener(a);
+  {
+    Registration gone = std::move(a);
+  }
   DispatchSdlEvent(event);
   const std::string key = std::to_string(SDL_KEYDOWN);
   EXPECT_EQ(heard, "a" + key + "b" + "a" + key);
