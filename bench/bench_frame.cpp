@@ -130,10 +130,12 @@ void FullFrames() {
   engine.AddSystem<Stamp>(afterRouting);
   auto* renderer = engine.AddSystem<RenderSystem>();
   renderer->window().SetFrameCap(0);
-  particles::InstallRenderer(*renderer);
-  renderer->AddOverlay(99, [&](glm::ivec2) { beforeOverlay = Clock::now(); });
-  ui::AddCanvasOverlay(*renderer, 100);
-  renderer->AddOverlay(101, [&](glm::ivec2) { afterOverlay = Clock::now(); });
+  Registration passes[] = {
+      particles::InstallRenderer(*renderer),
+      renderer->AddOverlay(99, [&](glm::ivec2) { beforeOverlay = Clock::now(); }),
+      ui::AddCanvasOverlay(*renderer, 100),
+      renderer->AddOverlay(101, [&](glm::ivec2) { afterOverlay = Clock::now(); }),
+  };
   ParticleSystem* fire = nullptr;
   {
     BuildScope scope;
@@ -177,7 +179,7 @@ void IdleMenu() {
   Engine engine;
   engine.AddSystem<ui::EventSystem>();
   auto* renderer = engine.AddSystem<RenderSystem>();
-  ui::AddCanvasOverlay(*renderer);
+  Registration overlay = ui::AddCanvasOverlay(*renderer);
   {
     BuildScope scope;
     ui::Canvas* canvas = ui::MakeCanvas("Canvas");

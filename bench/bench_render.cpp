@@ -90,7 +90,7 @@ double CpuSeconds() {
 void IdleCpu() {
   sc::Engine engine;
   auto* renderer = engine.AddSystem<sc::RenderSystem>();
-  renderer->AddOverlay(0, [](glm::ivec2 size) {
+  sc::Registration overlay = renderer->AddOverlay(0, [](glm::ivec2 size) {
     sc::Draw2D::Quad({0, 0, static_cast<float>(size.x), static_cast<float>(size.y)}, nullptr, {0, 0, 1, 1},
                      {0.06f, 0.09f, 0.16f, 1});
     for (int i = 0; i < 6; ++i)

@@ -40,7 +40,7 @@ TEST(MenuPanelsHeaded, EveryPanelDrawsInTheGamesLook) {
     } catch (const std::exception& e) {
       GTEST_SKIP() << "no OpenGL window: " << e.what();
     }
-    ui::AddCanvasOverlay(*renderer);
+    Registration overlay = ui::AddCanvasOverlay(*renderer);
     world.engine().AddSystem<ui::EventSystem>();
     ui::Canvas* canvas = nullptr;
     std::vector<GameObject*> panels;

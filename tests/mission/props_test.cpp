@@ -47,7 +47,7 @@ class PropsTest : public ::testing::Test {
       xvfb->Apply();
       try {
         renderer = world.engine().AddSystem<RenderSystem>();
-        particles::InstallRenderer(*renderer);
+        particlePass = particles::InstallRenderer(*renderer);
       } catch (const std::exception&) {
         return false;
       }
@@ -81,6 +81,7 @@ class PropsTest : public ::testing::Test {
   std::unique_ptr<testkit::Xvfb> xvfb;
   testkit::World world;
   RenderSystem* renderer = nullptr;
+  Registration particlePass;
   Gameplay* gp = nullptr;
   VehicleController* car = nullptr;
 };

@@ -257,8 +257,8 @@ int App::Init() {
   auto* events = engine_->AddSystem<ui::EventSystem>();
   pointerOverUI_ = OrbitCamera::RegisterPointerOverUI([events] { return events->IsPointerOverUI(); });
   if (render_) {
-    particles::InstallRenderer(*render_);
-    ui::AddCanvasOverlay(*render_);
+    particlePass_ = particles::InstallRenderer(*render_);
+    canvasOverlay_ = ui::AddCanvasOverlay(*render_);
   }
   // After the event system: a full-screen ad's buttons are pressed through it.
   engine_->AddSystem<adsdk::AdSdk>(std::move(profile), options_.dataDir);

@@ -58,6 +58,7 @@ class App {
   ScriptRunner* runner_ = nullptr;
   RenderSystem* render_ = nullptr;
   Registration pointerOverUI_;  // asks the engine's event system, so it goes before the engine
+  Registration particlePass_, canvasOverlay_;
 };
 
 }  // namespace sc

@@ -174,7 +174,7 @@ std::vector<ParticleInstance> BuildInstances(const std::vector<ParticleSystem*>&
   return out;
 }
 
-int InstallRenderer(RenderSystem& renderer) {
+Registration InstallRenderer(RenderSystem& renderer) {
   auto gpu = std::make_shared<Gpu>();
   return renderer.AddWorldPass([gpu](const ViewInfo& view) { Draw(*gpu, view); },
                                [] {

@@ -3,6 +3,7 @@
 // dynamic buffer per frame, all sorted back to front and blended premultiplied, so additive
 // and alpha-blended particles share the one draw call (an additive particle has alpha 0).
 // Round particles are a soft dot made in the fragment shader; no texture is needed.
+#include "platform/core/registration.h"
 #include "platform/particles/particle_system.h"
 
 #include <glm/glm.hpp>
@@ -31,7 +32,7 @@ struct ParticleInstance {
 // The particles of `systems` seen through `view` (world to eye space), farthest first.
 std::vector<ParticleInstance> BuildInstances(const std::vector<ParticleSystem*>& systems, const glm::mat4& view);
 
-// Adds the world pass to the renderer; returns its id for RenderSystem::Remove.
-int InstallRenderer(RenderSystem& renderer);
+// Adds the world pass to the renderer; it draws while the Registration lives.
+Registration InstallRenderer(RenderSystem& renderer);
 
 }  // namespace sc::particles

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -116,13 +117,11 @@ struct MeshVertex {
   glm::vec4 color;
 };
 
-struct Pass {
-  int id;
-  int order;
-  std::function<void(const ViewInfo&)> world;
+struct WorldPass {
+  std::function<void(const ViewInfo&)> draw;
   std::function<bool()> active;
-  std::function<void(glm::ivec2)> overlay;
 };
+using Overlay = std::function<void(glm::ivec2)>;
 
 // The bound texture is read filtered, and clamped at its edges.
 void FilteredAndClamped() {
@@ -230,8 +229,8 @@ struct RenderSystem::Gpu {
   GLuint uiVao = 0, uiVertices = 0;
   glm::ivec2 viewport{0};
   std::unordered_map<const Mesh*, GpuMesh> meshes;
-  std::vector<Pass> worldPasses, overlays;
-  int nextPassId = 1;
+  Registry<WorldPass> worldPasses;
+  std::map<int, Registry<Overlay>> overlays;  // by order
   std::vector<Draw> opaque, casters, translucent, shadowDraws, nearDraws;
   std::vector<Instance> staging;
   std::vector<float> sceneKey, shownSceneKey;  // the 3D part's numbers, this frame's and shown
@@ -408,21 +407,12 @@ RenderSystem::~RenderSystem() {
   }
 }
 
-int RenderSystem::AddWorldPass(std::function<void(const ViewInfo&)> pass, std::function<bool()> active) {
-  gpu_->worldPasses.push_back({gpu_->nextPassId, 0, std::move(pass), std::move(active), nullptr});
-  return gpu_->nextPassId++;
+Registration RenderSystem::AddWorldPass(std::function<void(const ViewInfo&)> pass, std::function<bool()> active) {
+  return gpu_->worldPasses.Add({std::move(pass), std::move(active)});
 }
 
-int RenderSystem::AddOverlay(int order, std::function<void(glm::ivec2 viewport)> overlay) {
-  auto& list = gpu_->overlays;
-  auto at = std::upper_bound(list.begin(), list.end(), order, [](int o, const Pass& p) { return o < p.order; });
-  list.insert(at, {gpu_->nextPassId, order, nullptr, nullptr, std::move(overlay)});
-  return gpu_->nextPassId++;
-}
-
-void RenderSystem::Remove(int id) {
-  std::erase_if(gpu_->worldPasses, [id](const Pass& p) { return p.id == id; });
-  std::erase_if(gpu_->overlays, [id](const Pass& p) { return p.id == id; });
+Registration RenderSystem::AddOverlay(int order, std::function<void(glm::ivec2 viewport)> overlay) {
+  return gpu_->overlays[order].Add(std::move(overlay));
 }
 
 GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -791,10 +781,11 @@ bool RenderSystem::DrawFrame(bool force) {
   sign.Value(target);
   bool moving = g.GatherScene(target, sign, stats_);
   g.uiListsUsed = 0;
-  for (const Pass& p : g.overlays) {
-    p.overlay(g.viewport);
-    Draw2D::Flush();
-  }
+  for (const auto& [order, overlays] : g.overlays)
+    overlays.ForEach([&](const Overlay& overlay) {
+      overlay(g.viewport);
+      Draw2D::Flush();
+    });
   for (size_t i = 0; i < g.uiListsUsed; ++i) {
     const DrawList2D& list = g.uiLists[i];
     sign.Bytes(list.vertices.data(), list.vertices.size() * sizeof(Vertex2D));
@@ -994,7 +985,7 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
       sign.Value(d.mesh->version());
     }
   bool moving = false;
-  for (const Pass& p : g.worldPasses) moving = moving || !p.active || p.active();
+  g.worldPasses.ForEach([&](const WorldPass& p) { moving = moving || !p.active || p.active(); });
   return moving;
 }
 
@@ -1150,13 +1141,13 @@ void RenderSystem::Gpu::DrawScene(RenderStats& stats) {
 
   // World passes: they test against the scene's depth but leave it as it is.
   glDepthMask(GL_FALSE);
-  for (const Pass& p : g.worldPasses) {
+  g.worldPasses.ForEach([&](const WorldPass& p) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     g.BindSceneTarget();
-    p.world(plan.view);
-  }
+    p.draw(plan.view);
+  });
   glDepthMask(GL_TRUE);
 
   // Up to the window's size; the UI then draws at full resolution. A plain textured quad: the

@@ -17,6 +17,7 @@
 // Meshes instance only when shared: give pieces of one shape the same Mesh and size them with
 // the transform's scale (patterns are laid in scaled object metres, so they keep their size).
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/render/adaptive_scale.h"
 #include "platform/render/window.h"
 
@@ -55,12 +56,12 @@ class RenderSystem : public EngineSystem {
 
   void Render() override;
 
-  // Passes with the same order run in the order they were added. `active` says whether the
-  // pass has something in motion of its own this frame (live particles); without one the pass
-  // counts as always in motion, so every frame is drawn.
-  int AddWorldPass(std::function<void(const ViewInfo&)> pass, std::function<bool()> active = nullptr);
-  int AddOverlay(int order, std::function<void(glm::ivec2 viewport)> overlay);
-  void Remove(int id);  // a world pass or overlay
+  // Each pass or overlay draws while its Registration lives: keep it as a member of its owner.
+  // World passes run in the order they were added, overlays by order and then so. `active` says
+  // whether the pass has something in motion of its own this frame (live particles); without
+  // one the pass counts as always in motion, so every frame is drawn.
+  Registration AddWorldPass(std::function<void(const ViewInfo&)> pass, std::function<bool()> active = nullptr);
+  Registration AddOverlay(int order, std::function<void(glm::ivec2 viewport)> overlay);
 
   // The frame as last shown, as a PNG; false (logged) when none was drawn yet or it can't be
   // written. Drawn again for the purpose, so call it between frames.

@@ -138,7 +138,7 @@ void DrawCanvases(glm::ivec2 viewport) {
   }
 }
 
-int AddCanvasOverlay(RenderSystem& renderer, int order) {
+Registration AddCanvasOverlay(RenderSystem& renderer, int order) {
   Canvas::SetWindowSize(renderer.window().size());
   return renderer.AddOverlay(order, [](glm::ivec2 viewport) { DrawCanvases(viewport); });
 }

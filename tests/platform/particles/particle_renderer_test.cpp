@@ -110,7 +110,7 @@ TEST(ParticleRenderHeaded, PresetsDrawOverTheScene) {
   }
   renderer->window().SetFrameCap(0);
   RenderSettings::Current() = RenderSettings::Dusk();
-  particles::InstallRenderer(*renderer);
+  Registration pass = particles::InstallRenderer(*renderer);
 
   GameObject* ground = GameObject::Create("Ground");
   auto* mesh = ground->AddComponent<MeshRenderer>();

@@ -25,8 +25,8 @@ class RenderIdle : public testkit::HeadedRenderer {
     camera_ = GameObject::Create("MainCamera");
     camera_->tag = "MainCamera";
     camera_->AddComponent<Camera>();
-    renderer_->AddOverlay(0, [this](glm::ivec2) { Draw2D::Quad({20, 20, 100, 40}, nullptr, {0, 0, 1, 1}, badge_); });
-    renderer_->AddWorldPass([](const ViewInfo&) {}, [this] { return effectRunning_; });
+    overlay_ = renderer_->AddOverlay(0, [this](glm::ivec2) { Draw2D::Quad({20, 20, 100, 40}, nullptr, {0, 0, 1, 1}, badge_); });
+    pass_ = renderer_->AddWorldPass([](const ViewInfo&) {}, [this] { return effectRunning_; });
   }
 
   // Frames drawn over the next n frames.
@@ -40,6 +40,7 @@ class RenderIdle : public testkit::HeadedRenderer {
   GameObject* camera_ = nullptr;
   glm::vec4 badge_{1.f, 0.54f, 0.f, 1.f};
   bool effectRunning_ = false;
+  Registration overlay_, pass_;
 };
 
 TEST_F(RenderIdle, AFrameIsDrawnOnlyWhenSomethingInItChanged) {

@@ -85,7 +85,7 @@ TEST(RenderSmoke, DrawsACourseWithSkyShadowsAndOverlay) {
   cam->localRotation = glm::angleAxis(glm::radians(12.f), glm::vec3(1, 0, 0));
   Camera* camera = cam->AddComponent<Camera>();
 
-  renderer->AddOverlay(0, [](glm::ivec2) { Draw2D::Quad({20, 20, 100, 40}, nullptr, {0, 0, 1, 1}, {1.f, 0.54f, 0.f, 1.f}); });
+  Registration overlay = renderer->AddOverlay(0, [](glm::ivec2) { Draw2D::Quad({20, 20, 100, 40}, nullptr, {0, 0, 1, 1}, {1.f, 0.54f, 0.f, 1.f}); });
   world.Frames(2);
   EXPECT_GT(renderer->stats().visible, 10);
   std::filesystem::path shot = std::filesystem::current_path() / "render_smoke.png";

@@ -65,7 +65,7 @@ TEST(UiHeaded, EveryWidgetKindInTheGamesLook) {
   } catch (const std::exception& e) {
     GTEST_SKIP() << "no OpenGL window: " << e.what();
   }
-  AddCanvasOverlay(*renderer);
+  Registration overlay = AddCanvasOverlay(*renderer);
   world.engine().AddSystem<SdlInputSystem>(renderer->window());
   world.engine().AddSystem<EventSystem>();
 
