@@ -71,7 +71,7 @@ class AdsManager : public Component {
   // A completion the SDK may call on its own thread, run on the main thread with this manager.
   template <class... A> std::function<void(A...)> OnMainThread(void (AdsManager::*handler)(A...));
 
-  adsdk::CreativeRegistration creatives_;
+  Registration creatives_;
   static inline Ref<AdsManager> instance_;
 };
 

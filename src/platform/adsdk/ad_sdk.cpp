@@ -21,11 +21,6 @@ namespace sc::adsdk {
 // Sound while a full-screen ad covers the game, as a share of what was there.
 constexpr float kDuckedVolume = 0.2f;
 
-struct CreativeRegistry {
-  int next = 0;
-  std::map<int, std::function<std::vector<Creative>()>> sources;
-};
-
 // One thread that runs jobs when they are due, in order of due time (then of adding).
 struct AdSdk::Worker {
   using Clock = std::chrono::steady_clock;
@@ -121,27 +116,12 @@ const char* StateName(UnitState state) {
   return "?";
 }
 
-CreativeRegistration::~CreativeRegistration() {
-  if (auto r = registry_.lock()) r->sources.erase(id_);
-}
-
-CreativeRegistration& CreativeRegistration::operator=(CreativeRegistration&& o) noexcept {
-  if (this != &o) {
-    if (auto r = registry_.lock()) r->sources.erase(id_);
-    registry_ = std::move(o.registry_);
-    id_ = o.id_;
-    o.registry_.reset();
-  }
-  return *this;
-}
-
 // ---- the SDK ----
 
 AdSdk::AdSdk(NetworkProfile profile, std::filesystem::path dataDir)
     : profile_(std::move(profile)),
       main_(Engine::Current().mainThreadQueue()),
       worker_(std::make_unique<Worker>()),
-      registry_(std::make_shared<CreativeRegistry>()),
       rng_(profile_.seed) {
   consent_ = std::make_unique<ConsentService>(*this, std::move(dataDir));
   Log::Info("AdSdk: network profile \"{}\"", profile_.name);
@@ -189,18 +169,14 @@ void AdSdk::RefreshInspector() {
   if (GameObject* g = inspector_.get()) adsdk::RefreshInspector(g, *this);
 }
 
-CreativeRegistration AdSdk::AddCreativeSource(std::function<std::vector<Creative>()> source) {
-  int id = registry_->next++;
-  registry_->sources[id] = std::move(source);
-  return CreativeRegistration(registry_, id);
-}
+Registration AdSdk::AddCreativeSource(CreativeSource source) { return creativeSources_.Add(std::move(source)); }
 
 Creative AdSdk::PickCreative() {
   std::vector<Creative> all;
-  for (const auto& [id, source] : registry_->sources) {
+  creativeSources_.ForEach([&](const CreativeSource& source) {
     auto more = source();
     all.insert(all.end(), more.begin(), more.end());
-  }
+  });
   if (all.empty()) return {"Sponsored", "", "", "OPEN"};
   return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng_)];
 }

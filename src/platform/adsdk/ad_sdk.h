@@ -27,6 +27,7 @@
 #include "platform/adsdk/network_profile.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
+#include "platform/core/registration.h"
 
 #include <filesystem>
 #include <functional>
@@ -104,22 +105,7 @@ struct UnitStatus {
 };
 
 struct AdCore;
-struct CreativeRegistry;
 class Presentation;
-
-// Ends a creative source when it goes (with the object that made it).
-class CreativeRegistration {
- public:
-  CreativeRegistration() = default;
-  CreativeRegistration(std::weak_ptr<CreativeRegistry> registry, int id) : registry_(std::move(registry)), id_(id) {}
-  ~CreativeRegistration();
-  CreativeRegistration(CreativeRegistration&& o) noexcept { *this = std::move(o); }
-  CreativeRegistration& operator=(CreativeRegistration&& o) noexcept;
-
- private:
-  std::weak_ptr<CreativeRegistry> registry_;
-  int id_ = -1;
-};
 
 // The two mediation adapters keep the consent values they are given.
 struct MediationAdapterA {
@@ -154,8 +140,10 @@ class AdSdk : public EngineSystem {
   void OpenAdInspector(std::function<void()> onClosed);
   bool inspectorOpen() const;
 
-  // The source is asked for its creatives at every load.
-  [[nodiscard]] CreativeRegistration AddCreativeSource(std::function<std::vector<Creative>()> source);
+  // The source is asked for its creatives at every load, while the Registration lives: keep it
+  // as a member of the object whose content it shows.
+  using CreativeSource = std::function<std::vector<Creative>()>;
+  Registration AddCreativeSource(CreativeSource source);
 
   const NetworkProfile& profile() const { return profile_; }
   ConsentService& consent() { return *consent_; }
@@ -190,7 +178,7 @@ class AdSdk : public EngineSystem {
   NetworkProfile profile_;
   std::shared_ptr<MainThreadQueue> main_;
   std::unique_ptr<Worker> worker_;
-  std::shared_ptr<CreativeRegistry> registry_;
+  Registry<CreativeSource> creativeSources_;
   bool initialized_ = false;
   std::unique_ptr<ConsentService> consent_;
   std::mt19937 rng_;

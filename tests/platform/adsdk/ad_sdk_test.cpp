@@ -123,6 +123,23 @@ TEST_F(AdSdkTest, LoadsCompleteOnTheWorkerWithTheProfilesOutcome) {
   EXPECT_TRUE(failedInInspector);
 }
 
+// As the game's ad manager holds one: its creatives are shown while it lasts.
+struct CreativeOwner : Component {
+  Registration source = AdSdk::Require().AddCreativeSource([] {
+    return std::vector<Creative>{{"NEW CAR: BLAZE", "Yours for 12,000 coins", "car_card_1", "GET IT"}};
+  });
+};
+
+TEST_F(AdSdkTest, ACreativeSourceGoesWithItsOwner) {
+  Start();
+  GameObject* owner = GameObject::Create("Owner");
+  owner->AddComponent<CreativeOwner>();
+  EXPECT_EQ(sdk->PickCreative().headline, "NEW CAR: BLAZE");
+  Destroy(owner);
+  world.Frames(1);
+  EXPECT_EQ(sdk->PickCreative().headline, "Sponsored");
+}
+
 TEST_F(AdSdkTest, RaisedFailuresComeFromTheProfilesCalls) {
   NetworkProfile p;
   p.banner.raise = {"create"};
