@@ -16,7 +16,6 @@
 #include "art/game_art.h"
 #include "mission/level.h"
 #include "mission/level_props.h"
-#include "mission/mission_car.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
@@ -89,7 +88,7 @@ struct Drive {
 Drive DriveFrom(Engine& engine, Driver driver, const std::string& car, const GameObject& from,
                 std::vector<glm::vec3> path, std::vector<float> speeds, double limit) {
   GameObject* g = VehiclePackage::SpawnCar(car, from.position(), from.rotation(), true, true, true);
-  AddBoost(*g->GetComponent<VehicleController>());  // the game's boost, for who presses it
+  g->GetComponent<VehicleController>()->canBoost = true;  // the game's boost, for who presses it
   g->SetActive(false);  // the drivers take their path as they are enabled
   auto* log = g->AddComponent<CourseLog>();
   Autopilot* pilot = nullptr;

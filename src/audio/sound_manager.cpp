@@ -5,6 +5,7 @@
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/event_system.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_package.h"
 #include "state/catalogue.h"
 
@@ -125,9 +126,9 @@ void TouchAudio::Update() {
   SoundManager::Instance->PlaySFX(sound);
 }
 
-GlobalVolumeManager* GlobalVolumeManager::Instance() {
-  if (!cached_) cached_ = FindObjectOfType<GlobalVolumeManager>();
-  return cached_.get();
+void GlobalVolumeManager::Update() {
+  VehicleController* car = VehiclePackage::playerVehicle();
+  NosEffectVolume->SetActive(car && car->boosting());
 }
 
 }  // namespace sc

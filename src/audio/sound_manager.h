@@ -76,15 +76,12 @@ class TouchAudioName : public Component {
   std::string name;
 };
 
-// Holds the screen effect shown while the player's car boosts.
+// Holds the screen effect shown while the player's car boosts, and shows it each frame by what
+// the car did in its last physics step.
 class GlobalVolumeManager : public Component {
  public:
-  // Found by search among the active components of the loaded scenes, cached while alive.
-  static GlobalVolumeManager* Instance();
   GameObject* NosEffectVolume = nullptr;
-
- private:
-  static inline Ref<GlobalVolumeManager> cached_;
+  void Update() override;
 };
 
 }  // namespace sc

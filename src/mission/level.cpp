@@ -42,7 +42,7 @@ void Level::Start() {
   }
   car->AddComponent<CarCrash>();
   car->AddComponent<PlayerCollider>();
-  AddBoost(*controller);
+  controller->canBoost = true;
   if (headlights) AddHeadlights(controller->model());
   Gameplay::Instance->playerCar = controller;
   controller->Freeze();

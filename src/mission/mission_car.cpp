@@ -95,21 +95,6 @@ void AddHeadlights(GameObject* model) {
   pool->castShadows = false;
 }
 
-void AddBoost(VehicleController& car) {
-  car.throttleHook = [](VehicleController& c, float throttle) {
-    GlobalVolumeManager* volume = GlobalVolumeManager::Instance();
-    GameObject* effect = volume ? volume->NosEffectVolume : nullptr;
-    if (c.boostInput() > 0.f) {
-      if (c.speedKmh() < c.settings->nosMaxSpeed)
-        c.body().AddForce(c.gameObject()->forward() * c.settings->nosForceRatio, ForceMode::Acceleration);
-      if (effect) effect->SetActive(true);
-      return 1.f;
-    }
-    if (effect) effect->SetActive(false);
-    return throttle;
-  };
-}
-
 // ---- loose wheel pieces ----
 
 DestructableWheels::DestructableWheels() { RegisterInvokable("ResetWheels", [this] { ResetWheels(); }); }

@@ -1,6 +1,6 @@
 #pragma once
-// What the game adds to the player's car: the boost push, the crash sequence, the loose wheel
-// pieces and the reactions to the level's trigger volumes.
+// What the game adds to the player's car: the crash sequence, the loose wheel pieces and the
+// reactions to the level's trigger volumes.
 #include "platform/core/object.h"
 
 #include <glm/glm.hpp>
@@ -18,10 +18,6 @@ class VehicleController;
 
 // Puts the car at a pose, at rest: the position, then the rotation.
 void PlaceCar(VehicleController& car, glm::vec3 position, glm::quat rotation);
-
-// While the boost input is held: full throttle, a forward push below nosMaxSpeed, and the
-// boost screen effect; otherwise the package's own throttle and no effect.
-void AddBoost(VehicleController& car);
 
 // Night driving: two glowing lamps on the front of the car's model and a pool of light on the
 // road ahead of it, both flat colour so software GL draws them as cheaply as a marker.

@@ -75,7 +75,8 @@ float Autopilot::TargetSpeed(glm::vec3 from) const {
 }
 
 void Autopilot::FixedUpdate() {
-  if (!car_ || path.size() < 2 || speeds.size() != path.size()) return;
+  // Held by the game (a crash, the finish), it waits to be handed the car back.
+  if (!car_ || car_->driver.get() != this || path.size() < 2 || speeds.size() != path.size()) return;
   GameObject* g = car_->gameObject();
   glm::vec3 pos = g->position();
   int last = static_cast<int>(path.size()) - 2;

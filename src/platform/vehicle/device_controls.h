@@ -2,8 +2,8 @@
 // DeviceControls: the player's devices at the wheel. SpawnCar puts it on the registered player
 // car, ahead of the controller, so each physics step it writes the named inputs (keyboard,
 // gamepad, on-screen controls, scripts) into the car's controls just before the car reads
-// them. It writes released controls while the game does not allow control, and nothing while
-// another driver has the car or once another car is the registered one.
+// them, while the game allows control and no other driver has the car. When it may no longer
+// write, it lets go of the controls once (a driver taking the car writes them instead).
 #include "platform/core/object.h"
 
 namespace sc {

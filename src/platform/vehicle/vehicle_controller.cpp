@@ -109,8 +109,8 @@ struct VehicleController::Bullet {
 VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() = default;
 
-void VehicleController::AddStepHook(std::function<void(VehicleController&, float)> hook) {
-  stepHooks_.push_back(std::move(hook));
+Registration VehicleController::AddStepHook(std::function<void(VehicleController&, float)> hook) {
+  return stepHooks_.Add(std::move(hook));
 }
 
 Registration VehicleController::RegisterExhibitPredicate(ExhibitPredicate predicate) {
@@ -200,7 +200,7 @@ void VehicleController::FixedUpdate() {
   // Asleep on a platform that starts to move: it has to go with it.
   if (body_->IsSleeping() && GroundVelocity() != glm::vec3(0.f)) body_->WakeUp();
   SyncAction();
-  for (auto& hook : stepHooks_) hook(*this, dt);
+  stepHooks_.ForEach([&](const auto& hook) { hook(*this, dt); });
   int gearBefore = gear_;
   if (actionInWorld_ || frozen()) Drive(dt);
   // A parked car needs no aids, and their forces would keep it from ever falling asleep.
@@ -214,18 +214,20 @@ void VehicleController::Update() {
 }
 
 void VehicleController::ReadControls(float dt) {
-  float thr = std::clamp(controls.throttle, 0.f, 1.f), brk = std::clamp(controls.brake, 0.f, 1.f);
   float str = std::clamp(controls.steer, -1.f, 1.f);
-  if (holdFullThrottle) thr = 1.f, brk = 0.f;
-  if (holdFullBrake) brk = 1.f, thr = 0.f;
-  if (holdFullRightSteering) str = 1.f;
-  brake_ = brk;
+  brake_ = std::clamp(controls.brake, 0.f, 1.f);
+  brakeHolds_ = controls.brakeHolds;
   steerTarget_ = str;
   handbrake_ = controls.handbrake;
   boost_ = controls.boost;
-  throttle_ = throttleHook ? throttleHook(*this, thr) : thr;
-  bool digital = controls.steerDigital && !holdFullRightSteering;
-  steer_ = EaseSteer(*settings, steer_, str, digital, std::fabs(speedKmh()), dt);
+  throttle_ = std::clamp(controls.throttle, 0.f, 1.f);
+  boosting_ = canBoost && boost_ > 0.f;
+  if (boosting_) {
+    if (speedKmh() < settings->nosMaxSpeed)
+      body_->AddForce(gameObject()->forward() * settings->nosForceRatio, ForceMode::Acceleration);
+    throttle_ = 1.f;
+  }
+  steer_ = EaseSteer(*settings, steer_, str, controls.steerDigital, std::fabs(speedKmh()), dt);
 }
 
 float VehicleController::LockDegrees(const CarTemplate& t, float kmh, bool digital) {
@@ -282,12 +284,11 @@ void VehicleController::Drive(float dt) {
 
   // The brake pedal reverses from a standstill; the throttle stops a reversing car first.
   float drive = 0.f, braking = brake_;
-  bool player = !holdFullBrake;
-  if (player && brake_ > 0.f && forward < 0.5f && throttle_ <= 0.f) {
+  if (!brakeHolds_ && brake_ > 0.f && forward < 0.5f && throttle_ <= 0.f) {
     gear_ = -1;
     drive = -brake_;
     braking = 0.f;
-  } else if (player && throttle_ > 0.f) {
+  } else if (!brakeHolds_ && throttle_ > 0.f) {
     if (forward < -0.5f) {
       braking = std::max(braking, throttle_);
     } else {

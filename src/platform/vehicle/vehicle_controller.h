@@ -3,8 +3,8 @@
 // gearbox, speed-sensitive steering and arcade aids (anti-roll, downforce, air control and
 // self-righting). Made by VehiclePackage::SpawnCar, which builds the whole car around it.
 //
-// Each physics step: read the car's controls (then the hold flags, then throttleHook), run
-// the step hooks, drive, update the sounds.
+// Each physics step: read the car's controls (and boost on them), run the step hooks, drive,
+// update the sounds.
 #include "platform/core/object.h"
 #include "platform/core/registration.h"
 #include "platform/vehicle/car_template.h"
@@ -21,14 +21,16 @@ class Rigidbody;
 class CarSound;
 
 // What a car is asked to do, read once per physics step. Its writer sets every field each
-// step: the player's devices on the registered car (DeviceControls), an Autopilot, a replay.
+// step: the player's devices on the registered car (DeviceControls), an Autopilot, the game's
+// hold (HoldDriver), a replay.
 struct VehicleControls {
   float throttle = 0.f;  // 0..1
   float brake = 0.f;     // 0..1; from a standstill it reverses
   float steer = 0.f;     // -1 left .. 1 right
   bool handbrake = false;
-  float boost = 0.f;     // boosting while above 0
+  float boost = 0.f;     // boosting while above 0, on a car that canBoost
   bool steerDigital = false;  // steer is on/off (keys, buttons): it gets the keys' lock and ramp
+  bool brakeHolds = false;    // the pedals only brake: the car neither drives nor reverses
 };
 
 class VehicleController : public Component {
@@ -38,23 +40,26 @@ class VehicleController : public Component {
 
   // This car's own controls: two cars driven at once never share them.
   VehicleControls controls;
-  // Drives the car in the player's place while present (an Autopilot, a replay); the
-  // player's devices leave the controls to it.
+  // Drives the car in the player's place while present (an Autopilot, the hold, a replay);
+  // the player's devices leave the controls to it.
   Ref<Component> driver;
-  // The player's devices drive the registered car only while the game allows it: SpawnCar's
+  // Whether the player's devices may write the registered car's controls: SpawnCar's
   // `controllable` argument. A mission spawns its car without control and allows it when the
   // countdown starts.
   bool allowControl = false;
-  // Override the controls while set; brake wins over throttle.
+  // While any is set, the car's HoldDriver drives it: full throttle, full brake over it (the
+  // car stops and stays), full right lock.
   bool holdFullThrottle = false;
   bool holdFullBrake = false;
   bool holdFullRightSteering = false;
   // The car is a wreck: the follow camera stops turning with it.
   bool crashed = false;
+  // The game's boost is fitted: while the controls' boost is above 0 the throttle is full and
+  // the body is pushed forward at the template's nosForceRatio below its nosMaxSpeed.
+  bool canBoost = false;
 
-  // Called on every read of the throttle (once per step) with the value read; returns the one used.
-  std::function<float(VehicleController&, float throttle)> throttleHook;
-  void AddStepHook(std::function<void(VehicleController&, float dt)> hook);
+  // Runs every physics step while the Registration lives.
+  Registration AddStepHook(std::function<void(VehicleController&, float dt)> hook);
 
   // Showroom exhibits: while any registered predicate holds for a car, the car stands still in
   // place, does nothing per frame or per step and makes no sound. Keep the Registration as a
@@ -84,12 +89,13 @@ class VehicleController : public Component {
   float speedKmh() const;  // along the car's forward; negative when reversing
   float rpm() const { return rpm_; }
   int gear() const { return gear_; }  // 1.. forward, -1 reverse
-  // What the last step used: the controls after the hold flags and throttleHook.
+  // What the last step used: the controls, the throttle full while boosting.
   float throttle() const { return throttle_; }
   float brake() const { return brake_; }
   float steer() const { return steer_; }  // -1 left .. 1 right, eased
   bool handbrake() const { return handbrake_; }
   float boostInput() const { return boost_; }
+  bool boosting() const { return boosting_; }  // on its boost (canBoost and the boost held)
   float skid() const { return skid_; }    // 0 gripping .. 1 sliding
 
   // The front wheels' lock at a speed, in degrees, for analog steering or for keys.
@@ -129,7 +135,7 @@ class VehicleController : public Component {
   GameObject* soundObject_ = nullptr;
   std::vector<GameObject*> wheels_;
   std::vector<CrashPiece> crashPieces_;
-  std::vector<std::function<void(VehicleController&, float)>> stepHooks_;
+  Registry<std::function<void(VehicleController&, float)>> stepHooks_;
   std::unique_ptr<CarSound> sound_;
   struct Bullet;
   std::unique_ptr<Bullet> bullet_;
@@ -139,7 +145,7 @@ class VehicleController : public Component {
   bool exhibit_ = false;
   bool frozenBeforeExhibit_ = false;
   float throttle_ = 0, brake_ = 0, steerTarget_ = 0, steer_ = 0, boost_ = 0, skid_ = 0;
-  bool handbrake_ = false;
+  bool handbrake_ = false, boosting_ = false, brakeHolds_ = false;
   bool parked_ = false;  // at a standstill with no input: held by the brakes, left to sleep
   float rpm_ = 0;
   int gear_ = 1;

@@ -8,6 +8,7 @@
 #include "platform/render/components.h"
 #include "platform/vehicle/car_model.h"
 #include "platform/vehicle/device_controls.h"
+#include "platform/vehicle/hold_driver.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -143,7 +144,8 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
   GameObject* model = GameObject::Create("Model", root);
   rb->interpolatedChild = model;
   std::vector<GameObject*> wheels = BuildModel(model, *t);
-  // Ahead of the controller, so each step's keys reach the car in that step.
+  // Ahead of the controller, so each step's hold and keys reach the car in that step.
+  root->AddComponent<HoldDriver>();
   if (registerAsPlayer) root->AddComponent<DeviceControls>();
   auto* car = root->AddComponent<VehicleController>();
   car->settings = t;

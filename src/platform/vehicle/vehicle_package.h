@@ -27,9 +27,10 @@ class VehiclePackage {
   enum SteeringModes { Button = 0, Tilt = 1, SteeringWheel = 2, Joystick = 3 };
 
   // The root of a new car of template `templateName` (content/cars/<name>.json), nullptr
-  // (logged) when the template can't be read. A registered car becomes playerVehicle() and
-  // gets DeviceControls: it takes the player's inputs once allowed (`controllable` is its
-  // allowControl to begin with). Other cars move only on their own controls' writers.
+  // (logged) when the template can't be read. Every car gets a HoldDriver for its hold flags. A
+  // registered car becomes playerVehicle() and gets DeviceControls: it takes the player's
+  // inputs once allowed (`controllable` is its allowControl to begin with). Other cars move
+  // only on their own controls' writers.
   static GameObject* SpawnCar(std::string_view templateName, glm::vec3 position, glm::quat rotation,
                               bool registerAsPlayer, bool controllable, bool engineRunning);
   // Just the look of a car of template `templateName`: "Model" under `parent` with the body and

@@ -203,6 +203,7 @@ TEST_F(AirControlTest, NoSayOnTheGround) {
 
 TEST_F(VehicleTest, HoldFlagsOverrideThePlayer) {
   VehicleController* car = Spawn();
+  car->canBoost = true;
   Hold(inputs::Brake);
   Hold(inputs::SteerLeft);
   car->holdFullThrottle = true;
@@ -215,13 +216,54 @@ TEST_F(VehicleTest, HoldFlagsOverrideThePlayer) {
 
   Hold(inputs::Brake, false);
   Hold(inputs::Throttle);
+  Hold(inputs::Boost);
+  Hold(inputs::Handbrake);
   car->holdFullThrottle = false;
-  car->holdFullBrake = true;  // brakes to a stop and stays, whatever the throttle
+  car->holdFullBrake = true;  // brakes to a stop and stays, whatever the player does
   world.Seconds(4);
   EXPECT_EQ(car->throttle(), 0.f);
   EXPECT_FLOAT_EQ(car->brake(), 1.f);
+  EXPECT_FALSE(car->boosting());
+  EXPECT_FALSE(car->handbrake());
   EXPECT_NEAR(car->speedKmh(), 0.f, 0.5f);
   EXPECT_GT(car->gear(), 0);  // never reversed
+}
+
+// Let go, the car goes back to whoever drove it before, in the very next step: the player's
+// devices, or an autopilot that is still enabled (else the devices).
+TEST_F(VehicleTest, TheHoldHandsTheCarBackToItsDriver) {
+  enum class Before { Devices, Autopilot, AutopilotStoppedMeanwhile };
+  for (Before before : {Before::Devices, Before::Autopilot, Before::AutopilotStoppedMeanwhile}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    VehicleController* car = Spawn();
+    Autopilot* pilot = nullptr;
+    if (before != Before::Devices) {
+      BuildScope scope;  // it takes its path as it wakes
+      pilot = car->gameObject()->AddComponent<Autopilot>();
+      pilot->path = {{0, 0, 0}, {0, 0, 1000}};
+      pilot->speeds = {60, 0};
+    }
+    Hold(inputs::Throttle);
+    world.Seconds(1);
+    car->holdFullBrake = true;
+    world.Seconds(3);
+    EXPECT_NEAR(car->speedKmh(), 0.f, 0.5f);
+    if (before == Before::AutopilotStoppedMeanwhile) pilot->SetEnabled(false);
+
+    float firstThrottle = -1.f;
+    Registration first = car->AddStepHook([&](VehicleController& c, float) {
+      if (firstThrottle < 0.f) firstThrottle = c.throttle();
+    });
+    car->holdFullBrake = false;
+    world.Seconds(1);
+    EXPECT_EQ(car->driver.get(), before == Before::Autopilot ? pilot : nullptr);
+    if (before != Before::Autopilot) {
+      EXPECT_FLOAT_EQ(firstThrottle, 1.f);  // the keys, at once
+    }
+    EXPECT_GT(car->speedKmh(), 5.f);
+    Destroy(car->gameObject());
+    world.Frames(1);
+  }
 }
 
 TEST_F(VehicleTest, OnlyThePlayersCarTakesTheInputsOnceAllowed) {
@@ -328,35 +370,64 @@ TEST_F(VehicleTest, EngineOffDrivesNowhereUntilStarted) {
   EXPECT_GT(car->speedKmh(), 20.f);
 }
 
-TEST_F(VehicleTest, HooksShapeTheThrottleAndRunEveryStep) {
+// As a game component holds one: the hook runs every step while the component lasts.
+struct StepHookOwner : Component {
+  Registration hook;
+};
+
+TEST_F(VehicleTest, StepHooksRunEveryStepWhileTheirOwnerLasts) {
   VehicleController* car = Spawn();
   int steps = 0;
   float lastDt = 0.f;
-  car->AddStepHook([&](VehicleController&, float dt) {
+  GameObject* owner = GameObject::Create("Owner");
+  owner->AddComponent<StepHookOwner>()->hook = car->AddStepHook([&](VehicleController&, float dt) {
     ++steps;
     lastDt = dt;
   });
-  // The game's boost: full throttle and a push while the boost is held.
-  car->throttleHook = [](VehicleController& c, float throttle) {
-    if (c.boostInput() <= 0.f) return throttle;
-    if (c.speedKmh() < c.settings->nosMaxSpeed)
-      c.body().AddForce(c.gameObject()->forward() * c.settings->nosForceRatio, ForceMode::Acceleration);
-    return 1.f;
-  };
-  Hold(inputs::Boost);
   world.Seconds(2);
   EXPECT_EQ(steps, 240);
   EXPECT_FLOAT_EQ(lastDt, 1.f / 120.f);
-  EXPECT_FLOAT_EQ(car->throttle(), 1.f);
-  float boosted = car->speedKmh();
 
-  Destroy(car->gameObject());
+  Destroy(owner);
   world.Frames(1);
-  VehicleController* plain = Spawn();
-  Hold(inputs::Boost, false);
-  Hold(inputs::Throttle);
-  world.Seconds(2);
-  EXPECT_GT(boosted, plain->speedKmh() + 10.f);
+  steps = 0;
+  world.Seconds(1);
+  EXPECT_EQ(steps, 0);
+}
+
+// The boost: full throttle and a push below nosMaxSpeed while it is held, on a car fitted with
+// it; a car without it only has the throttle it is given.
+TEST_F(VehicleTest, TheBoostPushesACarFittedWithItBelowItsTopSpeed) {
+  struct Run {
+    bool canBoost, boost, throttle;
+    float nosMaxSpeed;  // km/h; 0: the template's
+  };
+  auto speedAfter = [&](Run r) {
+    VehicleController* car = Spawn();
+    car->canBoost = r.canBoost;
+    if (r.nosMaxSpeed > 0.f) {
+      auto capped = std::make_shared<CarTemplate>(*car->settings);
+      capped->nosMaxSpeed = r.nosMaxSpeed;
+      car->settings = capped;
+    }
+    Hold(inputs::Boost, r.boost);
+    Hold(inputs::Throttle, r.throttle);
+    world.Seconds(3);
+    EXPECT_EQ(car->boosting(), r.canBoost && r.boost);
+    EXPECT_FLOAT_EQ(car->throttle(), r.canBoost && r.boost ? 1.f : r.throttle);
+    float kmh = car->speedKmh();
+    Destroy(car->gameObject());
+    world.Frames(1);
+    return kmh;
+  };
+  float boosted = speedAfter({true, true, false, 0.f});
+  float plain = speedAfter({true, false, true, 0.f});
+  float capped = speedAfter({true, true, false, 30.f});
+  float notFitted = speedAfter({false, true, false, 0.f});
+  EXPECT_GT(boosted, plain + 30.f);
+  EXPECT_GT(capped, plain + 5.f);  // pushed up to 30 km/h only
+  EXPECT_LT(capped, boosted - 20.f);
+  EXPECT_NEAR(notFitted, 0.f, 0.5f);
 }
 
 // As a showroom holds it: its exhibits stand still while it exists.
@@ -370,7 +441,7 @@ TEST_F(VehicleTest, ExhibitsStandStillAndSilentWhileTheirShowroomLasts) {
   GameObject* g = VehiclePackage::SpawnCar("car_2", {0, 3, 0}, glm::quat(1, 0, 0, 0), true, true, true);
   auto* car = g->GetComponent<VehicleController>();
   int steps = 0;
-  car->AddStepHook([&](VehicleController&, float) { ++steps; });
+  Registration hook = car->AddStepHook([&](VehicleController&, float) { ++steps; });
   Hold(inputs::Throttle);
   world.Seconds(2);
   EXPECT_EQ(g->position(), glm::vec3(0, 3, 0));  // in the air, not falling
