@@ -227,5 +227,36 @@ TEST(EventTest, RemovingListenersKeepsTheScenesBindingsAndTheOrder) {
   EXPECT_EQ(e.listenerCount(), 2u);
 }
 
+// A scene's binding to a member of a component that goes before the control does.
+struct Counter : Component {
+  static inline int calls = 0, last = 0;
+  void Tap() { ++calls; }
+  void Set(float v) {
+    ++calls;
+    last = static_cast<int>(v);
+  }
+};
+
+TEST(EventTest, AMemberListenerIsSkippedOnceItsTargetIsDestroyed) {
+  testkit::World world;
+  Event<> click;
+  Event<float> value;
+  auto* counter = GameObject::Create("Counter")->AddComponent<Counter>();
+  click.AddSceneListener(*counter, &Counter::Tap);
+  value.AddSceneListener(*counter, &Counter::Set);
+  Counter::calls = 0;
+  click.Invoke();
+  value.Invoke(5.f);
+  EXPECT_EQ(Counter::calls, 2);
+  EXPECT_EQ(Counter::last, 5);
+
+  Destroy(counter->gameObject());
+  world.Frames(1);
+  click.Invoke();
+  value.Invoke(7.f);
+  EXPECT_EQ(Counter::calls, 2);
+  EXPECT_EQ(Counter::last, 5);
+}
+
 }  // namespace
 }  // namespace sc::ui
