@@ -44,7 +44,7 @@ void BuildAdTestScene(SceneBuild& b) {
   auto button = [&](const char* name, const char* label, int row, int column, std::function<void()> action) {
     ui::Button* btn = ui::MakeButton(window, name, label, column ? ButtonKind::Secondary : ButtonKind::Primary);
     Place(btn, {0.5f, 1.f}, {320, 64}, {column ? 170.f : -170.f, -110.f - row * 84.f});
-    btn->onClick.AddListener(std::move(action));
+    btn->onClick.AddSceneListener(std::move(action));
     return btn;
   };
   demo->bannerBtn = button("bannerBtn", "Banner", 0, 0, [demo] { demo->showBannerAd(); });
@@ -63,7 +63,7 @@ void BuildAdTestScene(SceneBuild& b) {
   }
   ui::Button* enter = ui::MakeButton(window, "Enter_Value", "Clear labels", ButtonKind::Secondary);
   Place(enter, {0.5f, 0.f}, {320, 64}, {0, 30});
-  enter->onClick.AddListener([diag] { diag->Enter_Value(); });
+  enter->onClick.AddSceneListener(*diag, &Exceptiion_Test::Enter_Value);
 }
 
 }  // namespace sc

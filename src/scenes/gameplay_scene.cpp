@@ -51,7 +51,7 @@ ui::Button* ButtonAt(GameObject* parent, std::string name, const std::string& la
                      glm::vec2 anchor, glm::vec2 pos, std::function<void()> action, float width = 240) {
   ui::Button* b = ui::MakeButton(parent, std::move(name), label, kind);
   Place(b, anchor, {width, 64}, pos);
-  b->onClick.AddListener(std::move(action));
+  b->onClick.AddSceneListener(std::move(action));
   return b;
 }
 
@@ -105,7 +105,7 @@ void BuildDrivingPanel(Gameplay* gp, GameObject* canvas) {
   SC_MAKE(hud, speedText, TextAt, speedBox, "0 km/h", TextStyle::Number, {0.5f, 0.5f}, {200, 50}, {0, 0});
   ui::Button* pause = ui::MakeIconButton(main, "PauseButton", "pause");
   Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
-  pause->onClick.AddListener([gp] { gp->Pause(); });
+  pause->onClick.AddSceneListener(*gp, &Gameplay::Pause);
   // While driving the stick, the D-pad and A drive the car; Esc or Start pause (PauseKey).
   pause->navigable = false;
   gp->gameObject()->AddComponent<PauseKey>()->gameplay = gp;
@@ -124,7 +124,7 @@ void BuildReplayPanel(Gameplay* gp, GameObject* canvas) {
   TextAt(titleBox, "Title", "REPLAY", TextStyle::Heading, {0.5f, 0.5f}, {240, 60}, {0, 0});
   ui::Button* pause = ui::MakeIconButton(replay, "PauseButton", "pause");
   Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
-  pause->onClick.AddListener([gp] { gp->Pause(); });
+  pause->onClick.AddSceneListener(*gp, &Gameplay::Pause);
   ButtonAt(replay, "LeaveButton", "Leave", ButtonKind::Secondary, {0.f, 1.f}, {24, -22}, [gp] { gp->MainMenu(); },
            200);
   replay->SetActive(false);
@@ -354,7 +354,7 @@ GameObject* MakeRateUsPanel(GameObject* parent) {
            [panel] { panel->RateUs(); }, 230);
   ui::Button* close = ui::MakeIconButton(window, "CancelButton", "cross");
   Place(close, {1.f, 1.f}, {64, 64}, {-20, -20});
-  close->onClick.AddListener([panel] { panel->Cancel(); });
+  close->onClick.AddSceneListener(*panel, &RateUsPanel::Cancel);
   prompt->SetActive(true);
   return prompt;
 }

@@ -18,7 +18,7 @@ void BuildInformationScene(SceneBuild& b) {
   paragraph->wrap = true;
   ui::Button* close = ui::MakeButton(window, "CloseButton", "OK", ui::ButtonKind::Primary);
   ui::Place(close, {0.5f, 0.f}, {220, 64}, {0, 32});
-  close->onClick.AddListener([details] { details->Close(); });
+  close->onClick.AddSceneListener(*details, &InformationDetails::Close);
 }
 
 }  // namespace sc

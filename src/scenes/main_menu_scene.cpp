@@ -161,12 +161,12 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
   SC_MAKE(garage, NextButton, [](GameObject* p, const char* n) { return ui::MakeIconButton(p, n, "chevron_right")->gameObject(); },
           garage->panel);
   Place(garage->NextButton, {1.f, 0.5f}, {80, 80}, {-40, -70});
-  garage->PreviousButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->PreviousCar(); });
-  garage->NextButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->NextCar(); });
+  garage->PreviousButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*garage, &GaragePanel::PreviousCar);
+  garage->NextButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*garage, &GaragePanel::NextCar);
 
   SC_MAKE(garage, PlayButton, [](GameObject* p, const char* n) { return ui::MakeButton(p, n, "PLAY")->gameObject(); }, garage->panel);
   Place(garage->PlayButton, {0.5f, 0.f}, {300, 80}, {0, 40});
-  garage->PlayButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->Play(); });
+  garage->PlayButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*garage, &GaragePanel::Play);
   garage->PlayButton->AddComponent<TouchAudioName>()->name = "PlayCar";
   SC_MAKE(garage, BuyCarButton, [](GameObject* p, const char* n) { return ui::MakeButton(p, n, "")->gameObject(); }, garage->panel);
   Place(garage->BuyCarButton, {0.5f, 0.f}, {300, 80}, {0, 40});
@@ -178,7 +178,7 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
   garage->carPriceText->raycastTarget = false;
   Place(garage->carPriceText, {1.f, 0.5f}, {210, 56}, {-24, 0});
   garage->carPriceText->hAlign = ui::HAlign::Right;
-  garage->BuyCarButton->GetComponent<ui::Button>()->onClick.AddListener([garage] { garage->BuyCar(); });
+  garage->BuyCarButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*garage, &GaragePanel::BuyCar);
   garage->BuyCarButton->SetActive(false);
   garage->panel->SetActive(false);
 }
@@ -226,7 +226,7 @@ void BuildMainMenuScene(SceneBuild& b) {
   title->fontSize = 72;
   ui::Button* play = ui::MakeButton(menu->Panel, "LevelsButton", "PLAY", ButtonKind::Primary);
   Place(play, {0.5f, 0.f}, {320, 80}, {0, 60});
-  play->onClick.AddListener([levels] { levels->OpenPanel(); });
+  play->onClick.AddSceneListener(*levels, &LevelsPanel::OpenPanel);
   play->gameObject()->AddComponent<TouchAudioName>()->name = "Play";
   menu->Panel->SetActive(false);
 
@@ -241,7 +241,7 @@ void BuildMainMenuScene(SceneBuild& b) {
   RectOf(back)->Stretch();
   back->gameObject()->Find("Icon")->SetActive(false);
   back->cancel = true;
-  back->onClick.AddListener([menu] { menu->GoBack(); });
+  back->onClick.AddSceneListener(*menu, &MainMenu::GoBack);
   menu->BackButton = back->gameObject();
   auto picture = [](GameObject* parent, const char* name, const char* sprite) { return Icon(parent, name, sprite)->gameObject(); };
   SC_MAKE(menu, BackImage, picture, menu->BackButton, "back");
@@ -256,10 +256,10 @@ void BuildMainMenuScene(SceneBuild& b) {
   ui::Button* stay = ui::MakeButton(window, "QuitCancelButton", "NO", ButtonKind::Secondary);
   Place(stay, {0.5f, 0.f}, {220, 64}, {-125, 40});
   stay->cancel = true;
-  stay->onClick.AddListener([menu] { menu->QuitPanel->SetActive(false); });
+  stay->onClick.AddSceneListener([menu] { menu->QuitPanel->SetActive(false); });
   ui::Button* quit = ui::MakeButton(window, "QuitConfirmButton", "YES", ButtonKind::Primary);
   Place(quit, {0.5f, 0.f}, {220, 64}, {125, 40});
-  quit->onClick.AddListener([menu] { menu->QuitTheGame(); });
+  quit->onClick.AddSceneListener(*menu, &MainMenu::QuitTheGame);
   menu->QuitPanel->SetActive(false);
 
   // The car just given to try, with a party of sparks and a cheer.
@@ -271,11 +271,11 @@ void BuildMainMenuScene(SceneBuild& b) {
   Place(gift, {0.5f, 1.f}, {580, 60}, {0, -30});
   ui::Button* tryIt = ui::MakeButton(offer, "TryNewCarButton", "TRY IT", ButtonKind::Primary);
   Place(tryIt, {0.5f, 0.f}, {280, 72}, {0, 32});
-  tryIt->onClick.AddListener([menu] { menu->TryNewCar(); });
+  tryIt->onClick.AddSceneListener(*menu, &MainMenu::TryNewCar);
   ui::Button* cross = ui::MakeIconButton(menu->TryNewCarPanel, "CrossButton", "cross");
   Place(cross, {1.f, 1.f}, {72, 72}, {-16, -110});
   cross->cancel = true;
-  cross->onClick.AddListener([menu] { menu->CloseTryNewCarPanel(); });
+  cross->onClick.AddSceneListener(*menu, &MainMenu::CloseTryNewCarPanel);
   menu->CrossButton = cross->gameObject();
   menu->CrossButton->SetActive(false);
   menu->TryNewCarPanel->SetActive(false);

@@ -151,7 +151,7 @@ CarBuyButton* MakeCard(GameObject* list, int id, const std::string& carName, int
   ui::Text* buy = ui::MakeText(pill->gameObject(), "Label", "BUY", TextStyle::Button);
   RectOf(buy)->Stretch();
 
-  button->onClick.AddSceneListener([card] { card->BuyWithCash(); });
+  button->onClick.AddSceneListener(*card, &CarBuyButton::BuyWithCash);
   return card;
 }
 
@@ -215,7 +215,7 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
   label("GhostsLabel", "Ghost car", TextStyle::Body, -288.f);
   SC_MAKE(settings, GhostsToggle, ui::MakeToggle, sound, "Race your best run");
   Place(settings->GhostsToggle, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -288.f});
-  settings->GhostsToggle->onValueChanged.AddSceneListener([settings](bool on) { settings->SetGhosts(on); });
+  settings->GhostsToggle->onValueChanged.AddSceneListener(*settings, &SettingsPanel::SetGhosts);
   label("SteeringLabel", "Steering", TextStyle::Heading, -360.f);
 
   // One exclusive group: turning a toggle on sets its mode; turning one off sets nothing, so

@@ -40,13 +40,13 @@ void BuildTopRightPanel(GameManager* game, GameObject* canvas) {
   Place(cash, {1.f, 0.5f}, {170, 50}, {-18, 0});
   cash->hAlign = ui::HAlign::Right;
   cash->color = ui::theme::Reward;
-  cashButton->onClick.AddListener([game] { game->CashButtonClick(); });
+  cashButton->onClick.AddSceneListener(*game, &GameManager::CashButtonClick);
   ui::Button* settings = ui::MakeIconButton(top, "SettingsButton", "gear");
   Place(settings, {1.f, 0.5f}, {72, 72}, {-88, 0});
-  settings->onClick.AddListener([game] { game->SettingsButtonClick(); });
+  settings->onClick.AddSceneListener(*game, &GameManager::SettingsButtonClick);
   ui::Button* privacy = ui::MakeIconButton(top, "PrivacyButton", "shield");
   Place(privacy, {1.f, 0.5f}, {72, 72});
-  privacy->onClick.AddListener([game] { game->PrivacyPolicyButtonClick(); });
+  privacy->onClick.AddSceneListener(*game, &GameManager::PrivacyPolicyButtonClick);
   top->SetActive(false);
 }
 
@@ -57,10 +57,10 @@ void BuildBottomLeftPanel(GameManager* game, GameObject* canvas) {
   auto* blp = corner->AddComponent<BottomLeftPanel>();
   ui::Button* store = SC_MAKE(blp, StoreButton, ui::MakeIconButton, corner, "cart", ButtonKind::Primary);
   Place(store, {0.f, 0.f}, {72, 72}, {24, 45});
-  store->onClick.AddListener([game] { game->OpenStore(); });
+  store->onClick.AddSceneListener(*game, &GameManager::OpenStore);
   ui::Button* more = SC_MAKE(blp, MoreGamesButton, ui::MakeIconButton, corner, "trophy");
   Place(more, {0.f, 0.f}, {72, 72}, {112, 45});
-  more->onClick.AddListener([] {
+  more->onClick.AddSceneListener([] {
     if (MoreGamesPanel::Instance) MoreGamesPanel::Instance->OpenPanel();
   });
   GameObject* shine = SC_MAKE(blp, AnimatedObject, ui::MakeRect, corner);

@@ -15,7 +15,7 @@ void BuildSampleScene(SceneBuild& b) {
   auto* counter = canvas->AddComponent<TapCounter>();
   ui::Place(SC_MAKE(counter, Counter, ui::MakeText, canvas, "Taps: 0", ui::TextStyle::Title), {0.5f, 0.5f}, {600, 60},
             {0, 120});
-  ui::MakeButton(canvas, "TapMe", "Tap me")->onClick.AddListener([counter] { counter->Tap(); });
+  ui::MakeButton(canvas, "TapMe", "Tap me")->onClick.AddSceneListener(*counter, &TapCounter::Tap);
 }
 
 }  // namespace sc

@@ -53,12 +53,12 @@ GameObject* BuildDisplaySection(GameObject* parent) {
   Label(section, "FullscreenLabel", "Fullscreen", kLabelSize, {kLabelX, kFullscreenRow});
   ui::Toggle* fullscreen = SC_MAKE(display, fullscreenToggle, ui::MakeToggle, section, "F11 or Alt+Enter");
   Place(fullscreen, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kFullscreenRow});
-  fullscreen->onValueChanged.AddSceneListener([display](bool on) { display->FullscreenToggleChanged(on); });
+  fullscreen->onValueChanged.AddSceneListener(*display, &DisplaySettings::FullscreenToggleChanged);
   constexpr float kVsyncRow = kTop - 108;
   Label(section, "VsyncLabel", "Vertical sync", kLabelSize, {kLabelX, kVsyncRow});
   ui::Toggle* vsync = SC_MAKE(display, vsyncToggle, ui::MakeToggle, section, "No tearing");
   Place(vsync, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kVsyncRow});
-  vsync->onValueChanged.AddSceneListener([display](bool on) { display->VsyncToggleChanged(on); });
+  vsync->onValueChanged.AddSceneListener(*display, &DisplaySettings::VsyncToggleChanged);
 
   constexpr float kSizeRow = kTop - 192;
   Label(section, "WindowSizeLabel", "Window size", kLabelSize, {kLabelX, kSizeRow});
@@ -77,7 +77,7 @@ GameObject* BuildDisplaySection(GameObject* parent) {
   ui::Slider* scale = SC_MAKE(display, renderScaleSlider, ui::MakeSlider, section, 1.f);
   Place(scale, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kScaleRow});
   scale->minValue = RenderSystem::kMinRenderScale;
-  scale->onValueChanged.AddSceneListener([display](float v) { display->RenderScaleSliderChanged(v); });
+  scale->onValueChanged.AddSceneListener(*display, &DisplaySettings::RenderScaleSliderChanged);
   ui::Text* scaleText = SC_MAKE(display, renderScaleText, ui::MakeText, section, "", TextStyle::Body);
   Place(scaleText, {0.f, 1.f}, {120, 64}, {kControl + 420, kScaleRow});
   ui::Text* hint = ui::MakeText(section, "RenderScaleHint", "Lower draws the world at fewer pixels, for slow computers",
@@ -117,7 +117,7 @@ GameObject* BuildControlsSection(GameObject* parent) {
   float bottom = kTop - 32 - kRowStep * static_cast<float>(table.size()) - 8;
   ui::Button* reset = ui::MakeButton(section, "ResetControlsButton", "RESET KEYS", ButtonKind::Secondary);
   Place(reset, {0.f, 1.f}, {240, 48}, {kSide, bottom});
-  reset->onClick.AddSceneListener([controls] { controls->ResetToDefaults(); });
+  reset->onClick.AddSceneListener(*controls, &ControlsSettings::ResetToDefaults);
   ui::Text* message = SC_MAKE(controls, controlsMessageText, ui::MakeText, section, "", TextStyle::Small);
   Place(message, {0.f, 1.f}, {540, 48}, {kSide + 260, bottom});
   message->color = ui::theme::Danger;
