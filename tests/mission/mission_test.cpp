@@ -1,12 +1,14 @@
 // The mission controller: its time text, and a whole mission of the real game on a test level
 // (tests/levels) for what a scenario script can't reach, such as a respawn bought by an ad.
 #include "flow/loading_manager.h"
+#include "audio/sound_manager.h"
 #include "mission/gameplay.h"
 #include "mission/mission_car.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/camera/player_camera.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/prefs.h"
@@ -219,6 +221,30 @@ TEST_P(HeadlightsTest, OnlyANightLevelLightsTheRoadAhead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, HeadlightsTest, ::testing::Values(std::pair{0, false}, std::pair{2, true}));
+
+// The boost's screen effect is up while the player's car boosts: with the boost held while
+// driving, not once the car is held still by a crash, whatever the player holds.
+TEST_F(MissionTest, TheBoostEffectShowsWhileTheCarBoosts) {
+  Start(0);
+  GameObject* effect = gp->GetComponent<GlobalVolumeManager>()->NosEffectVolume;
+  VehicleController* car = gp->playerCar.get();
+  EXPECT_FALSE(effect->activeSelf());
+  Input::SetHeld("test", inputs::Boost, true);
+  world.Frames(2);
+  EXPECT_TRUE(car->boosting());
+  EXPECT_TRUE(effect->activeSelf());
+  Input::SetHeld("test", inputs::Boost, false);
+  world.Frames(2);
+  EXPECT_FALSE(effect->activeSelf());
+
+  Input::SetHeld("test", inputs::Boost, true);
+  world.Frames(2);
+  car->GetComponent<CarCrash>()->DestroyCar();
+  world.Frames(2);
+  EXPECT_FALSE(car->boosting());
+  EXPECT_FALSE(effect->activeSelf());
+  Input::ClearSource("test");
+}
 
 }  // namespace
 }  // namespace sc
