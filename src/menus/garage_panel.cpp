@@ -154,9 +154,7 @@ void GaragePanel::BuyCar() {
 void GaragePanel::Play() { LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false); }
 
 void GaragePanel::WatchShowroomCamera(OrbitCamera& camera) {
-  camera.inputHooks.push_back([garage = Ref<GaragePanel>(this)](bool tookOrbitInput, bool) {
-    if (garage) garage->OnShowroomInput(tookOrbitInput);
-  });
+  showroomInput_ = camera.AddInputHook([this](bool tookOrbitInput, bool) { OnShowroomInput(tookOrbitInput); });
 }
 
 // A drag hides the garage's controls; the first frame without one brings them back.

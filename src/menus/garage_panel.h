@@ -70,6 +70,7 @@ class GaragePanel : public Component {
   void OnShowroomInput(bool dragging);
 
   Registration exhibits_;  // the showroom's cars stand still while the garage lives
+  Registration showroomInput_;
 };
 
 }  // namespace sc

@@ -51,7 +51,7 @@ void OrbitCamera::LateUpdate() {
   shownPitch_ += (pitch - shownPitch_) * k;
   shownDistance_ += (distance - shownDistance_) * k;
   Place();
-  for (auto& hook : inputHooks) hook(took, overUI);
+  inputHooks_.ForEach([&](const InputHook& hook) { hook(took, overUI); });
 }
 
 void OrbitCamera::Place() {

@@ -9,7 +9,6 @@
 #include <glm/glm.hpp>
 
 #include <functional>
-#include <vector>
 
 namespace sc {
 
@@ -25,9 +24,10 @@ class OrbitCamera : public Component {
   float pinchSpeed = 0.02f;  // metres per pixel the fingers close
   float smoothing = 10.f;    // 1/s
 
-  // Told every frame whether the camera took orbit input (a finger or the mouse is down on
-  // the scene) and whether the pointer is over the UI.
-  std::vector<std::function<void(bool tookOrbitInput, bool pointerOverUI)>> inputHooks;
+  // Told every frame, while the Registration lives, whether the camera took orbit input (a
+  // finger or the mouse is down on the scene) and whether the pointer is over the UI.
+  using InputHook = std::function<void(bool tookOrbitInput, bool pointerOverUI)>;
+  Registration AddInputHook(InputHook hook) { return inputHooks_.Add(std::move(hook)); }
   // The UI's answer to "is the pointer over a control?", asked every frame; false while none
   // is registered, and the newest registration holds. The app registers its event system's;
   // keep the Registration as a member of the registering object.
@@ -38,6 +38,7 @@ class OrbitCamera : public Component {
 
  private:
   static inline Registry<std::function<bool()>> pointerOverUI_;
+  Registry<InputHook> inputHooks_;
   void Place();
   float shownYaw_ = 0.f, shownPitch_ = 0.f, shownDistance_ = 0.f;
   bool blocked_ = false;       // this touch began over the UI

@@ -304,14 +304,13 @@ bool EventSystem::Release(long id, glm::vec2 position, bool mayClick) {
   bool click = mayClick && control->IsInteractable() && ControlOf(Raycast(position).object) == control;
   Ref<Selectable> keep(control);
   GameObject* object = control->gameObject();
-  auto listeners = upListeners_;
-  for (const auto& listener : listeners) {
+  upListeners_.ForEach([&](const PointerUpListener& listener) {
     try {
       listener(object);
     } catch (const std::exception& ex) {
       Engine::CallbackFailed(object->Path(), std::string("pointer up: ") + ex.what());
     }
-  }
+  });
   if (click && keep && IsAlive(keep.get())) keep->OnPointerClick();
   return click;
 }
@@ -328,8 +327,8 @@ bool EventSystem::IsPointerOverUI(long fingerId) const {
   return false;
 }
 
-void EventSystem::AddPointerUpListener(std::function<void(GameObject* control)> listener) {
-  upListeners_.push_back(std::move(listener));
+Registration EventSystem::AddPointerUpListener(PointerUpListener listener) {
+  return upListeners_.Add(std::move(listener));
 }
 
 bool EventSystem::TapObject(GameObject* object, std::string* whyNot) {

@@ -26,6 +26,7 @@
 // - back or pause clicks the top-most reachable Button marked `cancel` (the screen's way back).
 // The focus is drawn (focusVisible) from the first key until the next touch.
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/selectable.h"
@@ -58,8 +59,9 @@ class EventSystem : public EngineSystem {
   // still down, so world input (the orbit camera) leaves the touch alone.
   bool IsPointerOverUI(long fingerId = -1) const;
   // Runs when a touch that pressed an interactable control ends, clicked or not (not when a
-  // scroll view took the touch over).
-  void AddPointerUpListener(std::function<void(GameObject* control)> listener);
+  // scroll view took the touch over), while the Registration lives.
+  using PointerUpListener = std::function<void(GameObject* control)>;
+  Registration AddPointerUpListener(PointerUpListener listener);
 
   // Presses and releases at the centre of the object's rectangle through the same routing as
   // a finger. False, with the reason in whyNot, when that would not click the object's control
@@ -105,7 +107,7 @@ class EventSystem : public EngineSystem {
 
   std::map<long, Pointer> pointers_;
   Ref<GameObject> selected_;
-  std::vector<std::function<void(GameObject*)>> upListeners_;
+  Registry<PointerUpListener> upListeners_;
 };
 
 }  // namespace sc::ui

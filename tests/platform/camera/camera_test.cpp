@@ -204,14 +204,14 @@ class OrbitCameraTest : public ::testing::Test {
   OrbitCamera* orbit = nullptr;
   std::vector<std::pair<bool, bool>> told;
   bool overUI = false;
-  Registration overUIRegistration;
+  Registration overUIRegistration, inputHook;
 
   void SetUp() override {
     GameObject* car = GameObject::Create("Exhibit");
     car->localPosition = {2, 0, 3};
     orbit = GameObject::Create("MenuCamera")->AddComponent<OrbitCamera>();
     orbit->target = car;
-    orbit->inputHooks.push_back([this](bool took, bool ui) { told.emplace_back(took, ui); });
+    inputHook = orbit->AddInputHook([this](bool took, bool ui) { told.emplace_back(took, ui); });
     overUIRegistration = OrbitCamera::RegisterPointerOverUI([this] { return overUI; });
   }
   void TearDown() override {
@@ -280,6 +280,11 @@ TEST_F(OrbitCameraTest, TellsItsHooksAndLeavesUIDragsAlone) {
   using P = std::pair<bool, bool>;
   EXPECT_EQ(told, (std::vector<P>{{false, true}, {false, true}, {false, true}, {false, false},
                                   {true, false}, {true, false}, {false, false}}));
+
+  told.clear();
+  inputHook.Reset();  // as when the garage holding it goes
+  world.Frames(2);
+  EXPECT_TRUE(told.empty());
 }
 
 }  // namespace

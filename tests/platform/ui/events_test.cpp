@@ -140,7 +140,7 @@ TEST_F(UiTest, PressedTintAndPointerUpListenerFollowTheTouch) {
   int clicks = 0;
   Button* b = ButtonAt(root, "Play", kCentre, kSize, &clicks);
   std::vector<std::string> ended;
-  events->AddPointerUpListener([&](GameObject* control) { ended.push_back(control->name); });
+  Registration listener = events->AddPointerUpListener([&](GameObject* control) { ended.push_back(control->name); });
 
   Touch(kCentre, TouchPhase::Began);
   EXPECT_TRUE(b->pressed());
@@ -156,6 +156,10 @@ TEST_F(UiTest, PressedTintAndPointerUpListenerFollowTheTouch) {
   EXPECT_EQ(ended.size(), 1u);
   EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
   EXPECT_FALSE(events->IsPointerOverUI(0));
+
+  listener.Reset();  // as when the component holding it goes
+  Tap(kCentre);
+  EXPECT_EQ(ended.size(), 1u);
 }
 
 TEST_F(UiTest, ATouchOnALabelGoesToItsButton) {
