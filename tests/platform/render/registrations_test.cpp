@@ -11,9 +11,9 @@ struct Holder : Component {
   Registration entry;
 };
 
-using RendererRegistrations = testkit::HeadedRenderer;
+using RegistrationsHeaded = testkit::HeadedRenderer;
 
-TEST_F(RendererRegistrations, EachEntryEndsWithItsOwner) {
+TEST_F(RegistrationsHeaded, EachEntryEndsWithItsOwner) {
   int calls = 0;
   auto frame = [&] { world_.Frames(1); };
   const struct {
