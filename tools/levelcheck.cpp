@@ -1,4 +1,4 @@
-// levelcheck [--levels DIR] [--cars car_0,car_3] [--driver autopilot|keyboard]: drives every
+// levelcheck [--levels DIR] [--cars car_0,car_3] [--driver autopilot|keyboard] [--trace]: drives every
 // level headless with every car of the catalogue, from the spawn point and again from each
 // checkpoint at rest (where a respawn leaves the car). Each drive has a fresh build of its level,
 // so no drive finds the crates where an earlier one pushed them. Every drive takes well under a
@@ -20,6 +20,7 @@
 #include "platform/core/time.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/resources/content_reader.h"
 #include "platform/resources/resource_store.h"
 #include "platform/vehicle/autopilot.h"
@@ -84,9 +85,10 @@ struct Drive {
 };
 
 // `car` at rest at `from`, driven along `path`; steps until it stops (the autopilot) or finishes
-// (the keyboard), is lost or runs out of `limit` seconds.
+// (the keyboard), is lost or runs out of `limit` seconds. `trace` prints where it is ten times a
+// second, to find where a drive goes wrong.
 Drive DriveFrom(Engine& engine, Driver driver, const std::string& car, const GameObject& from,
-                std::vector<glm::vec3> path, std::vector<float> speeds, double limit) {
+                std::vector<glm::vec3> path, std::vector<float> speeds, double limit, bool trace = false) {
   GameObject* g = VehiclePackage::SpawnCar(car, from.position(), from.rotation(), true, true, true);
   g->GetComponent<VehicleController>()->canBoost = true;  // the game's boost, for who presses it
   g->SetActive(false);  // the drivers take their path as they are enabled
@@ -107,6 +109,14 @@ Drive DriveFrom(Engine& engine, Driver driver, const std::string& car, const Gam
   for (int frame = 0; frame < static_cast<int>(limit / kFrameTime) + 60; ++frame) {
     if (done() || !log->lost.empty() || Time::time() - log->start > limit) break;
     engine.Frame(kFrameTime);
+    if (trace && frame % 6 == 0) {
+      auto* vc = g->GetComponent<VehicleController>();
+      glm::vec3 p = g->position(), v = vc->body().velocity(), f = g->forward();
+      fmt::print(stderr, "{} t={:.1f} at ({:.1f}, {:.1f}, {:.1f}) {:.0f} km/h heading ({:.2f}, {:.2f}, {:.2f}) up.y {:.2f} "
+                 "wheels {} throttle {:.0f} brake {:.0f} steer {:+.2f}\n",
+                 car, Time::time() - log->start, p.x, p.y, p.z, glm::length(v) * 3.6f, f.x, f.y, f.z, g->up().y,
+                 vc->GroundedWheelCount(), vc->throttle(), vc->brake(), vc->steer());
+    }
   }
   Drive d;
   if (!log->knockedBy.empty())
@@ -189,7 +199,7 @@ void Build(const std::filesystem::path& file, Course& course) {
     if (v->tag == "checkpoint") course.gates.push_back(v.get());
 }
 
-Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>& cars, Driver driver) {
+Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>& cars, Driver driver, bool trace) {
   Row row;
   row.file = file.filename().string();
   Course course;
@@ -208,8 +218,9 @@ Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>
   for (size_t c = 0; c < cars.size(); ++c) {
     Build(file, course);
     const Level& level = *course.level;
+    if (trace) fmt::print(stderr, "{} {} from the spawn\n", row.file, cars[c]);
     Drive d = DriveFrom(*course.engine, driver, cars[c], *level.SpawnPoint, level.autopilotPath, level.autopilotSpeeds,
-                        level.LevelTime);
+                        level.LevelTime, trace);
     row.spawn.push_back(d.finishedAt);
     if (d.finishedAt < 0) row.faults.push_back(fmt::format("{} from the spawn: {}", cars[c], d.why));
     if (!keys && !d.knocked.empty()) row.faults.push_back(fmt::format("{} from the spawn: {}", cars[c], d.knocked));
@@ -232,7 +243,8 @@ Row CheckLevel(const std::filesystem::path& file, const std::vector<std::string>
         if (c == 0) row.faults.push_back(fmt::format("{}: no autopilot waypoint ahead of the gate", gate.name));
         continue;
       }
-      Drive from = DriveFrom(*course.engine, driver, cars[c], gate, path, speeds, course.level->LevelTime);
+      if (trace) fmt::print(stderr, "{} {} from {}\n", row.file, cars[c], gate.name);
+      Drive from = DriveFrom(*course.engine, driver, cars[c], gate, path, speeds, course.level->LevelTime, trace);
       row.fromGate[i][c] = from.finishedAt;
       if (from.finishedAt < 0) row.faults.push_back(fmt::format("{} from {}: {}", cars[c], gate.name, from.why));
       if (!keys && !from.knocked.empty())
@@ -305,6 +317,8 @@ int main(int argc, char** argv) {
   cli.add_option("--driver", driver, "Who drives: the autopilot, or a person's keys with a 0.25 s reaction")
       ->transform(CLI::CheckedTransformer(std::map<std::string, Driver>{{"autopilot", Driver::Autopilot},
                                                                         {"keyboard", Driver::Keyboard}}));
+  bool trace = false;
+  cli.add_flag("--trace", trace, "Print where each car is ten times a second (to stderr)");
   CLI11_PARSE(cli, argc, argv);
   Log::SetLevel(Log::Level::Error);  // the drives' build lines would bury the table
 
@@ -322,7 +336,7 @@ int main(int argc, char** argv) {
   std::sort(files.begin(), files.end());
 
   std::vector<Row> rows;
-  for (const auto& file : files) rows.push_back(CheckLevel(file, cars, driver));
+  for (const auto& file : files) rows.push_back(CheckLevel(file, cars, driver, trace));
   if (driver == Driver::Keyboard) PrintKeyboardTables(rows, cars);
   else PrintTimesLeft(rows, cars);
   int faults = 0;
