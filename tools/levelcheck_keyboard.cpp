@@ -5,6 +5,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <algorithm>
@@ -242,11 +243,17 @@ void KeyboardDriver::Decide(const Seen& then, float accel) {
   glm::vec2 right{now.forward.y, -now.forward.x};
   float alpha = std::atan2(glm::dot(to, right), glm::dot(to, now.forward));
   float wheelbase = std::fabs(t.wheels[0].position.z - t.wheels[2].position.z);
-  float wantDeg = glm::degrees(std::atan(2.f * wheelbase * std::sin(alpha) / lookAhead));
+  // Lined up for a loop and round it, a person lets go of the wheel and keeps the throttle down.
+  bool looping = !then.airborne && (LoopLeg(path, seg) || (LoopLeg(path, seg + 1) &&
+                                                           glm::length(Flat(path[seg + 1]) - Flat(now.position)) < lookAhead));
+  float wantDeg = looping ? 0.f : glm::degrees(std::atan(2.f * wheelbase * std::sin(alpha) / lookAhead));
   int steer = Tap(wantDeg, std::fabs(now.speed) * 3.6f);
 
   float speed = now.speed, want = TargetSpeed(onPath, seg, lastSeen);
-  if (then.airborne) {
+  if (looping) {
+    throttle_ = true;
+    brake_ = boost_ = handbrake_ = false;
+  } else if (then.airborne) {
     // Lined up with the road it will land on: the throttle dips the nose, the brake lifts it.
     glm::vec3 leg = path[seg + 1] - path[seg];
     float slope = std::clamp(std::atan2(leg.y, std::max(glm::length(Flat(leg)), 1e-3f)), glm::radians(-25.f),

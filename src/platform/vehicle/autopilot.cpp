@@ -22,6 +22,12 @@ float Along(glm::vec2 a, glm::vec2 b, glm::vec2 p) {
 
 }  // namespace
 
+bool LoopLeg(const std::vector<glm::vec3>& path, int leg) {
+  if (leg < 0 || leg + 1 >= static_cast<int>(path.size())) return false;
+  glm::vec3 d = path[static_cast<size_t>(leg) + 1] - path[static_cast<size_t>(leg)];
+  return std::fabs(d.y) > 0.6f * glm::length(Flat(d));
+}
+
 void Autopilot::OnEnable() {
   car_ = GetComponent<VehicleController>();
   if (!car_) Log::Error("Autopilot: {} has no VehicleController", gameObject()->Path());
@@ -106,6 +112,9 @@ void Autopilot::FixedUpdate() {
   float brake = error < -0.5f && speed > 0.6f ? std::clamp(-error * 0.4f, 0.f, 1.f) : 0.f;
   // In the air the pedals and the wheel turn the car: off them, it lands as it took off.
   if (car_->GroundedWheelCount() == 0) throttle = brake = steer = 0.f;
+  // Into and round a loop, held straight on the throttle: it rides round.
+  else if (LoopLeg(path, segment_) || (LoopLeg(path, segment_ + 1) && glm::length(Flat(path[segment_ + 1]) - Flat(pos)) < lookAhead))
+    throttle = 1.f, brake = steer = 0.f;
   car_->controls = {.throttle = throttle, .brake = brake, .steer = steer, .handbrake = handbrake, .boost = boost};
 }
 

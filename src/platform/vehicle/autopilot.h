@@ -14,6 +14,11 @@ namespace sc {
 
 class VehicleController;
 
+// A leg of a course that climbs or falls steeper than any road: a loop's way up or down,
+// where the course's plan says nothing of the way on. A car held straight on the throttle
+// there rides round. `leg` runs from path[leg] to path[leg + 1].
+bool LoopLeg(const std::vector<glm::vec3>& path, int leg);
+
 class Autopilot : public Component {
  public:
   std::vector<glm::vec3> path;
