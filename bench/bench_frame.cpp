@@ -11,6 +11,7 @@
 //   Xvfb :42 -screen 0 1280x720x24 -nolisten tcp &  DISPLAY=:42 ./bench/bench_frame
 // or: xvfb-run -s "-screen 0 1280x720x24" ./bench/bench_frame
 #include "art/game_art.h"
+#include "art/theme.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -63,7 +64,7 @@ class Stamp : public EngineSystem {
 // 500 pieces in a 10 x 50 block ahead of the camera, all casting shadows: deck slabs, kerbs,
 // ramps, pillars and balls, a few meshes shared between many pieces as in a level.
 void BuildWorld() {
-  RenderSettings::Current() = RenderSettings::Day();
+  MakeEnvironment("day");
   auto box = Mesh::Box(glm::vec3(1.f));
   auto wedge = Mesh::Wedge(glm::vec3(1.f));
   auto pillar = Mesh::Cylinder(0.5f, 1.f, 24);

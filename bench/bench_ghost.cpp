@@ -4,6 +4,7 @@
 //   xvfb-run -s "-screen 0 1280x720x24" bench_ghost   (adds the drawing cost, software GL: frames
 //   with and without the ghost alternate, and the figure is the median of their differences)
 #include "art/game_art.h"
+#include "art/theme.h"
 #include "median.h"
 #include "mission/ghost.h"
 #include "platform/core/engine.h"
@@ -76,6 +77,7 @@ DrawCost MeasureDrawing(const sc::GhostRun& run, float ahead, float renderScale)
   auto* renderer = engine.AddSystem<sc::RenderSystem>();
   renderer->window().SetFrameCap(0);
   renderer->SetRenderScale(renderScale);
+  sc::MakeEnvironment("day");
   sc::GameObject* floor = sc::GameObject::Create("Floor");
   auto* mesh = floor->AddComponent<sc::MeshRenderer>();
   mesh->mesh = sc::Mesh::Plane({60.f, 200.f});
@@ -137,7 +139,6 @@ int main() {
     return 0;
   }
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  sc::RenderSettings::Current() = sc::RenderSettings::Day();
   // At full resolution and at the smallest render scale, which slow machines draw at.
   for (float scale : {1.f, sc::RenderSystem::kMinRenderScale}) {
     // The nearest the game draws it (inside the car it is not drawn), over most of the car's

@@ -2,6 +2,7 @@
 // meshes shared between pieces (instanced) and once with every piece its own mesh; and the
 // CPU an idle menu frame loop takes under the frame cap.
 // Usage: xvfb-run -s "-screen 0 1280x720x24" bench_render   (Mesa's software GL is forced)
+#include "art/theme.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
 #include "platform/render/components.h"
@@ -34,6 +35,7 @@ void Place(std::shared_ptr<sc::Mesh> mesh, glm::vec3 at, glm::vec3 scale, glm::v
 
 // 500 pieces along a winding 600 m course: deck slabs with kerbs, ramps, pillars and cars.
 void BuildCourse(bool shareMeshes) {
+  sc::MakeEnvironment("day");
   auto box = sc::Mesh::Box(glm::vec3(1));
   auto wedge = sc::Mesh::Wedge(glm::vec3(1));
   auto pillar = sc::Mesh::Cylinder(0.5f, 1, 24);
@@ -117,7 +119,6 @@ int main() {
   }
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   sc::Log::SetLevel(sc::Log::Level::Error);
-  sc::RenderSettings::Current() = sc::RenderSettings::Day();
   FrameTimes("500 meshes, shared (instanced)", true);
   FrameTimes("500 meshes, each its own", false);
   IdleCpu();

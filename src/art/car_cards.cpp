@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "art/sprite_art.h"
+#include "art/theme.h"
 #include "platform/log/log.h"
 #include "platform/raster/palette.h"
 #include "platform/render/picture.h"
@@ -29,7 +30,12 @@ std::vector<PicturePart> ModelParts(const CarTemplate& t) {
 // The showroom's light with its sun turned, as the car on its podium would be, to come over
 // the viewer's right shoulder: the near side and the nose are both in the sun.
 RenderSettings ShowroomLight() {
-  RenderSettings s = RenderSettings::Dusk();
+  RenderSettings s;
+  try {
+    s = LoadTheme(kShowroomTheme).light;
+  } catch (const ContentError& e) {
+    Log::Error("car picture: {}", e.what());
+  }
   glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), kLook));
   glm::vec3 across = glm::normalize(glm::vec3(kLook.x, 0.f, kLook.z) - right * 0.8f);
   float down = s.sunDirection.y;

@@ -1,5 +1,6 @@
 #include "scenes/gallery.h"
 
+#include "art/theme.h"
 #include "platform/anim/animator.h"
 #include "platform/particles/presets.h"
 #include "platform/render/components.h"
@@ -172,7 +173,7 @@ MeshRenderer* Piece(const char* name, std::shared_ptr<Mesh> mesh, glm::vec3 at, 
 
 // The world sits right of the widgets column: the camera aims to the left of it.
 void BuildWorld() {
-  RenderSettings::Current() = RenderSettings::Day();
+  MakeEnvironment("day");
   auto box = Mesh::Box(glm::vec3(1.f));
   constexpr glm::vec4 kAsphalt{0.36f, 0.38f, 0.42f, 1.f};
   Piece("Ground", Mesh::Plane({160.f, 160.f}), {0, 0, 40}, kAsphalt, "grid");

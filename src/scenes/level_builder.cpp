@@ -1,6 +1,8 @@
 #include "scenes/level_builder.h"
 
+#include "art/content_checks.h"
 #include "art/sounds.h"
+#include "art/theme.h"
 #include "mission/level.h"
 #include "mission/level_props.h"
 #include "platform/anim/animator.h"
@@ -86,16 +88,9 @@ struct Prop {
   std::optional<Volume> zone;  // fires `trigger` each time the car enters it
 };
 
-struct Theme {
-  std::string_view name;
-  RenderSettings (*settings)();
-  glm::vec4 asphalt, ramp, cylinder, plane;
-  WorldLook world;
-};
-
 struct LevelContent {
   std::string name;
-  const Theme* theme = nullptr;
+  Theme theme;
   int LevelReward = 0;
   int LevelTime = 0;
   Pose SpawnPoint, FinishPoint;
@@ -104,63 +99,6 @@ struct LevelContent {
   std::vector<Prop> props;
   std::vector<glm::vec3> autopilotPath;
   std::vector<float> autopilotSpeeds;
-};
-
-glm::vec4 Hex(unsigned rgb) {
-  return {((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, 1.f};
-}
-
-// The themes' light with the fog pushed out, so the scenery ring shows through the haze as
-// silhouettes instead of vanishing into it.
-RenderSettings DayLight() {
-  RenderSettings s = RenderSettings::Day();
-  s.fogStart = 110.f;
-  s.fogEnd = 880.f;
-  return s;
-}
-
-RenderSettings DuskLight() {
-  RenderSettings s = RenderSettings::Dusk();
-  s.fogStart = 100.f;
-  s.fogEnd = 820.f;
-  return s;
-}
-
-RenderSettings NightLight() {
-  RenderSettings s = RenderSettings::Night();
-  s.fogStart = 90.f;
-  s.fogEnd = 760.f;
-  return s;
-}
-
-// Early morning: a low sun from behind the start, a peach horizon under a pale sky.
-RenderSettings DawnLight() {
-  RenderSettings s;
-  s.sunDirection = glm::normalize(glm::vec3(0.6f, -0.5f, 0.62f));
-  s.sunColor = {1.f, 0.84f, 0.7f};
-  s.ambientColor = {0.5f, 0.47f, 0.55f};
-  s.skyTop = {0.36f, 0.5f, 0.78f};
-  s.skyHorizon = {1.f, 0.78f, 0.66f};
-  s.skyBottom = {0.58f, 0.52f, 0.6f};
-  s.fogColor = {0.93f, 0.76f, 0.7f};
-  s.fogStart = 90.f;
-  s.fogEnd = 800.f;
-  return s;
-}
-
-using Scenery = WorldLook::Scenery;
-
-// Night asphalt is lighter and warmer than day's, so under the blue moonlight it still reads
-// as grey against the dark sky.
-const Theme kThemes[] = {
-    {"day", &DayLight, Hex(0x5d6470), Hex(0xf4b41a), Hex(0x8c93a0), Hex(0xe8e8e8),
-     {Scenery::Islands, Hex(0x2f78b0), Hex(0x6c8fa8), Hex(0x4f8a4e), Hex(0xffffff), false}},
-    {"dusk", &DuskLight, Hex(0x76717c), Hex(0xff8c2e), Hex(0x8a8090), Hex(0xe8e0d8),
-     {Scenery::Mesas, Hex(0xb0693f), Hex(0x9a5a4a), Hex(0xb8633a), Hex(0xffc7a0), false}},
-    {"night", &NightLight, Hex(0x7c7872), Hex(0xffd21f), Hex(0x8890a8), Hex(0xd8e0f0),
-     {Scenery::City, Hex(0x141a2e), Hex(0x1c2440), Hex(0x222a48), Hex(0x3a4468), true}},
-    {"dawn", &DawnLight, Hex(0x66666f), Hex(0xf59e0b), Hex(0x8f8a9a), Hex(0xf0e8e8),
-     {Scenery::Hills, Hex(0x7fa070), Hex(0xa49ab0), Hex(0x6f9468), Hex(0xffe4e0), false}},
 };
 
 const glm::vec4 kGateGlow = Hex(0x2ef2ff);
@@ -178,23 +116,6 @@ const std::vector<std::string_view> kSides = {"left", "right", "front", "back"};
 const std::vector<std::string_view> kEdges = {"left", "right"};
 const std::vector<std::string_view> kPropKinds = {"cutscene", "obstacle", "animated", "fireworks"};
 const std::vector<std::string_view> kLooks = {"platform", "hammer", "bar", "gate"};
-
-bool OneOf(std::string_view value, const std::vector<std::string_view>& names) {
-  return std::find(names.begin(), names.end(), value) != names.end();
-}
-
-std::string Listed(const std::vector<std::string_view>& names) {
-  std::string out;
-  for (auto n : names) out += fmt::format("{}\"{}\"", out.empty() ? "" : ", ", n);
-  return out;
-}
-
-// A misspelt field would otherwise be dropped in silence and its default used.
-void OnlyKeys(const ContentReader& r, const std::vector<std::string_view>& keys) {
-  if (!r.Json().is_object()) r.Fail("expected an object");
-  for (const auto& [key, value] : r.Json().items())
-    if (!OneOf(key, keys)) r.Fail(key, fmt::format("unknown field (known: {})", Listed(keys)));
-}
 
 glm::vec3 V(std::array<float, 3> a) { return {a[0], a[1], a[2]}; }
 
@@ -248,12 +169,7 @@ glm::vec3 ReadSize(const ContentReader& r, bool flat) {
 }
 
 glm::vec4 ReadColour(const ContentReader& r, glm::vec4 fallback) {
-  if (!r.Has("colour")) return fallback;
-  std::string text = r.String("colour");
-  bool ok = text.size() == 7 && text[0] == '#' &&
-            std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); });
-  if (!ok) r.Fail("colour", fmt::format("expected \"#RRGGBB\", found \"{}\"", text));
-  return Hex(static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16)));
+  return r.Has("colour") ? ReadColour(r, "colour") : fallback;
 }
 
 // The fields of each kind of piece besides its kind, placement, colour and pattern.
@@ -434,13 +350,10 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   LevelContent level;
   level.name = r.String("name");
   std::string theme = r.String("theme");
-  for (const Theme& t : kThemes)
-    if (t.name == theme) level.theme = &t;
-  if (!level.theme) {
-    std::vector<std::string_view> known;
-    for (const Theme& t : kThemes) known.push_back(t.name);
-    r.Fail("theme", fmt::format("unknown theme \"{}\" (known: {})", theme, Listed(known)));
-  }
+  std::vector<std::string> themes = ThemeNames();
+  if (std::find(themes.begin(), themes.end(), theme) == themes.end())
+    r.Fail("theme", fmt::format("unknown theme \"{}\" (known: {})", theme, Listed({themes.begin(), themes.end()})));
+  level.theme = LoadTheme(theme);
   level.LevelReward = r.Int("LevelReward");
   if (level.LevelReward < 0) r.Fail("LevelReward", "must be 0 or more");
   level.LevelTime = r.Int("LevelTime");
@@ -448,7 +361,7 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   level.SpawnPoint = ReadPoint(r.Child("SpawnPoint"));
   level.FinishPoint = ReadPoint(r.Child("FinishPoint"));
 
-  for (const auto& piece : ReadList(r, "pieces", kMaxPieces)) level.pieces.push_back(ReadPiece(piece, *level.theme));
+  for (const auto& piece : ReadList(r, "pieces", kMaxPieces)) level.pieces.push_back(ReadPiece(piece, level.theme));
   if (level.pieces.empty()) r.Fail("pieces", "a level needs at least one piece");
   if (size_t roads = std::count_if(level.pieces.begin(), level.pieces.end(), [](const Piece& p) { return IsRoad(p.kind); });
       roads > kMaxRoadPieces)
@@ -478,7 +391,7 @@ LevelContent ReadLevel(const std::filesystem::path& file) {
   }
 
   if (r.Has("props")) {
-    for (const auto& prop : ReadList(r, "props", kMaxProps)) level.props.push_back(ReadProp(prop, *level.theme));
+    for (const auto& prop : ReadList(r, "props", kMaxProps)) level.props.push_back(ReadProp(prop, level.theme));
     if (std::count_if(level.props.begin(), level.props.end(), [](const Prop& p) { return p.kind == "fireworks"; }) > 1)
       r.Fail("props", "a level has at most one \"fireworks\"");
   }
@@ -814,12 +727,12 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
   auto level = std::make_shared<const LevelContent>(ReadLevel(file));
 
   b.Step([level] {
-    RenderSettings::Current() = level->theme->settings();
+    MakeEnvironment(level->theme.light);
     GameObject* g = GameObject::Create("Level");
     auto* l = g->AddComponent<Level>();
     l->LevelReward = level->LevelReward;
     l->LevelTime = level->LevelTime;
-    l->headlights = level->theme->name == "night";
+    l->headlights = level->theme.headlights;
     SC_MAKE(l, SpawnPoint, Place, g, level->SpawnPoint);
     SC_MAKE(l, FinishPoint, Place, g, level->FinishPoint);
     l->autopilotPath = level->autopilotPath;
@@ -847,7 +760,7 @@ void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
     std::vector<LampRun> runs;
     for (const Piece& p : level->pieces)
       if (p.kind == "box") runs.push_back({Matrix(p.pose), p.size});
-    BuildWorld(level->theme->world, course, runs, static_cast<uint32_t>(std::hash<std::string>{}(level->name)));
+    BuildWorld(level->theme.world, course, runs, static_cast<uint32_t>(std::hash<std::string>{}(level->name)));
     Log::Info("Level \"{}\" built from {}: {} pieces, {} volumes, {} props", level->name, file.string(),
               level->pieces.size(), level->volumes.size(), level->props.size());
   });

@@ -1,5 +1,6 @@
 #include "scenes/main_menu_scene.h"
 
+#include "art/theme.h"
 #include "audio/sound_manager.h"
 #include "flow/back_stack.h"
 #include "menus/garage_panel.h"
@@ -96,7 +97,7 @@ GameObject* MakeLevelButton(GameObject* parent, bool topRow) {
 }
 
 void BuildShowroom(GaragePanel* garage) {
-  RenderSettings::Current() = RenderSettings::Dusk();
+  MakeEnvironment(kShowroomTheme);
   auto floor = GameObject::Create("ShowroomFloor");
   auto* floorMesh = floor->AddComponent<MeshRenderer>();
   floorMesh->mesh = Mesh::Plane({60.f, 60.f});

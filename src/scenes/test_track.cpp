@@ -1,5 +1,6 @@
 #include "scenes/test_track.h"
 
+#include "art/theme.h"
 #include "platform/camera/player_camera.h"
 #include "platform/physics/colliders.h"
 #include "platform/render/components.h"
@@ -74,7 +75,7 @@ void FinishArch(float z, float width) {
 
 void BuildTestTrack(SceneBuild& build) {
   build.Step([] {
-    RenderSettings::Current() = RenderSettings::Day();
+    MakeEnvironment("day");
     constexpr float kWidth = 14.f;
     Road("Straight", kWidth, -15.f, 170.f);
     Ramp("Kicker", kWidth, 156.f, 170.f, 3.f, false);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "art/sprite_art.h"
+#include "art/theme.h"
 #include "platform/raster/palette.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/car_template.h"
@@ -152,7 +153,7 @@ glm::vec3 DominantColour(const Image& image) {
 TEST(Sprites, CarPicturesShowEachCarInItsOwnPaint) {
   const std::vector<std::string> cars = {"car_0", "car_1", "car_2", "car_3", "car_4"};
   // Each paint as the showroom's light would show it on a face half turned to the sun.
-  RenderSettings light = RenderSettings::Dusk();
+  RenderSettings light = LoadTheme(kShowroomTheme).light;
   std::vector<glm::vec3> lit;
   for (const std::string& car : cars)
     lit.push_back(glm::vec3(VehicleTemplates::Load(car)->paint) * (light.ambientColor * 0.9f + light.sunColor * 0.5f));

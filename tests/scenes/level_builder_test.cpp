@@ -1,5 +1,6 @@
 #include "scenes/level_builder.h"
 
+#include "art/theme.h"
 #include "mission/level.h"
 #include "mission/level_props.h"
 #include "platform/anim/animator.h"
@@ -10,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
+#include "platform/resources/resource_store.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +101,9 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, const char* what) {
 TEST_F(LevelBuilderTest, PiecesStandOnTheirBaseWithTheThemeLook) {
   Scene* s = Build(Write(SmallLevel().dump()));
   ASSERT_TRUE(s);
-  EXPECT_EQ(RenderSettings::Current().skyTop, RenderSettings::Night().skyTop);
+  ASSERT_TRUE(Environment::current());
+  EXPECT_EQ(Environment::current()->settings, LoadTheme("night").light);
+  EXPECT_TRUE(s->Find("Level")->GetComponent<Level>()->headlights);
 
   GameObject* slab = s->Find("Track/box_00");
   ASSERT_TRUE(slab);
@@ -342,6 +346,21 @@ TEST_F(LevelBuilderTest, TheLargestLevelAllowedLoads) {
   EXPECT_LE(spikes->positions.size(), 64u * 64u * 12u);
 }
 
+// The theme is read with its level: a broken theme fails the level's load, naming the theme's field.
+TEST_F(LevelBuilderTest, ABrokenThemeFailsItsLevelsLoadNamingItsField) {
+  json theme = json::parse(std::ifstream(ResourceStore::ContentDir() / "themes" / "night.json"));
+  theme["fog"]["end"] = 50;
+  testkit::TempDir content;
+  std::filesystem::create_directories(content / "themes");
+  std::ofstream(content / "themes" / "night.json") << theme.dump();
+  const std::filesystem::path before = ResourceStore::ContentDir();
+  ResourceStore::SetContentDir(content.path());
+  Scene* s = Build(Write(SmallLevel().dump()));
+  ResourceStore::SetContentDir(before);
+  EXPECT_FALSE(s);
+  EXPECT_TRUE(Log::HistoryContains((content / "themes" / "night.json").string() + ": field 'fog.end': must be above"));
+}
+
 TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
   struct Case {
     std::function<void(json&)> change;
@@ -350,7 +369,7 @@ TEST_F(LevelBuilderTest, MalformedFilesFailTheLoadNamingTheField) {
       {[](json& j) { j.erase("LevelTime"); }, "field 'LevelTime': missing"},
       {[](json& j) { j["LevelTime"] = 0; }, "field 'LevelTime': must be above 0"},
       {[](json& j) { j["LevelReward"] = -5; }, "field 'LevelReward': must be 0 or more"},
-      {[](json& j) { j["theme"] = "noon"; }, "field 'theme': unknown theme \"noon\""},
+      {[](json& j) { j["theme"] = "noon"; }, "field 'theme': unknown theme \"noon\" (known: \"dawn\", \"day\", \"dusk\", \"night\")"},
       {[](json& j) { j["SpawnPoint"]["position"] = {0, 0}; }, "field 'SpawnPoint.position': expected [x, y, z]"},
       {[](json& j) { j["SpawnPoint"]["heading"] = 3; }, "field 'SpawnPoint.heading': unknown field"},
       {[](json& j) { j["pieces"][1]["kind"] = "spiral"; }, "field 'pieces[1].kind': unknown kind \"spiral\""},

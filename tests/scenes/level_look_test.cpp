@@ -97,7 +97,10 @@ TEST(LevelLook, EveryLevelFromTheChaseCameraAndFromAbove) {
     views.push_back({"wide", course.center() + fromAbove, LookAlong(-fromAbove)});
     for (const View& v : views) {
       // The wide view is for judging the layout; the theme's fog would hide most of it.
-      if (v.name == "wide") RenderSettings::Current().fogStart = RenderSettings::Current().fogEnd = 1e4f;
+      if (v.name == "wide") {
+        RenderSettings& light = Environment::current()->settings;
+        light.fogStart = light.fogEnd = 1e4f;
+      }
       if (v.passed) v.passed->SetActive(false);
       if (v.carAt) car->GetComponent<Rigidbody>()->Teleport(v.carAt->position(), v.carAt->rotation());
       cam->localPosition = v.at;

@@ -1,5 +1,6 @@
 #pragma once
-// What the renderer draws: MeshRenderers seen through the current Camera, lit as RenderSettings say.
+// What the renderer draws: MeshRenderers seen through the current Camera, lit as the current
+// Environment says.
 // The world is left-handed like the transforms: a camera looks along its forward (+Z) with its
 // right (+X) to the right of the screen and its up (+Y) up.
 #include "platform/core/object.h"
@@ -55,7 +56,8 @@ class Camera : public Component {
   glm::vec2 WorldToScreen(glm::vec3 world, glm::ivec2 viewport) const;
 };
 
-// The look of the world for the current level; content sets it once when a level loads.
+// The look of the world: the sun, the ambient light, the sky and the fog. The defaults are a
+// plain grey day of the platform's own; games bring their looks as data.
 struct RenderSettings {
   glm::vec3 sunDirection{0.f, -1.f, 0.f};  // the way the light travels, unit length
   glm::vec3 sunColor{1.f};
@@ -68,11 +70,18 @@ struct RenderSettings {
   float fogEnd = 600.f;
   float shadowDistance = 60.f;  // metres of view the sun's shadow map covers
 
-  static RenderSettings Day();
-  static RenderSettings Dusk();
-  static RenderSettings Night();
-  // The settings in force; starts as Day().
-  static RenderSettings& Current();
+  bool operator==(const RenderSettings&) const = default;
+};
+
+// The look of the scene its object is in, so that the look unloads with the scene. The renderer
+// draws with current()'s settings, or RenderSettings' defaults when there is none.
+class Environment : public Component {
+ public:
+  RenderSettings settings;
+
+  // The newest enabled Environment on an active object: a scene loaded over another brings
+  // its own look. nullptr when none.
+  static Environment* current();
 };
 
 }  // namespace sc

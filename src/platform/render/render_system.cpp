@@ -835,7 +835,8 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   g.translucent.clear();
   sign.Value(plan.hasCamera);
   if (!camera) return false;
-  plan.settings = RenderSettings::Current();
+  Environment* environment = Environment::current();
+  plan.settings = environment ? environment->settings : RenderSettings{};
   const RenderSettings& settings = plan.settings;
   float aspect = static_cast<float>(g.viewport.x) / static_cast<float>(g.viewport.y);
   plan.view = {camera->ViewMatrix(), camera->ProjectionMatrix(aspect), camera->gameObject()->position(), target};

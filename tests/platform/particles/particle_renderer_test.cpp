@@ -4,6 +4,7 @@
 #include "platform/particles/presets.h"
 #include "platform/render/components.h"
 #include "platform/render/render_system.h"
+#include "platform/render/headed_renderer.h"
 #include "testkit/testkit.h"
 #include "testkit/xvfb.h"
 
@@ -109,7 +110,7 @@ TEST(ParticleRenderHeaded, PresetsDrawOverTheScene) {
     GTEST_SKIP() << "no OpenGL window: " << e.what();
   }
   renderer->window().SetFrameCap(0);
-  RenderSettings::Current() = RenderSettings::Dusk();
+  testkit::PlainDaylight();
   Registration pass = particles::InstallRenderer(*renderer);
 
   GameObject* ground = GameObject::Create("Ground");

@@ -1,6 +1,6 @@
 #pragma once
-// A real renderer in a window of an Xvfb of the test's own, on a fresh engine, with the day's
-// look: the render tests that draw. Skipped where no X server or no OpenGL window can start.
+// A real renderer in a window of an Xvfb of the test's own, on a fresh engine, in a plain light of
+// the tests' own: the render tests that draw. Skipped where no X server or no OpenGL window can start.
 #include "platform/render/components.h"
 #include "platform/render/render_system.h"
 #include "testkit/testkit.h"
@@ -9,6 +9,13 @@
 #include <gtest/gtest.h>
 
 namespace sc::testkit {
+
+// The platform's default look with the sun at a slant, so that shadows fall to one side.
+inline Environment* PlainDaylight() {
+  auto* environment = GameObject::Create("Environment")->AddComponent<Environment>();
+  environment->settings.sunDirection = glm::normalize(glm::vec3(0.45f, -1.f, 0.35f));
+  return environment;
+}
 
 class HeadedRenderer : public ::testing::Test {
  protected:
@@ -21,12 +28,13 @@ class HeadedRenderer : public ::testing::Test {
     } catch (const std::exception& e) {
       GTEST_SKIP() << "no OpenGL window: " << e.what();
     }
-    RenderSettings::Current() = RenderSettings::Day();
+    environment_ = PlainDaylight();
   }
 
   Xvfb x_;
   World world_;
   RenderSystem* renderer_ = nullptr;
+  Environment* environment_ = nullptr;
 };
 
 }  // namespace sc::testkit

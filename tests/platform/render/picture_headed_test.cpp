@@ -1,5 +1,6 @@
 // Headed: a picture drawn on the CPU shades a face as the real renderer does under Xvfb, so the
 // car pictures keep matching the 3D view. Skipped where no X server can be started.
+#include "headed_renderer.h"
 #include "platform/render/components.h"
 #include "platform/render/picture.h"
 #include "platform/render/render_system.h"
@@ -28,9 +29,8 @@ TEST(PictureHeaded, ShadesAFaceAsTheRendererDoes) {
     GTEST_SKIP() << "no OpenGL window: " << e.what();
   }
   renderer->SetRenderScale(1.f);
-  RenderSettings light = RenderSettings::Dusk();
+  RenderSettings& light = testkit::PlainDaylight()->settings;
   light.fogStart = light.fogEnd = 1e4f;  // pictures have no fog
-  RenderSettings::Current() = light;
 
   // A cube turned so that three of its faces show, each at its own angle to the sun.
   glm::quat turn =

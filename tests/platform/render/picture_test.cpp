@@ -59,7 +59,7 @@ TEST(Picture, FramingCentresThePartsWithinTheMargin) {
   const glm::ivec2 size(120, 80);
   PictureView view = PictureView::Framing(parts, glm::vec3(-0.7f, -0.4f, -0.6f), size, 10.f);
   Image image(size.x, size.y);
-  DrawPicture(image, parts, view, RenderSettings::Day());
+  DrawPicture(image, parts, view, RenderSettings{});
   int x0 = size.x, y0 = size.y, x1 = -1, y1 = -1;
   for (int y = 0; y < size.y; ++y)
     for (int x = 0; x < size.x; ++x)

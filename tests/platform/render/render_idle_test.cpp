@@ -51,7 +51,8 @@ TEST_F(RenderIdle, AFrameIsDrawnOnlyWhenSomethingInItChanged) {
       {"a mesh moved", [&] { box_->localPosition.x += 0.5f; }},
       {"the camera turned", [&] { camera_->localRotation = glm::angleAxis(0.05f, glm::vec3(0, 1, 0)); }},
       {"an overlay's colour", [&] { badge_.g = 0.2f; }},
-      {"the light", [&] { RenderSettings::Current().sunColor *= 0.9f; }},
+      {"the light", [&] { environment_->settings.sunColor *= 0.9f; }},
+      {"a newer look", [&] { GameObject::Create("Newer")->AddComponent<Environment>(); }},
       {"a mesh's colour", [&] { box_->GetComponent<MeshRenderer>()->color = {0.2f, 0.5f, 0.9f, 1.f}; }},
   };
   for (const auto& [what, change] : changes) {

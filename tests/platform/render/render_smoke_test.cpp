@@ -1,5 +1,6 @@
 // Headed smoke test: a small course drawn by the real renderer under Xvfb with Mesa's
 // software GL, checked through its screenshot. Skipped where no X server can be started.
+#include "headed_renderer.h"
 #include "platform/render/components.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/render_system.h"
@@ -61,7 +62,7 @@ TEST(RenderSmoke, DrawsACourseWithSkyShadowsAndOverlay) {
   } catch (const std::exception& e) {
     GTEST_SKIP() << "no OpenGL window: " << e.what();
   }
-  RenderSettings::Current() = RenderSettings::Day();
+  Environment* environment = testkit::PlainDaylight();
 
   auto unitBox = Mesh::Box(glm::vec3(1.f));
   Piece("Ground", Mesh::Plane({24.f, 200.f}), {0, 0, 80}, {0.36f, 0.38f, 0.42f, 1}, "grid");
@@ -109,9 +110,9 @@ TEST(RenderSmoke, DrawsACourseWithSkyShadowsAndOverlay) {
   EXPECT_NEAR(badge.b, 0.f, 0.02f);
 
   // Ground halfway along the post's shadow is darker than sunny ground on its other side.
-  auto expectPostShadow = [camera](const Pixels& img) {
+  auto expectPostShadow = [camera, environment](const Pixels& img) {
     glm::ivec2 vp(img.w, img.h);
-    glm::vec3 sun = RenderSettings::Current().sunDirection;
+    glm::vec3 sun = environment->settings.sunDirection;
     glm::vec3 shadowTip = glm::vec3(sun.x, 0, sun.z) * (4.f / -sun.y);
     glm::vec3 postFoot(3, 0, 10);
     glm::vec3 shade = postFoot + shadowTip * 0.5f;

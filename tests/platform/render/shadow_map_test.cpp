@@ -19,7 +19,7 @@ class ShadowMapHeaded : public testkit::HeadedRenderer {
     HeadedRenderer::SetUp();
     if (IsSkipped()) return;
     renderer_->SetRenderScale(0.75f);
-    RenderSettings::Current().sunDirection = glm::normalize(glm::vec3(0.4f, -1.f, 0.3f));
+    environment_->settings.sunDirection = glm::normalize(glm::vec3(0.4f, -1.f, 0.3f));
     auto box = Mesh::Box(glm::vec3(1.f));
     Piece(Mesh::Plane({60.f, 60.f}), {0, 0, 20}, glm::vec3(1.f));
     for (int i = 0; i < 4; ++i) Piece(box, {-12.f + 8.f * i, 1.5f, 30}, {2, 3, 2});
@@ -79,7 +79,7 @@ TEST_F(ShadowMapHeaded, StillCastersAreDrawnAgainOnlyWhenTheLightOrTheirAreaChan
   EXPECT_TRUE(Drive(1).shadowWhole) << "the view left the map's area";
   camera_->gameObject()->localPosition.z -= 301.f;
   Drive(1);
-  RenderSettings::Current().sunDirection = glm::normalize(glm::vec3(-0.4f, -1.f, 0.3f));
+  environment_->settings.sunDirection = glm::normalize(glm::vec3(-0.4f, -1.f, 0.3f));
   EXPECT_TRUE(Drive(1).shadowWhole) << "the sun turned";
 
   // Once the mover has stood still too, the next frame drawn draws the map whole, and the
@@ -102,10 +102,10 @@ TEST_F(ShadowMapHeaded, DrawnInPartsItShowsWhatItShowsDrawnWhole) {
   ASSERT_FALSE(renderer_->stats().shadowWhole);
   std::vector<unsigned char> parts = Shot("parts.png");
   // Turning the sun away and back draws the map whole for the very same frame.
-  glm::vec3 sun = RenderSettings::Current().sunDirection;
-  RenderSettings::Current().sunDirection = glm::normalize(sun + glm::vec3(0.1f, 0, 0));
+  glm::vec3 sun = environment_->settings.sunDirection;
+  environment_->settings.sunDirection = glm::normalize(sun + glm::vec3(0.1f, 0, 0));
   world_.Frames(1);
-  RenderSettings::Current().sunDirection = sun;
+  environment_->settings.sunDirection = sun;
   world_.Frames(1);
   ASSERT_TRUE(renderer_->stats().shadowWhole);
   std::vector<unsigned char> whole = Shot("whole.png");
