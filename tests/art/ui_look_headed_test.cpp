@@ -1,6 +1,6 @@
-// Headed check: a panel with every widget kind drawn by the real renderer under Xvfb with
-// Mesa's software GL, checked through its screenshot (ui_headed.png in the build folder).
-// Skipped where no X server can be started.
+// Headed check: a panel with every widget kind of the UI kit in the game's own pictures, drawn by
+// the real renderer under Xvfb with Mesa's software GL and checked through its screenshot
+// (ui_headed.png in the build folder). Skipped where no X server can be started.
 #include "platform/device/device.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/render_system.h"
