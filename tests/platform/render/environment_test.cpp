@@ -60,7 +60,7 @@ class EnvironmentHeaded : public testkit::HeadedRenderer {
   // The sky straight ahead in a fresh screenshot, 0..255.
   glm::ivec3 Sky() {
     world_.Frames(2);
-    std::filesystem::path shot = std::filesystem::current_path() / "environment.png";
+    std::filesystem::path shot = tmp_.path() / "environment.png";
     if (!renderer_->Screenshot(shot)) return glm::ivec3(-1);
     int w = 0, h = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> px(stbi_load(shot.string().c_str(), &w, &h, nullptr, 3),
@@ -69,6 +69,8 @@ class EnvironmentHeaded : public testkit::HeadedRenderer {
     const unsigned char* at = px.get() + (static_cast<size_t>(h / 2) * w + w / 2) * 3;
     return {at[0], at[1], at[2]};
   }
+
+  testkit::TempDir tmp_;
 };
 
 // Within a few steps of 255: the sun's glow may tint the sky a little.
