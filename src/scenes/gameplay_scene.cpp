@@ -5,6 +5,7 @@
 #include "mission/driving_hud.h"
 #include "mission/gameplay.h"
 #include "mission/in_game_panels.h"
+#include "mission/key_hints.h"
 #include "mission/level_props.h"
 #include "mission/mission_autopilot.h"
 #include "mission/pause_key.h"
@@ -130,12 +131,19 @@ void BuildReplayPanel(Gameplay* gp, GameObject* canvas) {
   replay->SetActive(false);
 }
 
-// The keys that work a panel, along its bottom edge; not on a touch screen.
-void KeysHint(GameObject* window, std::string name, std::string text) {
+// The keys or buttons that work a panel, along its bottom edge; not on a touch screen.
+void KeysHint(GameObject* window, std::string name, std::vector<KeyHint> hints) {
   if (Input::touchScreenInUse()) return;
-  ui::Text* hint = ui::MakeText(window, std::move(name), std::move(text), TextStyle::Small);
+  ui::Text* hint = ui::MakeText(window, std::move(name), "", TextStyle::Small);
   Place(hint, {0.5f, 0.f}, {700, 26}, {0, 4});
+  auto* keys = hint->gameObject()->AddComponent<KeyHints>();
+  keys->text = hint;
+  keys->hints = std::move(hints);
+  hint->SetText(keys->Line(Input::device() == InputDevice::Gamepad));
 }
+
+const KeyHint kMoveHint{.what = "move", .keys = "Arrows", .button = "D-pad"};
+const KeyHint kSelectHint{.what = "selects", .keys = "Enter", .button = "A"};
 
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
@@ -146,7 +154,7 @@ void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
            300);
   ButtonAt(window, "MenuButton", "Main Menu", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -120},
            [gp] { gp->MainMenu(); }, 300);
-  KeysHint(window, "PauseKeysHint", Input::bindings().KeysText(inputs::Pause) + " resume    Arrows move    Enter selects");
+  KeysHint(window, "PauseKeysHint", {{.what = "resume", .keysOf = inputs::Pause, .buttonOf = inputs::Back}, kMoveHint, kSelectHint});
   BuildMissionStorePanel(panel);
   BuildMissionSettingsPanel(panel);
 }
@@ -240,7 +248,7 @@ void BuildMissionCompletePanel(Gameplay* gp, GameObject* canvas) {
            200);
   ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {-220, 32}, [gp] { gp->MainMenu(); },
            200);
-  KeysHint(window, "CompleteKeysHint", "Arrows move    Enter selects    " + Input::bindings().KeysText(inputs::Back) + " back");
+  KeysHint(window, "CompleteKeysHint", {kMoveHint, kSelectHint, {.what = "back", .keysOf = inputs::Back, .buttonOf = inputs::Back}});
 }
 
 void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
@@ -255,6 +263,7 @@ void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
   ui::FocusFirst(panel, {ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {-130, 40},
                                   [gp] { gp->Restart(); }, 220)});
   ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, [gp] { gp->MainMenu(); }, 220);
+  KeysHint(window, "FailKeysHint", {kMoveHint, kSelectHint});
 }
 
 // The respawn offer after the last life: a ring and the seconds left to take it.
