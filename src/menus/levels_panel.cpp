@@ -79,7 +79,8 @@ void LevelsPanel::UpdatePanel() {
   // width from it.
   content->sizeDelta.x = kColumnPitch * static_cast<float>((levels->TotalLevels() + 1) / 2);
 
-  if (LevelButton* first = MakeButton(levels->levelButtonTemplate, 0)) {
+  LevelButton* next = MakeButton(levels->levelButtonTemplate, 0);  // the last one unlocked: the level to play next
+  if (LevelButton* first = next) {
     first->button->interactable = true;
     first->button->onClick.AddListener([this] { SelectLevel(0); });
     isTopButton = false;
@@ -104,6 +105,7 @@ void LevelsPanel::UpdatePanel() {
       rectRight -= kColumnPitch;
     }
     if (n < unlocked) {
+      next = b;
       b->button->interactable = true;
       b->button->onClick.AddListener([this, n] { SelectLevel(n); });
       LookPressable(*b, n);
@@ -111,6 +113,7 @@ void LevelsPanel::UpdatePanel() {
     }
     ShowStars(*b, levels->TotalStarsEarned(n));
   }
+  if (next) ui::FocusFirst(Panel, {next->button});
 }
 
 }  // namespace sc

@@ -7,6 +7,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "state/catalogue.h"
+#include "state/game_manager.h"
 #include "state/number_format.h"
 
 namespace sc {
@@ -41,6 +42,7 @@ void StorePanel::UpdateStore() {
   for (size_t i = 0; i < CarBuyButtons.size(); ++i)
     if (cars->IsCarBought(static_cast<int>(i) + 1)) CarBuyButtons[i]->gameObject()->SetActive(false);
   AlignCarButtons();
+  FocusAffordableCar();
 }
 
 void StorePanel::AlignCarButtons() {
@@ -59,7 +61,22 @@ void StorePanel::AlignCarButtons() {
   }
 }
 
+// Keys start on the first car the player can buy now; the scene's own choice (the store's
+// close) stays last.
+void StorePanel::FocusAffordableCar() {
+  auto* first = Panel->GetComponent<ui::FirstSelected>();
+  if (!first || first->candidates.empty()) return;
+  std::vector<ui::Selectable*> order;
+  const int cash = GameManager::Instance->Cash();
+  for (CarBuyButton* card : CarBuyButtons)
+    if (card->gameObject()->activeSelf() && cash >= S_AllCars::Instance()->CarPrices.at(card->id))
+      order.push_back(card->GetComponent<ui::Button>());
+  order.push_back(first->candidates.back().get());
+  ui::FocusFirst(Panel, order);
+}
+
 void StorePanel::OpenPanel() {
+  FocusAffordableCar();
   if (MainMenu* menu = MainMenu::Instance.get()) {
     menu->BackButton->SetActive(true);
     BackStack::Instance->Push(Panel);

@@ -55,6 +55,7 @@ class StorePanel : public Component {
     glm::vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
   };
   void AlignCarButtons();
+  void FocusAffordableCar();
 
   std::vector<Slot> slots_;  // captured on the first alignment
   static inline Ref<StorePanel> cached_;

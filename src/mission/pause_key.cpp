@@ -8,6 +8,8 @@ namespace sc {
 void PauseKey::Update() {
   // PressedThisFrame also sees a tap pressed and released between two frames.
   bool pressed = Input::PressedThisFrame(inputs::Pause);
+  // Back (the pad's B) closes the pause panel as Esc does; it never pauses.
+  if (Time::timeScale() == 0.f && Input::PressedThisFrame(inputs::Back)) pressed = true;
   if (Input::hasFocus() != focused_) lostFocus_ = focused_;
   focused_ = Input::hasFocus();
   if (Input::gamepadsUnplugged() != unplugged_) padGone_ = true;

@@ -1,5 +1,6 @@
 #pragma once
-// Esc (a gamepad's Start) works the pause button while driving and the resume button while paused.
+// Esc (a gamepad's Start) works the pause button while driving and the resume button while
+// paused, as Backspace (B) does too.
 // The player going away pauses the drive as Esc does, and never resumes it: the window losing
 // focus or being minimised (or never having had focus), or a gamepad being unplugged. Away
 // during the countdown, the drive starts paused at GO, unless the window has its focus back.

@@ -32,17 +32,18 @@ void OpenFromPause(GameObject* pausePanel, GameObject* overlay, const char* name
   closes->overlays.push_back(overlay);
 }
 
-void CloseButton(GameObject* panel, const char* name) {
+ui::Button* CloseButton(GameObject* panel, const char* name) {
   ui::Button* b = ui::MakeIconButton(panel->Find("Window"), name, "cross");
   Place(b, {1.f, 1.f}, glm::vec2(ui::theme::kIconButtonSize), {-20.f, -20.f});
   b->onClick.AddSceneListener([panel] { panel->SetActive(false); });
+  return b;
 }
 
 }  // namespace
 
 void BuildMissionStorePanel(GameObject* pausePanel) {
   GameObject* panel = BuildStorePanel(ui::MakeCanvas("StoreCanvas", kStoreCanvasOrder)->gameObject());
-  CloseButton(panel, "StoreCloseButton");
+  ui::FocusFirst(panel, {CloseButton(panel, "StoreCloseButton")});  // after the cars the player can buy
   OpenFromPause(pausePanel, panel, "PauseStoreButton", "cart", {0.f, 1.f}, [] { GameManager::Instance->OpenStore(); });
 }
 

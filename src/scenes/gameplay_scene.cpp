@@ -5,6 +5,7 @@
 #include "mission/driving_hud.h"
 #include "mission/gameplay.h"
 #include "mission/in_game_panels.h"
+#include "mission/key_hints.h"
 #include "mission/level_props.h"
 #include "mission/mission_autopilot.h"
 #include "mission/pause_key.h"
@@ -130,22 +131,30 @@ void BuildReplayPanel(Gameplay* gp, GameObject* canvas) {
   replay->SetActive(false);
 }
 
-// The keys that work a panel, along its bottom edge; not on a touch screen.
-void KeysHint(GameObject* window, std::string name, std::string text) {
+// The keys or buttons that work a panel, along its bottom edge; not on a touch screen.
+void KeysHint(GameObject* window, std::string name, std::vector<KeyHint> hints) {
   if (Input::touchScreenInUse()) return;
-  ui::Text* hint = ui::MakeText(window, std::move(name), std::move(text), TextStyle::Small);
+  ui::Text* hint = ui::MakeText(window, std::move(name), "", TextStyle::Small);
   Place(hint, {0.5f, 0.f}, {700, 26}, {0, 4});
+  auto* keys = hint->gameObject()->AddComponent<KeyHints>();
+  keys->text = hint;
+  keys->hints = std::move(hints);
+  hint->SetText(keys->Line(Input::device() == InputDevice::Gamepad));
 }
+
+const KeyHint kMoveHint{.what = "move", .keys = "Arrows", .button = "D-pad"};
+const KeyHint kSelectHint{.what = "selects", .keys = "Enter", .button = "A"};
 
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
   GameObject* window = WindowOf(panel);
-  ButtonAt(window, "ResumeButton", "Resume", ButtonKind::Primary, {0.5f, 0.5f}, {0, 40}, [gp] { gp->Resume(); }, 300);
+  ui::FocusFirst(panel, {ButtonAt(window, "ResumeButton", "Resume", ButtonKind::Primary, {0.5f, 0.5f}, {0, 40},
+                                  [gp] { gp->Resume(); }, 300)});
   ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -40}, [gp] { gp->Restart(); },
            300);
   ButtonAt(window, "MenuButton", "Main Menu", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -120},
            [gp] { gp->MainMenu(); }, 300);
-  KeysHint(window, "PauseKeysHint", Input::bindings().KeysText(inputs::Pause) + " resume    Arrows move    Enter selects");
+  KeysHint(window, "PauseKeysHint", {{.what = "resume", .keysOf = inputs::Pause, .buttonOf = inputs::Back}, kMoveHint, kSelectHint});
   BuildMissionStorePanel(panel);
   BuildMissionSettingsPanel(panel);
 }
@@ -227,43 +236,47 @@ void BuildRunTimes(Gameplay* gp, GameObject* window) {
 }
 
 void BuildMissionCompletePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* window = WindowOf(ModalPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 600}));
+  GameObject* panel = ModalPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 600});
+  GameObject* window = WindowOf(panel);
   BuildStars(gp, window);
   BuildRewardTexts(gp, window);
   BuildRunTimes(gp, window);
   BuildTripleReward(gp, window);
-  SC_MAKE(gp, NextMissionButton, ButtonAt, window, "Next", ButtonKind::Primary, {0.5f, 0.f}, {220, 32},
-          [gp] { gp->NextMission(); }, 200);
+  ui::FocusFirst(panel, {SC_MAKE(gp, NextMissionButton, ButtonAt, window, "Next", ButtonKind::Primary, {0.5f, 0.f},
+                                 {220, 32}, [gp] { gp->NextMission(); }, 200)});
   ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {0, 32}, [gp] { gp->Restart(); },
            200);
   ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {-220, 32}, [gp] { gp->MainMenu(); },
            200);
-  KeysHint(window, "CompleteKeysHint", "Arrows move    Enter selects    " + Input::bindings().KeysText(inputs::Back) + " back");
+  KeysHint(window, "CompleteKeysHint", {kMoveHint, kSelectHint, {.what = "back", .keysOf = inputs::Back, .buttonOf = inputs::Back}});
 }
 
 void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* window = WindowOf(ModalPanel(canvas, "MissionFailedPanel", "MISSION FAILED", {720, 460}));
+  GameObject* panel = ModalPanel(canvas, "MissionFailedPanel", "MISSION FAILED", {720, 460});
+  GameObject* window = WindowOf(panel);
   window->Find("Title")->GetComponent<ui::Text>()->color = ui::theme::Danger;
   SC_MAKE(gp, MissionFailReasonText, TextAt, window, "", TextStyle::Heading, {0.5f, 1.f}, {600, 50}, {0, -100});
   ButtonAt(window, "RespawnButton", "Continue (video)", ButtonKind::Primary, {0.5f, 0.5f}, {-160, -10},
            [gp] { gp->PlayRespawnerAd(); }, 300);
   ButtonAt(window, "SkipLevelButton", "Skip level (video)", ButtonKind::Primary, {0.5f, 0.5f}, {160, -10},
            [gp] { gp->PlaySkipLevelAd(); }, 300);
-  ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {-130, 40}, [gp] { gp->Restart(); },
-           220);
+  ui::FocusFirst(panel, {ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {-130, 40},
+                                  [gp] { gp->Restart(); }, 220)});
   ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, [gp] { gp->MainMenu(); }, 220);
+  KeysHint(window, "FailKeysHint", {kMoveHint, kSelectHint});
 }
 
 // The respawn offer after the last life: a ring and the seconds left to take it.
 void BuildRespawnAdPanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* window = WindowOf(ModalPanel(canvas, "RespawnAdPanel", "CONTINUE?", {560, 480}));
+  GameObject* panel = ModalPanel(canvas, "RespawnAdPanel", "CONTINUE?", {560, 480});
+  GameObject* window = WindowOf(panel);
   ui::Image* ring = SC_MAKE(gp, RespawnFillImage, ui::MakeImage, window, "ring", ui::theme::Primary);
   Place(ring, {0.5f, 0.5f}, {160, 160}, {0, 30});
   ring->type = ui::ImageType::Filled;
   ring->fillMethod = ui::FillMethod::Radial360;
   SC_MAKE(gp, RespawnTimerNew, TextAt, window, "10", TextStyle::Title, {0.5f, 0.5f}, {140, 80}, {0, 30});
-  ButtonAt(window, "WatchAdButton", "Watch video", ButtonKind::Primary, {0.5f, 0.f}, {-125, 40},
-           [gp] { gp->PlayRespawnerAd(); }, 230);
+  ui::FocusFirst(panel, {ButtonAt(window, "WatchAdButton", "Watch video", ButtonKind::Primary, {0.5f, 0.f},
+                                  {-125, 40}, [gp] { gp->PlayRespawnerAd(); }, 230)});
   ButtonAt(window, "DeclineButton", "No thanks", ButtonKind::Secondary, {0.5f, 0.f}, {125, 40},
            [gp] { gp->OnRespawnAdCancelled(); }, 230);
 }
@@ -287,8 +300,8 @@ void BuildRewardsNotAvailablePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* window = WindowOf(panel);
   TextAt(window, "Message", "No reward video is ready right now. Try again in a moment.", TextStyle::Body,
          {0.5f, 0.5f}, {480, 90}, {0, 10})->wrap = true;
-  ButtonAt(window, "CloseButton", "OK", ButtonKind::Primary, {0.5f, 0.f}, {0, 36},
-           [panel] { panel->SetActive(false); });
+  ui::FocusFirst(panel, {ButtonAt(window, "CloseButton", "OK", ButtonKind::Primary, {0.5f, 0.f}, {0, 36},
+                                  [panel] { panel->SetActive(false); })});
 }
 
 // The check-more-cars offer after a chosen level; declining it goes on to the complete panel.
@@ -298,8 +311,8 @@ void BuildCheckMoreCarsPanel(Gameplay* gp, GameObject* canvas) {
   gp->CheckMoreCarsLevel = 3;
   GameObject* window = WindowOf(panel);
   TextAt(window, "Message", "Check out the cars in the garage?", TextStyle::Body, {0.5f, 0.5f}, {520, 60}, {0, 20});
-  ButtonAt(window, "AcceptButton", "Show me", ButtonKind::Primary, {0.5f, 0.f}, {-130, 40},
-           [gp] { gp->CheckMoreCars(); }, 230);
+  ui::FocusFirst(panel, {ButtonAt(window, "AcceptButton", "Show me", ButtonKind::Primary, {0.5f, 0.f}, {-130, 40},
+                                  [gp] { gp->CheckMoreCars(); }, 230)});
   ButtonAt(window, "DeclineButton", "Later", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, [gp, panel] {
     panel->SetActive(false);
     gp->ShowMissionCompletePanel();
@@ -318,8 +331,8 @@ GameObject* MakeTryNewCarPanel(GameObject* parent) {
   Place(card, {0.5f, 0.5f}, {360, 200}, {0, 40});
   card->preserveAspect = true;
   TextAt(window, "Message", "It's yours. Take it for a spin?", TextStyle::Body, {0.5f, 0.5f}, {560, 40}, {0, -90});
-  ButtonAt(window, "TryCarButton", "Try it", ButtonKind::Primary, {0.5f, 0.f}, {-140, 36}, [panel] { panel->TryCar(); },
-           250);
+  ui::FocusFirst(prompt, {ButtonAt(window, "TryCarButton", "Try it", ButtonKind::Primary, {0.5f, 0.f}, {-140, 36},
+                                   [panel] { panel->TryCar(); }, 250)});
   ButtonAt(window, "DeclineButton", "Later", ButtonKind::Secondary, {0.5f, 0.f}, {140, 36},
            [panel] { panel->Decline(); }, 250);
   prompt->SetActive(true);
@@ -355,6 +368,7 @@ GameObject* MakeRateUsPanel(GameObject* parent) {
   ui::Button* close = ui::MakeIconButton(window, "CancelButton", "cross");
   Place(close, {1.f, 1.f}, {64, 64}, {-20, -20});
   close->onClick.AddSceneListener(*panel, &RateUsPanel::Cancel);
+  ui::FocusFirst(prompt, {close});
   prompt->SetActive(true);
   return prompt;
 }

@@ -19,6 +19,7 @@ void BuildInformationScene(SceneBuild& b) {
   ui::Button* close = ui::MakeButton(window, "CloseButton", "OK", ui::ButtonKind::Primary);
   ui::Place(close, {0.5f, 0.f}, {220, 64}, {0, 32});
   close->onClick.AddSceneListener(*details, &InformationDetails::Close);
+  ui::FocusFirst(canvas, {close});
 }
 
 }  // namespace sc

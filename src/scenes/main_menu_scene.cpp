@@ -181,6 +181,7 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
   garage->carPriceText->hAlign = ui::HAlign::Right;
   garage->BuyCarButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*garage, &GaragePanel::BuyCar);
   garage->BuyCarButton->SetActive(false);
+  ui::FocusFirst(garage->panel, {garage->PlayButton->GetComponent<ui::Button>(), garage->BuyCarButton->GetComponent<ui::Button>()});
   garage->panel->SetActive(false);
 }
 
@@ -229,6 +230,7 @@ void BuildMainMenuScene(SceneBuild& b) {
   Place(play, {0.5f, 0.f}, {320, 80}, {0, 60});
   play->onClick.AddSceneListener(*levels, &LevelsPanel::OpenPanel);
   play->gameObject()->AddComponent<TouchAudioName>()->name = "Play";
+  ui::FocusFirst(menu->Panel, {play});
   menu->Panel->SetActive(false);
 
   BuildLevels(levels, canvas);
@@ -244,6 +246,7 @@ void BuildMainMenuScene(SceneBuild& b) {
   back->cancel = true;
   back->onClick.AddSceneListener(*menu, &MainMenu::GoBack);
   menu->BackButton = back->gameObject();
+  ui::FocusFirst(canvas->Find("Store/StorePanel"), {back});  // after the cars the player can buy
   auto picture = [](GameObject* parent, const char* name, const char* sprite) { return Icon(parent, name, sprite)->gameObject(); };
   SC_MAKE(menu, BackImage, picture, menu->BackButton, "back");
   SC_MAKE(menu, QuitImage, picture, menu->BackButton, "cross");
@@ -261,6 +264,7 @@ void BuildMainMenuScene(SceneBuild& b) {
   ui::Button* quit = ui::MakeButton(window, "QuitConfirmButton", "YES", ButtonKind::Primary);
   Place(quit, {0.5f, 0.f}, {220, 64}, {125, 40});
   quit->onClick.AddSceneListener(*menu, &MainMenu::QuitTheGame);
+  ui::FocusFirst(menu->QuitPanel.get(), {stay});
   menu->QuitPanel->SetActive(false);
 
   // The car just given to try, with a party of sparks and a cheer.
@@ -273,6 +277,7 @@ void BuildMainMenuScene(SceneBuild& b) {
   ui::Button* tryIt = ui::MakeButton(offer, "TryNewCarButton", "TRY IT", ButtonKind::Primary);
   Place(tryIt, {0.5f, 0.f}, {280, 72}, {0, 32});
   tryIt->onClick.AddSceneListener(*menu, &MainMenu::TryNewCar);
+  ui::FocusFirst(menu->TryNewCarPanel, {tryIt});
   ui::Button* cross = ui::MakeIconButton(menu->TryNewCarPanel, "CrossButton", "cross");
   Place(cross, {1.f, 1.f}, {72, 72}, {-16, -110});
   cross->cancel = true;

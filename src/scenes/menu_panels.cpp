@@ -242,6 +242,7 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
   SectionTab(tabs, "SoundTab", "Sound & steering", {0.f, 250.f}, sound);
   SectionTab(tabs, "DisplayTab", "Display", {262.f, 180.f}, display);
   SectionTab(tabs, "ControlsTab", "Controls", {454.f, 180.f}, controls);
+  ui::FocusFirst(panel, {window->Find("SettingsTabs/SoundTab")->GetComponent<ui::Toggle>()});
   return panel;
 }
 
@@ -260,8 +261,8 @@ GameObject* BuildPrivacyPanel(GameObject* parent) {
             660.f, {0.f, -20.f});
   ButtonAt(window, "ReadMoreButton", "Read more", ButtonKind::Secondary, {0.5f, 0.f}, {-160.f, 40.f},
            [privacy] { privacy->ReadMore(); });
-  ButtonAt(window, "PrivacyAcceptButton", "Accept", ButtonKind::Primary, {0.5f, 0.f}, {160.f, 40.f},
-           [privacy] { privacy->Accept(); });
+  ui::FocusFirst(panel, {ButtonAt(window, "PrivacyAcceptButton", "Accept", ButtonKind::Primary, {0.5f, 0.f},
+                                  {160.f, 40.f}, [privacy] { privacy->Accept(); })});
   return panel;
 }
 
@@ -275,8 +276,8 @@ GameObject* BuildMoreGamesPanel(GameObject* parent) {
   trophy->preserveAspect = true;
   Place(trophy, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
   Paragraph(window, "Like Stunt Car? Find more of our games on our page.", 600.f, {0.f, -14.f});
-  ButtonAt(window, "MoreGamesCloseButton", "Close", ButtonKind::Secondary, {0.5f, 0.f}, {-160.f, 40.f},
-           [more] { more->Close(); });
+  ui::FocusFirst(panel, {ButtonAt(window, "MoreGamesCloseButton", "Close", ButtonKind::Secondary, {0.5f, 0.f},
+                                  {-160.f, 40.f}, [more] { more->Close(); })});
   ButtonAt(window, "MoreGamesGoButton", "Let's go", ButtonKind::Primary, {0.5f, 0.f}, {160.f, 40.f},
            [more] { more->OpenLink(); });
   return panel;

@@ -6,10 +6,13 @@
 #include "menus/garage_panel.h"
 #include "menus/levels_panel.h"
 #include "menus/privacy_policy.h"
+#include "menus/more_games_panel.h"
 #include "menus/settings_panel.h"
+#include "menus/store_panel.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_source.h"
 #include "platform/camera/orbit_camera.h"
+#include "flow/information_panel.h"
 #include "platform/input/input.h"
 #include "platform/vehicle/vehicle_package.h"
 
@@ -184,6 +187,88 @@ TEST_F(PressSoundTest, ThePlayButtonsHaveTheirOwnPressSounds) {
   world->Frames(1);
   EXPECT_EQ(liftFrom("GaragePanel/PlayButton"), "play_and_car");
   EXPECT_TRUE(LoadingManager::Instance->switching()) << "the press went through";
+}
+
+// Each screen opens with its primary action focused, so Enter takes it at once; a modal's is
+// its safe choice, and closing it gives the focus back to the screen under it.
+using FirstFocusTest = MenuTest;
+
+TEST_F(FirstFocusTest, EveryScreenOpensOnItsPrimaryAction) {
+  struct Case {
+    const char* screen;
+    std::function<void()> open;
+    const char* focused;
+  } cases[] = {
+      {"menu", [] {}, "LevelsButton"},
+      {"level grid, new player", [] { LevelsPanel::Instance->OpenPanel(); }, "Level1"},
+      {"level grid after two levels",
+       [] {
+         for (int index = 5; index < 10; ++index)
+           SceneLoader::Register(index, {"StandIn", [](SceneBuild&) { GameObject::Create("StandIn"); }});
+         PreferenceStore::SetInt("unlockedLevels", 3);
+         LevelsPanel::Instance->UpdatePanel();
+         LevelsPanel::Instance->OpenPanel();
+       },
+       "Level3"},
+      {"garage, owned car", [] { GaragePanel::Instance->OpenPanel(); }, "PlayButton"},
+      {"garage, car for sale",
+       [] {
+         GaragePanel::Instance->OpenPanel();
+         GaragePanel::Instance->NextCar();
+       },
+       "BuyCarButton"},
+      {"store, cash for a car",
+       [] {
+         GameManager::Instance->Cash(1000000);
+         StorePanel::Instance()->OpenPanel();
+       },
+       "CarCard1"},
+      {"store, no cash",
+       [] {
+         GameManager::Instance->Cash(0);
+         StorePanel::Instance()->OpenPanel();
+       },
+       "BackButton"},
+      {"settings", [] { SettingsPanel::Instance->OpenPanel(); }, "SoundTab"},
+      {"privacy", [] { PrivacyPolicy::Instance()->OpenPanel(); }, "PrivacyAcceptButton"},
+      {"more games", [] { MoreGamesPanel::Instance->OpenPanel(); }, "MoreGamesCloseButton"},
+      {"leave the game?", [] { MainMenu::Instance->GoBack(); }, "QuitCancelButton"},
+      {"pop-up", [] { InformationPanel::Instance->NotEnoughMoney(); }, "CloseButton"},
+  };
+  for (const Case& c : cases) {
+    Restart(true);
+    world->Frames(1);
+    c.open();
+    world->Until([] { return false; }, 10);  // the panel's slide-in and the pop-up's scene
+    ui::Selectable* f = events->focused();
+    EXPECT_EQ(f ? f->gameObject()->name : "nothing", c.focused) << c.screen;
+    EXPECT_FALSE(events->focusVisible()) << c.screen << ": no ring before a key";
+  }
+}
+
+TEST_F(FirstFocusTest, AModalGivesTheFocusBackAndATouchReturnsItToThePrimaryAction) {
+  auto press = [&](std::string_view name) {
+    Input::SetHeld("test", name, true);
+    world->Frames(1);
+    Input::SetHeld("test", name, false);
+    world->Frames(1);
+  };
+  world->Frames(1);
+  press(inputs::NavUp);
+  EXPECT_EQ(events->focused()->gameObject()->name, "LevelsButton") << "the first key shows the focus where it is";
+  press(inputs::NavUp);
+  const std::string above = events->focused()->gameObject()->name;
+  ASSERT_NE(above, "LevelsButton");
+  MainMenu::Instance->GoBack();
+  world->Frames(1);
+  EXPECT_EQ(events->focused()->gameObject()->name, "QuitCancelButton");
+  press(inputs::Submit);
+  EXPECT_FALSE(MainMenu::Instance->QuitPanel->activeSelf());
+  EXPECT_EQ(events->focused()->gameObject()->name, above) << "back where it was";
+  Tap("CashButton");
+  world->Frames(2);
+  press(inputs::Back);
+  EXPECT_EQ(events->focused()->gameObject()->name, "LevelsButton");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "flow/loading_manager.h"
 #include "audio/sound_manager.h"
 #include "mission/gameplay.h"
+#include "mission/key_hints.h"
 #include "mission/mission_car.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
@@ -244,6 +245,74 @@ TEST_F(MissionTest, TheBoostEffectShowsWhileTheCarBoosts) {
   EXPECT_FALSE(car->boosting());
   EXPECT_FALSE(effect->activeSelf());
   Input::ClearSource("test");
+}
+
+// Each mission panel opens with its primary action focused: the pause panel's Resume, the
+// complete panel's Next, the fail panel's Restart; the driving panel never takes the focus.
+TEST_F(MissionTest, EachPanelOpensOnItsPrimaryAction) {
+  Start(0);
+  auto focused = [&] {
+    ui::Selectable* f = ui::EventSystem::current()->focused();
+    return f ? f->gameObject()->Path() : std::string("nothing");
+  };
+  world.Frames(2);
+  EXPECT_EQ(focused(), "nothing") << "driving";
+  struct Case {
+    const char* panel;
+    std::function<void()> open, close;
+    const char* focus;
+  } cases[] = {
+      {"pause", [&] { gp->Pause(); }, [&] { gp->Resume(); }, "GameplayCanvas/PausePanel/Window/ResumeButton"},
+      {"complete", [&] { gp->ShowMissionCompletePanel(); }, [] {},
+       "GameplayCanvas/MissionCompletePanel/Window/NextMissionButton"},
+      {"fail",
+       [&] {
+         gp->RemainingLives(0);
+         gp->RespawnPlayer();
+       },
+       [] {},
+       "GameplayCanvas/MissionFailedPanel/Window/RestartButton"},
+  };
+  for (const Case& c : cases) {
+    c.open();
+    world.Until([] { return false; }, 30);  // the panel's opening
+    EXPECT_EQ(focused(), c.focus) << c.panel;
+    c.close();
+    world.Frames(2);
+  }
+}
+
+// The hints name the keys after a key or the mouse and the pad's buttons after the pad, as
+// bound; an unbound action's hint is left out, and a touch screen shows none.
+TEST(KeyHintsTest, TheLineNamesTheDeviceInUse) {
+  testkit::World world;
+  KeyHints hints;
+  hints.hints = {{.what = "resume", .keysOf = inputs::Pause, .buttonOf = inputs::Back},
+                 {.what = "move", .keys = "Arrows", .button = "D-pad"}};
+  EXPECT_EQ(hints.Line(false), "Escape / P resume    Arrows move");
+  EXPECT_EQ(hints.Line(true), "B resume    D-pad move");
+  Bindings rebound;
+  rebound.UnbindKey(inputs::Pause, 0);
+  rebound.UnbindKey(inputs::Pause, 1);
+  rebound.BindButton(inputs::Back, 3);
+  Input::SetBindings(rebound);
+  EXPECT_EQ(hints.Line(false), "Arrows move");
+  EXPECT_EQ(hints.Line(true), "Y resume    D-pad move");
+  Input::SetBindings(Bindings());
+
+  GameObject* g = GameObject::Create("Hint");
+  auto* text = g->AddComponent<ui::Text>();
+  auto* live = g->AddComponent<KeyHints>();
+  live->text = text;
+  live->hints = hints.hints;
+  for (auto [device, line] : {std::pair{InputDevice::Gamepad, "B resume    D-pad move"},
+                              {InputDevice::KeysAndMouse, "Escape / P resume    Arrows move"},
+                              {InputDevice::TouchScreen, ""}}) {
+    Input::SetDevice(device);
+    world.Frames(2);
+    EXPECT_EQ(text->text(), line);
+  }
+  Input::SetDevice(InputDevice::KeysAndMouse);
 }
 
 }  // namespace

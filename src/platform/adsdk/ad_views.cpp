@@ -131,6 +131,8 @@ Presentation::Presentation(AdSdk& sdk, std::shared_ptr<AdCore> core, std::functi
   close->onClick.AddListener([this] { PressClose(); });
   close_ = close->gameObject();
   close_->SetActive(rewarded_);
+  // A video's close asks first; an interstitial's shows after its countdown, and Enter takes it.
+  if (!rewarded_) ui::FocusFirst(root, {close});
 
   if (rewarded_) {
     ui::Image* bar = ui::MakeImage(root, "AdProgress", "", ui::theme::Reward);
@@ -156,6 +158,7 @@ Presentation::Presentation(AdSdk& sdk, std::shared_ptr<AdCore> core, std::functi
     ui::Button* leave = ui::MakeButton(window, "AdConfirmClose", "Close video", ButtonKind::Secondary);
     Place(leave, {0.5f, 0.f}, {250, 64}, {135, 30});
     leave->onClick.AddListener([this] { OnAccept(); });
+    ui::FocusFirst(confirm, {resume});
     confirm->SetActive(false);
     confirm_ = confirm;
   }
@@ -227,6 +230,7 @@ GameObject* MakeInspector(GameObject* overlay, std::function<void()> onClose) {
   ui::Button* close = ui::MakeButton(root->Find("Window"), "AdInspectorClose", "Close", ButtonKind::Primary);
   Place(close, {0.5f, 0.f}, {220, 64}, {0, 24});
   close->onClick.AddListener(std::move(onClose));
+  ui::FocusFirst(root, {close});
   return root;
 }
 
@@ -275,6 +279,7 @@ GameObject* MakeConsentForm(GameObject* overlay, std::function<void(bool)> onAns
   ui::Button* reject = ui::MakeButton(window, "ConsentReject", "Reject", ButtonKind::Secondary);
   Place(reject, {0.5f, 0.f}, {260, 64}, {-150, 36});
   reject->onClick.AddListener([onAnswer] { onAnswer(false); });
+  ui::FocusFirst(root, {reject});  // no consent is given by a key pressed in passing
   return root;
 }
 

@@ -35,7 +35,7 @@ struct State {
   glm::vec3 acceleration{0.f};
   Bindings bindings;
   int keyPressed = -1, buttonPressed = -1;
-  bool touchScreen = false;
+  InputDevice device = InputDevice::KeysAndMouse;
   bool focused = true;
   int unplugged = 0;
 };
@@ -122,8 +122,8 @@ void Input::SetPressedThisFrame(int scancode, int button) {
   if (scancode >= 0) state().keyPressed = scancode;
   if (button >= 0) state().buttonPressed = button;
 }
-bool Input::touchScreenInUse() { return state().touchScreen; }
-void Input::SetTouchScreenInUse(bool inUse) { state().touchScreen = inUse; }
+InputDevice Input::device() { return state().device; }
+void Input::SetDevice(InputDevice device) { state().device = device; }
 bool Input::hasFocus() { return state().focused; }
 void Input::SetFocus(bool focused) { state().focused = focused; }
 int Input::gamepadsUnplugged() { return state().unplugged; }

@@ -34,6 +34,9 @@ inline constexpr std::string_view ThrottleAxis = "throttle";  // axis: trigger /
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// What the player last used: a key or the mouse, a gamepad's button or stick, a touch-screen finger.
+enum class InputDevice { KeysAndMouse, Gamepad, TouchScreen };
+
 struct Touch {
   long fingerId = 0;
   glm::vec2 position{0.f};  // window pixels, origin top-left
@@ -76,10 +79,12 @@ class Input {
   static int buttonPressedThisFrame();
   static void SetPressedThisFrame(int scancode, int button);
 
-  // True from the last touch on a touch screen until a key, gamepad button or stick is used:
-  // on-screen controls show only then. The mouse is not a touch screen.
-  static bool touchScreenInUse();
-  static void SetTouchScreenInUse(bool inUse);
+  // The device last used, so hints name its keys or buttons. Keys and the mouse until another.
+  static InputDevice device();
+  static void SetDevice(InputDevice device);
+  // From the last touch on a touch screen until a key, the mouse, a gamepad button or stick is
+  // used: on-screen controls show only then.
+  static bool touchScreenInUse() { return device() == InputDevice::TouchScreen; }
   // The window has the keyboard focus and is not minimised (always, headless).
   static bool hasFocus();
   static void SetFocus(bool focused);

@@ -159,7 +159,10 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (e.type == SDL_MOUSEBUTTONDOWN) Down(kMouseFinger, FromPoints(e.button.x, e.button.y));
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        Input::SetDevice(InputDevice::KeysAndMouse);
+        Down(kMouseFinger, FromPoints(e.button.x, e.button.y));
+      }
       else Up(kMouseFinger, FromPoints(e.button.x, e.button.y));
       break;
     case SDL_MOUSEMOTION:
@@ -171,7 +174,7 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
       scroll_ += e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
       break;
     case SDL_FINGERDOWN:
-      Input::SetTouchScreenInUse(true);
+      Input::SetDevice(InputDevice::TouchScreen);
       Down(static_cast<long>(e.tfinger.fingerId), glm::vec2(e.tfinger.x, e.tfinger.y) * pixels_);
       break;
     case SDL_FINGERMOTION:
@@ -185,7 +188,7 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
       if (e.key.repeat) break;
       if (e.type == SDL_KEYDOWN) {
         Input::SetPressedThisFrame(e.key.keysym.scancode, -1);
-        Input::SetTouchScreenInUse(false);
+        Input::SetDevice(InputDevice::KeysAndMouse);
       }
       Key(e.key.keysym.scancode, e.type == SDL_KEYDOWN, (e.key.keysym.mod & KMOD_ALT) != 0);
       break;
@@ -207,7 +210,7 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERAXISMOTION: {
       float v = AxisValue(e.caxis.value);
-      if (std::fabs(v) > kStickNavigate) Input::SetTouchScreenInUse(false);
+      if (std::fabs(v) > kStickNavigate) Input::SetDevice(InputDevice::Gamepad);
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) Input::SetAxis(kGamepad, inputs::ThrottleAxis, std::max(v, 0.f));
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) Input::SetAxis(kGamepad, inputs::Brake, std::max(v, 0.f));
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::SetAxis(kGamepad, inputs::SteerAxis, DeadZone(v));
@@ -223,7 +226,7 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONUP:
       if (e.type == SDL_CONTROLLERBUTTONDOWN) {
         Input::SetPressedThisFrame(-1, e.cbutton.button);
-        Input::SetTouchScreenInUse(false);
+        Input::SetDevice(InputDevice::Gamepad);
       }
       Button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;

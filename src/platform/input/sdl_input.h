@@ -17,7 +17,8 @@
 //   buttons: A submit; the D-pad and the left stick pushed past half way hold ui_up, ui_down,
 //   ui_left and ui_right. Unplugging one lets its inputs go and counts in
 //   Input::gamepadsUnplugged().
-// A touch-screen finger sets Input::touchScreenInUse(); a key, a button or a stick clears it.
+// Input::device() follows what was used last: a key or a left click, a gamepad button or a stick
+// pushed past half way, a touch-screen finger.
 // Touches: the left mouse button is finger -1 while held; SDL fingers keep their ids, their
 // normalised positions scaled to the window's pixels. A touch that begins and ends within one
 // frame is reported as Began, then Ended the next frame, so no tap is lost.

@@ -118,7 +118,7 @@ void DrawFocus(const Canvas& canvas, const Selectable& control) {
 void DrawCanvases(glm::ivec2 viewport) {
   Canvas::SetWindowSize(viewport);
   EventSystem* events = EventSystem::current();
-  Selectable* focus = events ? events->focused() : nullptr;
+  Selectable* focus = events && events->focusVisible() ? events->focused() : nullptr;
   for (Canvas* canvas : Canvas::InDrawOrder()) {
     float scale = canvas->scaleFactor();
     bool focusHere = false;

@@ -125,12 +125,16 @@ void EventSystem::Input() {
 
 Selectable* EventSystem::focused() const {
   Selectable* f = focus_.get();
-  return f && selected_.get() == f->gameObject() ? f : nullptr;
+  return f && IsAlive(f) ? f : nullptr;
 }
 
 void EventSystem::SetFocus(Selectable* control) {
-  focus_ = control;
+  Focus(control);
   selected_ = control ? control->gameObject() : nullptr;
+}
+
+void EventSystem::Focus(Selectable* control) {
+  focus_ = control;
   if (!control) return;
   // Scrolled out of view: bring it in.
   Rect r = control->GetComponent<RectTransform>()->WorldRect();
@@ -173,16 +177,65 @@ std::vector<Selectable*> EventSystem::Reachable() const {
   return found;
 }
 
+// Sibling indices from the canvas down to the object: earlier in draw order sorts first.
+static std::vector<int> TreePath(const GameObject* object) {
+  std::vector<int> path;
+  for (const GameObject* g = object; g->parent(); g = g->parent()) {
+    const auto& siblings = g->parent()->children();
+    auto it = std::find_if(siblings.begin(), siblings.end(), [g](const auto& c) { return c.get() == g; });
+    path.push_back(static_cast<int>(it - siblings.begin()));
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+FirstSelected* EventSystem::TopPanel() const {
+  std::vector<FirstSelected*> live = FirstSelected::Live();
+  if (live.empty()) return nullptr;
+  std::vector<Canvas*> canvases = Canvas::InDrawOrder();
+  FirstSelected* top = nullptr;
+  std::pair<long, std::vector<int>> topAt;
+  for (FirstSelected* f : live) {
+    auto it = std::find(canvases.begin(), canvases.end(), RootCanvasOf(f->gameObject()));
+    if (it == canvases.end()) continue;
+    std::pair<long, std::vector<int>> at{it - canvases.begin(), TreePath(f->gameObject())};
+    if (!top || at > topAt) top = f, topAt = std::move(at);
+  }
+  return top;
+}
+
+void EventSystem::KeepFocusInTopPanel() {
+  auto available = [](Selectable* s) { return s && IsAlive(s) && s->IsInteractable() && s->navigable; };
+  FirstSelected* top = TopPanel();
+  if (top != top_.get()) {
+    if (FirstSelected* under = top_.get()) under->left_ = focus_;
+    top_ = top;
+    if (!top) return;
+    Selectable* back = top->left_.get();
+    top->left_.reset();
+    Focus(available(back) ? back : top->Choice());
+  } else if (top && !available(focus_.get())) {
+    Focus(top->Choice());
+  }
+}
+
 void EventSystem::Navigate() {
+  KeepFocusInTopPanel();
+  bool shown = focusVisible_ && focused();
+  for (std::string_view key : {inputs::NavUp, inputs::NavDown, inputs::NavLeft, inputs::NavRight, inputs::NavNext,
+                               inputs::Submit, inputs::Back, inputs::Pause})
+    focusVisible_ = focusVisible_ || Input::PressedThisFrame(key);
   if (Input::PressedThisFrame(inputs::Back) || Input::PressedThisFrame(inputs::Pause)) ClickCancel();
   glm::vec2 direction(0.f);
   if (Input::PressedThisFrame(inputs::NavUp)) direction = {0, 1};
   else if (Input::PressedThisFrame(inputs::NavDown)) direction = {0, -1};
   else if (Input::PressedThisFrame(inputs::NavLeft)) direction = {-1, 0};
   else if (Input::PressedThisFrame(inputs::NavRight)) direction = {1, 0};
-  if (direction != glm::vec2(0.f)) MoveFocus(direction);
+  // A focus not yet drawn is shown where it is first, so the first press never skips it.
+  bool reveal = !shown && focused();
+  if (direction != glm::vec2(0.f) && !reveal) MoveFocus(direction);
 
-  if (Input::PressedThisFrame(inputs::NavNext)) {
+  if (Input::PressedThisFrame(inputs::NavNext) && !reveal) {
     std::vector<Selectable*> all = Reachable();
     std::stable_sort(all.begin(), all.end(), [](Selectable* a, Selectable* b) {
       Rect ra = a->GetComponent<RectTransform>()->WorldRect(), rb = b->GetComponent<RectTransform>()->WorldRect();
@@ -252,6 +305,7 @@ void EventSystem::Press(long id, glm::vec2 position) {
   p.pressedOnUI = p.overUI = hit.object != nullptr;
   selected_.reset();
   focus_.reset();
+  focusVisible_ = false;
   if (!hit.object) return;
   p.canvas = hit.canvas;
   p.scroll = ScrollOf(hit.object);

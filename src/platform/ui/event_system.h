@@ -14,17 +14,21 @@
 // - Ending on the same control it pressed clicks it. A cancelled touch, or one that
 //   disappears from the list, never clicks.
 // currentSelectedGameObject() is the last pressed interactable control (a press on anything
-// else clears it) or the one the focus was moved to.
+// else clears it) or the one keys moved the focus to.
 //
 // Keys and the gamepad (named inputs, see input.h) work every screen the same way:
+// - The focus starts on the top-most shown panel's FirstSelected choice (selectable.h), so
+//   submit presses a screen's primary action at once; a touch clears the focus, which then
+//   goes back there.
 // - ui_up/down/left/right move the focus to the nearest reachable control that way, ui_next
-//   (Tab) to the next in reading order; the first move focuses the top-left one. Reachable: a
+//   (Tab) to the next in reading order; while the focus is not drawn, the first press only
+//   shows it where it is. With no focus the first move focuses the top-left control. Reachable: a
 //   navigable, interactable control a touch at its centre would get, or one scrolled out of a
 //   scroll view that can be reached, which then scrolls it into view. Left and right change a focused
 //   slider by a tenth instead.
 // - submit clicks the focused button or toggle.
 // - back or pause clicks the top-most reachable Button marked `cancel` (the screen's way back).
-// The focus is drawn (focusVisible) from the first key until the next touch.
+// The focus is drawn (focusVisible) from the first key or pad press until the next touch.
 #include "platform/core/engine.h"
 #include "platform/core/registration.h"
 #include "platform/ui/canvas.h"
@@ -52,9 +56,11 @@ class EventSystem : public EngineSystem {
   void Input() override;
 
   GameObject* currentSelectedGameObject() const { return selected_.get(); }
-  // The focused control, while keys or the gamepad drive the UI; nullptr otherwise.
+  // The control submit presses; nullptr when there is none.
   Selectable* focused() const;
   void SetFocus(Selectable* control);
+  // Keys or the gamepad drive the UI (since their last press, until a touch): the focus is drawn.
+  bool focusVisible() const { return focusVisible_; }
   // True when the finger (-1: the mouse) is over a raycast target, or pressed on one and is
   // still down, so world input (the orbit camera) leaves the touch alone.
   bool IsPointerOverUI(long fingerId = -1) const;
@@ -102,8 +108,13 @@ class EventSystem : public EngineSystem {
   bool IsReachable(Selectable* control) const;
   void MoveFocus(glm::vec2 direction);
   void ClickCancel();
+  FirstSelected* TopPanel() const;
+  void KeepFocusInTopPanel();
+  void Focus(Selectable* control);  // without selecting it: a touch sound still names what was pressed
 
-  Ref<Selectable> focus_;  // set while keys drive the UI
+  Ref<Selectable> focus_;
+  bool focusVisible_ = false;
+  Ref<FirstSelected> top_;  // the panel the focus was last put in
 
   std::map<long, Pointer> pointers_;
   Ref<GameObject> selected_;

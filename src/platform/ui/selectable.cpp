@@ -106,4 +106,40 @@ void Slider::UpdateVisuals() {
   if (RectTransform* handle = handleRect.get()) handle->anchorMin.x = handle->anchorMax.x = t;
 }
 
+// ---- FirstSelected ----
+
+namespace {
+std::vector<Ref<FirstSelected>>& LivePanels() {
+  static std::vector<Ref<FirstSelected>> live;
+  return live;
+}
+}  // namespace
+
+Selectable* FirstSelected::Choice() const {
+  for (const Ref<Selectable>& c : candidates)
+    if (Selectable* s = c.get(); s && s->enabled() && s->gameObject()->activeInHierarchy() && s->IsInteractable() && s->navigable)
+      return s;
+  return nullptr;
+}
+
+void FirstSelected::OnEnable() { LivePanels().emplace_back(this); }
+
+void FirstSelected::OnDisable() {
+  std::erase_if(LivePanels(), [&](const Ref<FirstSelected>& f) { return !f || f.get() == this; });
+}
+
+std::vector<FirstSelected*> FirstSelected::Live() {
+  std::vector<FirstSelected*> shown;
+  for (const Ref<FirstSelected>& f : LivePanels())
+    if (FirstSelected* p = f.get(); p && !p->gameObject()->destroyed() && p->gameObject()->activeInHierarchy()) shown.push_back(p);
+  return shown;
+}
+
+FirstSelected* FocusFirst(GameObject* panel, std::vector<Selectable*> candidates) {
+  auto* first = panel->GetComponent<FirstSelected>();
+  if (!first) first = panel->AddComponent<FirstSelected>();
+  first->candidates.assign(candidates.begin(), candidates.end());
+  return first;
+}
+
 }  // namespace sc::ui

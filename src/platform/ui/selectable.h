@@ -122,4 +122,28 @@ class Slider : public Selectable {
   float value_ = 0.f;
 };
 
+// On a panel: where keys and the pad start when it opens. While the panel is the top-most one
+// shown that has one (canvases by sortOrder, then draw order), the EventSystem keeps a focus in
+// it: on opening, the first of `candidates` that is shown and interactable; on coming back from
+// a panel opened over it, the control it had before; and the first candidate again whenever the
+// focused control goes (hidden, destroyed, disabled) or a touch clears the focus.
+class FirstSelected : public Component {
+ public:
+  std::vector<Ref<Selectable>> candidates;
+  Selectable* Choice() const;  // nullptr when none is shown and interactable
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // Shown ones, in no order.
+  static std::vector<FirstSelected*> Live();
+
+ private:
+  friend class EventSystem;
+  Ref<Selectable> left_;  // the focus when another panel came over it
+};
+
+// Gives the panel its first-selected candidates, in order of preference (adds the component
+// the first time).
+FirstSelected* FocusFirst(GameObject* panel, std::vector<Selectable*> candidates);
+
 }  // namespace sc::ui

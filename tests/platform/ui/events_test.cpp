@@ -250,5 +250,61 @@ TEST_F(UiTest, KeysAndThePadPassANonNavigableControlBy) {
   EXPECT_EQ(hud, 1);
 }
 
+// A panel's first-selected control takes the focus when the panel opens, without a ring until
+// a key; a panel opened over it takes the focus and gives it back when it closes; a touch clears
+// it and it comes back to the panel's choice.
+TEST_F(UiTest, APanelOpensWithItsFirstSelectedControlFocused) {
+  auto press = [&](std::string_view name) {
+    Input::SetHeld("test", name, true);
+    world.Frames(1);
+    Input::SetHeld("test", name, false);
+    world.Frames(1);
+  };
+  int play = 0;
+  ButtonAt(root, "Quit", {60, 60}, {72, 72}, nullptr);
+  Button* other = ButtonAt(root, "Other", {640, 200}, kSize, nullptr);
+  Button* hidden = ButtonAt(root, "Hidden", {640, 300}, kSize, nullptr);
+  hidden->gameObject()->SetActive(false);
+  Button* primary = ButtonAt(root, "Play", {640, 600}, kSize, &play);
+  FocusFirst(root, {hidden, primary});
+  world.Frames(1);
+  EXPECT_EQ(events->focused(), primary) << "the first candidate shown";
+  EXPECT_FALSE(events->focusVisible());
+  press(inputs::NavDown);
+  EXPECT_EQ(events->focused(), primary) << "the first press shows the focus where it is";
+  EXPECT_TRUE(events->focusVisible());
+  press(inputs::NavUp);
+  EXPECT_EQ(events->focused(), other);
+
+  GameObject* modal = MakeRect(root, "Modal");
+  modal->GetComponent<RectTransform>()->Stretch();
+  modal->AddComponent<Image>();
+  Button* no = ButtonAt(modal, "No", {500, 400}, kSize, nullptr);
+  Button* yes = ButtonAt(modal, "Yes", {780, 400}, kSize, nullptr);
+  FocusFirst(modal, {no});
+  world.Frames(1);
+  EXPECT_EQ(events->focused(), no);
+  press(inputs::NavRight);
+  EXPECT_EQ(events->focused(), yes);
+  modal->SetActive(false);
+  world.Frames(1);
+  EXPECT_EQ(events->focused(), other) << "back where it was before the modal";
+  modal->SetActive(true);
+  world.Frames(1);
+  EXPECT_EQ(events->focused(), yes) << "and the modal's own is kept too";
+  modal->SetActive(false);
+  world.Frames(1);
+
+  Tap({60, 60});
+  world.Frames(1);
+  EXPECT_EQ(events->focused(), primary) << "a touch sends it back to the primary action";
+  EXPECT_FALSE(events->focusVisible());
+  press(inputs::Submit);
+  EXPECT_EQ(play, 1);
+  primary->interactable = false;
+  world.Frames(1);
+  EXPECT_EQ(events->focused(), nullptr) << "no candidate left";
+}
+
 }  // namespace
 }  // namespace sc::ui
