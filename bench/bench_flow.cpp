@@ -44,7 +44,8 @@ double ColdStart(bool headless, bool& ok) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path script = dir / "menu.txt";
-  std::ofstream(script) << "wait-until visible Panel timeout 60\nquit\n";
+  // A returning player, who answered the privacy form that covers the menu on a first start.
+  std::ofstream(script) << "set-pref int privacyPolicy 1\nwait-until visible Panel timeout 60\nquit\n";
   std::vector<std::string> args = {SC_STUNTCAR_BIN, "--data-dir", dir.string(), "--script", script.string(),
                                    "--log-level", "off"};
   if (headless) args.push_back("--headless");

@@ -96,7 +96,7 @@ TEST(DesktopHeaded, SettingsFullscreenRebindWindowSizeAndFocusLoss) {
           << "window focus-lost\nwait-until visible PausePanel timeout 5\nexpect timescale == 0\n"
           << "wait-real 2\nexpect timescale == 0\nexpect visible PausePanel\n";
   mission.close();
-  ASSERT_EQ(RunGame({SC_STUNTCAR_BIN, "--mission", "0", "--levels-dir", SC_TESTS_DIR "/levels", "--script",
+  ASSERT_EQ(RunGame({SC_STUNTCAR_BIN, "--mission", "0", "--levels-dir", std::string(SC_TESTS_DIR) + "/levels", "--script",
                      (data / "mission.txt").string(), "--data-dir", data.string()},
                     env, 180s),
             0)
@@ -142,7 +142,7 @@ TEST(DesktopHeaded, RenderScaleFromCommandLineElseStored) {
            << "wait-until visible SettingsPanel timeout 5\ntap DisplayTab\nwait-real 0.3\n"
            << "expect text renderScaleText == \"" << shown << "\"\n";
     script.close();
-    std::vector<std::string> argv{SC_STUNTCAR_BIN, "--mission", "0", "--levels-dir", SC_TESTS_DIR "/levels",
+    std::vector<std::string> argv{SC_STUNTCAR_BIN, "--mission", "0", "--levels-dir", std::string(SC_TESTS_DIR) + "/levels",
                                   "--script", (data / "mission.txt").string(), "--data-dir", data.string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     return RunGame(argv, env, 120s);

@@ -44,7 +44,7 @@ TEST(WindowedMission, CountdownDrivingAndThePausePanelInAWindow) {
   env.push_back("SDL_AUDIODRIVER=dummy");
   const auto output = tmp / "output.txt";
   // A fixed frame time, so the script's waits don't depend on how fast software GL draws.
-  pid_t game = testkit::Spawn({SC_STUNTCAR_BIN, "--mission", "0", "--levels-dir", SC_CONTENT_DIR "/../tests/levels",
+  pid_t game = testkit::Spawn({SC_STUNTCAR_BIN, "--mission", "0", "--levels-dir", std::string(SC_TESTS_DIR) + "/levels",
                                "--fixed-dt", "0.0166667", "--log-level", "error", "--data-dir", (tmp / "data").string(),
                                "--script", script.string()},
                               env, output);
