@@ -1,6 +1,7 @@
 #include "platform/ui/rect_transform.h"
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/layout.h"
 
 #include <vector>
 
@@ -71,7 +72,21 @@ Placement RectTransform::placement() const {
   return p;
 }
 
-void RectTransform::Stretch() { SetAnchors(glm::vec2(0.f), glm::vec2(1.f)); anchoredPosition = glm::vec2(0.f); sizeDelta = glm::vec2(0.f); }
+void RectTransform::Stretch(Insets insets) {
+  SetAnchors(glm::vec2(0.f), glm::vec2(1.f));
+  anchoredPosition = glm::vec2(0.f);
+  sizeDelta = glm::vec2(0.f);
+  SetOffsetMin({insets.left, insets.bottom});
+  SetOffsetMax({-insets.right, -insets.top});
+}
+
+void RectTransform::OnEnable() { TellLayoutGroup(); }
+void RectTransform::OnDisable() { TellLayoutGroup(); }
+
+void RectTransform::TellLayoutGroup() const {
+  if (GameObject* parent = gameObject()->parent())
+    if (auto* group = parent->GetComponent<LayoutGroup>()) group->ChildShownOrHidden();
+}
 
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
   anchorMin = min;

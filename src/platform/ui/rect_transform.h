@@ -14,6 +14,26 @@
 
 namespace sc::ui {
 
+// Room kept inside a rectangle's edges, in canvas units.
+struct Insets {
+  float left = 0.f, right = 0.f, top = 0.f, bottom = 0.f;
+  static constexpr Insets All(float inset) { return {inset, inset, inset, inset}; }
+};
+
+// Named points of a rectangle, as anchors and pivots are given (x from the left, y from the
+// bottom): Place(rt, anchors::TopLeft, size, {16, -16}) keeps a box 16 in from the top-left corner.
+namespace anchors {
+inline constexpr glm::vec2 Centre{0.5f, 0.5f};
+inline constexpr glm::vec2 Top{0.5f, 1.f};
+inline constexpr glm::vec2 Bottom{0.5f, 0.f};
+inline constexpr glm::vec2 Left{0.f, 0.5f};
+inline constexpr glm::vec2 Right{1.f, 0.5f};
+inline constexpr glm::vec2 TopLeft{0.f, 1.f};
+inline constexpr glm::vec2 TopRight{1.f, 1.f};
+inline constexpr glm::vec2 BottomLeft{0.f, 0.f};
+inline constexpr glm::vec2 BottomRight{1.f, 0.f};
+}  // namespace anchors
+
 // A rectangle in canvas space and the scale its own units have there.
 struct Placement {
   Rect rect;                // x, y = lower-left corner
@@ -43,15 +63,20 @@ class RectTransform : public Component {
   // This rectangle placed inside its parent's placement.
   Placement PlaceIn(const Placement& parent) const;
 
-  // Anchors 0..1, zero offsets: fills the parent.
-  void Stretch();
+  // Anchors 0..1: fills the parent, `insets` in from its edges.
+  void Stretch(Insets insets = {});
   void SetAnchors(glm::vec2 min, glm::vec2 max);
   // A fixed-size box whose anchor and pivot are the same point of parent and box, e.g.
   // {1, 1} puts the box's top-right corner `position` away from the parent's top-right.
   void Place(glm::vec2 anchorAndPivot, glm::vec2 size, glm::vec2 position = glm::vec2(0.f));
 
+  // A row or column this rectangle is in closes up or makes room as it is hidden or shown.
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   glm::vec2 ParentSize() const;
+  void TellLayoutGroup() const;
 };
 
 // Each changes one edge of the rectangle and keeps the others.
