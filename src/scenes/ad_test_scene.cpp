@@ -3,7 +3,7 @@
 #include "ads/ad_test_panel.h"
 #include "ads/ads_startup.h"
 #include "platform/render/components.h"
-#include "platform/ui/widgets.h"
+#include "scenes/ui_kit.h"
 
 namespace sc {
 
@@ -39,11 +39,11 @@ void BuildAdTestScene(SceneBuild& b) {
   GameObject* canvas = ui::MakeCanvas("AdTestCanvas", 0)->gameObject();
   GameObject* window = ui::MakePanel(canvas, "Window");
   Place(window, {0.5f, 0.5f}, {760, 560});
-  Place(ui::MakeText(window, "Title", "AD TEST", TextStyle::Title), {0.5f, 1.f}, {600, 60}, {0, -24});
+  LabelAt(window, "Title", "AD TEST", TextStyle::Title, ui::anchors::Top, {600, 60}, {0, -24});
 
   auto button = [&](const char* name, const char* label, int row, int column, std::function<void()> action) {
-    ui::Button* btn = ui::MakeButton(window, name, label, column ? ButtonKind::Secondary : ButtonKind::Primary);
-    Place(btn, {0.5f, 1.f}, {320, 64}, {column ? 170.f : -170.f, -110.f - row * 84.f});
+    ui::Button* btn = ButtonAt(window, name, label, column ? ButtonKind::Secondary : ButtonKind::Primary,
+                               ui::anchors::Top, {column ? 170.f : -170.f, -110.f - row * 84.f}, 320);
     btn->onClick.AddSceneListener(std::move(action));
     return btn;
   };
@@ -57,13 +57,13 @@ void BuildAdTestScene(SceneBuild& b) {
   auto* diag = root->AddComponent<Exceptiion_Test>();
   for (int i = 0; i < 3; ++i) {
     static const char* names[] = {"First", "Second", "Third"};
-    ui::Text* t = ui::MakeText(window, names[i], names[i], TextStyle::Small);
-    Place(t, {0.5f, 0.f}, {160, 40}, {-250.f + i * 170.f, 110});
+    ui::Text* t =
+        LabelAt(window, names[i], names[i], TextStyle::Small, ui::anchors::Bottom, {160, 40},
+                {-250.f + i * 170.f, 110});
     (i == 0 ? diag->First : i == 1 ? diag->Second : diag->Third) = t;
   }
-  ui::Button* enter = ui::MakeButton(window, "Enter_Value", "Clear labels", ButtonKind::Secondary);
-  Place(enter, {0.5f, 0.f}, {320, 64}, {0, 30});
-  enter->onClick.AddSceneListener(*diag, &Exceptiion_Test::Enter_Value);
+  ButtonAt(window, "Enter_Value", "Clear labels", ButtonKind::Secondary, ui::anchors::Bottom, {0, 30}, 320)
+      ->onClick.AddSceneListener(*diag, &Exceptiion_Test::Enter_Value);
 }
 
 }  // namespace sc

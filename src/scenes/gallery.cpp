@@ -4,8 +4,8 @@
 #include "platform/anim/animator.h"
 #include "platform/particles/presets.h"
 #include "platform/render/components.h"
-#include "platform/ui/widgets.h"
 #include "platform/vehicle/car_template.h"
+#include "scenes/ui_kit.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -21,59 +21,54 @@ namespace theme = ui::theme;
 
 using ui::RectOf;
 
-// Boxes are given by their top-left corner in the parent, y measured down from its top, as a
+// Boxes are placed by their top-left corner in the parent, y measured down from its top, as a
 // layout reads on screen.
-void TopLeft(ui::RectTransform* rt, float x, float y, glm::vec2 size) { rt->Place({0.f, 1.f}, size, {x, -y}); }
-
-ui::Text* Label(GameObject* parent, std::string name, std::string text, TextStyle style, float x, float y, glm::vec2 size) {
-  ui::Text* t = ui::MakeText(parent, std::move(name), std::move(text), style);
-  t->hAlign = ui::HAlign::Left;
-  TopLeft(RectOf(t), x, y, size);
-  return t;
-}
+using ui::anchors::TopLeft;
 
 // The left column: texts in every style, the buttons, a toggle group, a slider and the fills.
 void BuildWidgetsPanel(GameObject* canvas) {
   GameObject* panel = ui::MakePanel(canvas, "WidgetsPanel");
-  TopLeft(RectOf(panel), 12, 12, {496, 696});
+  ui::Place(panel, TopLeft, {496, 696}, {12, -12});
 
   constexpr float kLeft = 28, kRight = 262, kColumn = 206;
-  Label(panel, "TitleText", "Gallery", TextStyle::Title, kLeft, 18, {440, 62});
-  Label(panel, "HeadingText", "Heading", TextStyle::Heading, kLeft, 86, {kColumn, 44});
-  Label(panel, "NumberText", "01:23.45", TextStyle::Number, kRight, 86, {kColumn, 44});
-  Label(panel, "BodyText", "Body text", TextStyle::Body, kLeft, 132, {kColumn, 36});
-  Label(panel, "ButtonStyleText", "Button text", TextStyle::Button, kRight, 132, {kColumn, 36});
-  Label(panel, "SmallText", "Small text, the secondary colour", TextStyle::Small, kLeft, 170, {440, 30});
+  LabelAt(panel, "TitleText", "Gallery", TextStyle::Title, TopLeft, {440, 62}, {kLeft, -18}, ui::HAlign::Left);
+  LabelAt(panel, "HeadingText", "Heading", TextStyle::Heading, TopLeft, {kColumn, 44}, {kLeft, -86}, ui::HAlign::Left);
+  LabelAt(panel, "NumberText", "01:23.45", TextStyle::Number, TopLeft, {kColumn, 44}, {kRight, -86}, ui::HAlign::Left);
+  LabelAt(panel, "BodyText", "Body text", TextStyle::Body, TopLeft, {kColumn, 36}, {kLeft, -132}, ui::HAlign::Left);
+  LabelAt(panel, "ButtonStyleText", "Button text", TextStyle::Button, TopLeft, {kColumn, 36}, {kRight, -132},
+          ui::HAlign::Left);
+  LabelAt(panel, "SmallText", "Small text, the secondary colour", TextStyle::Small, TopLeft, {440, 30}, {kLeft, -170},
+          ui::HAlign::Left);
 
   ui::Button* play = ui::MakeButton(panel, "PrimaryButton", "Play", ui::ButtonKind::Primary);
-  TopLeft(RectOf(play), kLeft, 214, {kColumn, theme::kButtonHeight});
+  ui::Place(play, TopLeft, {kColumn, theme::kButtonHeight}, {kLeft, -214});
   ui::Button* back = ui::MakeButton(panel, "SecondaryButton", "Back", ui::ButtonKind::Secondary);
-  TopLeft(RectOf(back), kRight, 214, {kColumn, theme::kButtonHeight});
+  ui::Place(back, TopLeft, {kColumn, theme::kButtonHeight}, {kRight, -214});
   ui::Button* buy = ui::MakeButton(panel, "DisabledButton", "Buy", ui::ButtonKind::Primary);
   buy->interactable = false;
-  TopLeft(RectOf(buy), kLeft, 296, {kColumn, theme::kButtonHeight});
+  ui::Place(buy, TopLeft, {kColumn, theme::kButtonHeight}, {kLeft, -296});
   ui::Button* settings = ui::MakeIconButton(panel, "SettingsButton", "gear", ui::ButtonKind::Secondary);
-  TopLeft(RectOf(settings), kRight, 292, glm::vec2(theme::kIconButtonSize));
+  ui::Place(settings, TopLeft, glm::vec2(theme::kIconButtonSize), {kRight, -292});
   ui::Button* resume = ui::MakeIconButton(panel, "ResumeButton", "play", ui::ButtonKind::Primary);
-  TopLeft(RectOf(resume), kRight + 90, 292, glm::vec2(theme::kIconButtonSize));
+  ui::Place(resume, TopLeft, glm::vec2(theme::kIconButtonSize), {kRight + 90, -292});
 
-  GameObject* steering = ui::MakeRect(panel, "SteeringGroup");
-  TopLeft(RectOf(steering), 16, 380, {464, theme::kTouchTarget});
-  auto* group = steering->AddComponent<ui::ToggleGroup>();
+  ui::LayoutGroup* steering = ui::MakeRow(panel, "SteeringGroup", 4);
+  ui::Place(steering, TopLeft, {464, theme::kTouchTarget}, {16, -380});
+  auto* group = steering->gameObject()->AddComponent<ui::ToggleGroup>();
   const char* modes[] = {"Tilt", "Wheel", "Pad"};
   for (int i = 0; i < 3; ++i) {
-    ui::Toggle* t = ui::MakeToggle(steering, std::string(modes[i]) + "Toggle", modes[i], i == 0);
-    TopLeft(RectOf(t), 152.f * static_cast<float>(i), 0, {148, theme::kTouchTarget});
+    ui::Toggle* t = ui::MakeToggle(steering->gameObject(), std::string(modes[i]) + "Toggle", modes[i], i == 0);
+    RectOf(t)->sizeDelta = {148, theme::kTouchTarget};
     t->SetGroup(group);
   }
 
-  Label(panel, "MusicLabel", "Music", TextStyle::Small, kLeft, 456, {200, 28});
+  LabelAt(panel, "MusicLabel", "Music", TextStyle::Small, TopLeft, {200, 28}, {kLeft, -456}, ui::HAlign::Left);
   ui::Slider* music = ui::MakeSlider(panel, "MusicSlider", 0.65f);
-  TopLeft(RectOf(music), kLeft, 478, {440, theme::kTouchTarget});
+  ui::Place(music, TopLeft, {440, theme::kTouchTarget}, {kLeft, -478});
 
-  Label(panel, "BoostLabel", "Boost", TextStyle::Small, kLeft, 566, {200, 28});
+  LabelAt(panel, "BoostLabel", "Boost", TextStyle::Small, TopLeft, {200, 28}, {kLeft, -566}, ui::HAlign::Left);
   ui::Image* track = ui::MakeImage(panel, "BoostTrack", "", theme::Secondary);
-  TopLeft(RectOf(track), kLeft, 604, {206, 18});
+  ui::Place(track, TopLeft, {206, 18}, {kLeft, -604});
   ui::Image* boost = ui::MakeImage(track->gameObject(), "BoostFill", "", theme::Success);
   boost->type = ui::ImageType::Filled;
   boost->fillMethod = ui::FillMethod::Horizontal;
@@ -84,12 +79,12 @@ void BuildWidgetsPanel(GameObject* canvas) {
   ring->type = ui::ImageType::Filled;
   ring->fillMethod = ui::FillMethod::Radial360;
   ring->fillAmount = 0.7f;
-  TopLeft(RectOf(ring), kRight, 560, {104, 104});
+  ui::Place(ring, TopLeft, {104, 104}, {kRight, -560});
   RectOf(ui::MakeText(ring->gameObject(), "RespawnSeconds", "7", TextStyle::Number))->Stretch();
 
   ui::Image* countdown = ui::MakeImage(panel, "CountdownImage", "countdown_3");
   countdown->preserveAspect = true;
-  TopLeft(RectOf(countdown), kRight + 114, 560, {104, 104});
+  ui::Place(countdown, TopLeft, {104, 104}, {kRight + 114, -560});
 }
 
 // The level grid's tiles in a scroll view: cleared ones with their stars, the next one
@@ -107,7 +102,7 @@ void BuildLevelsPanel(GameObject* canvas) {
   for (int i = 0; i < kTiles; ++i) {
     const char* sprite = i < kCleared ? "level_button_cleared" : i == kCleared ? "level_button" : "level_button_locked";
     ui::Image* tile = ui::MakeImage(scroll->content->gameObject(), "Level" + std::to_string(i + 1), sprite);
-    TopLeft(RectOf(tile), 14 + kPitch * static_cast<float>(i), 6, {104, 104});
+    ui::Place(tile, TopLeft, {104, 104}, {14 + kPitch * static_cast<float>(i), -6});
     if (i > kCleared) continue;  // a locked tile shows its lock, no number
     ui::Text* number = ui::MakeText(tile->gameObject(), "Number", std::to_string(i + 1), TextStyle::Heading);
     RectOf(number)->Stretch();

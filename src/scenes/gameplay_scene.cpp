@@ -20,6 +20,7 @@
 #include "platform/vehicle/touch_controls.h"
 #include "scenes/canvas_orders.h"
 #include "scenes/gameplay_overlays.h"
+#include "scenes/ui_kit.h"
 #include "state/catalogue.h"
 
 namespace sc {
@@ -30,37 +31,11 @@ using ui::Place;
 using ui::RectOf;
 using ui::TextStyle;
 
-// A full-screen panel the animator opens and closes: dim backdrop, a centred "Window" that
-// keeps clear of the rectangle ad, hidden.
-GameObject* ModalPanel(GameObject* canvas, std::string name, const std::string& title, glm::vec2 size) {
-  GameObject* panel = ui::MakeRect(canvas, std::move(name));
-  RectOf(panel)->Stretch();
-  panel->AddComponent<ui::CanvasGroup>();
-  ui::MakeBackdrop(panel, "Backdrop");
-  GameObject* window = ui::MakePanel(panel, "Window");
-  Place(window, {0.5f, 0.5f}, size);
-  window->AddComponent<ClearOfRectangleAd>();
-  ui::Text* heading = ui::MakeText(window, "Title", title, TextStyle::Title);
-  Place(heading, {0.5f, 1.f}, {size.x - 64, 60}, {0, -28});
-  panel->SetActive(false);
+// A mission panel keeps its window clear of the rectangle ad.
+GameObject* MissionPanel(GameObject* canvas, std::string name, const std::string& title, glm::vec2 size) {
+  GameObject* panel = ModalPanel(canvas, std::move(name), title, size);
+  WindowOf(panel)->AddComponent<ClearOfRectangleAd>();
   return panel;
-}
-
-GameObject* WindowOf(GameObject* panel) { return panel->Find("Window"); }
-
-ui::Button* ButtonAt(GameObject* parent, std::string name, const std::string& label, ButtonKind kind,
-                     glm::vec2 anchor, glm::vec2 pos, std::function<void()> action, float width = 240) {
-  ui::Button* b = ui::MakeButton(parent, std::move(name), label, kind);
-  Place(b, anchor, {width, 64}, pos);
-  b->onClick.AddSceneListener(std::move(action));
-  return b;
-}
-
-ui::Text* TextAt(GameObject* parent, std::string name, const std::string& text, TextStyle style, glm::vec2 anchor,
-                 glm::vec2 size, glm::vec2 pos) {
-  ui::Text* t = ui::MakeText(parent, std::move(name), text, style);
-  Place(t, anchor, size, pos);
-  return t;
 }
 
 // A full-screen picture that ignores touches.
@@ -91,19 +66,17 @@ void BuildDrivingPanel(Gameplay* gp, GameObject* canvas) {
   RectOf(main)->Stretch();
   GameObject* timeBox = ui::MakePanel(main, "TimeBox");
   Place(timeBox, {0.5f, 1.f}, {220, 76}, {0, -16});
-  SC_MAKE(gp, levelTimerText, TextAt, timeBox, "0:00", TextStyle::Number, {0.5f, 0.5f}, {200, 60}, {0, 0});
-  SC_MAKE(gp, levelNumberText, TextAt, main, "LEVEL 1", TextStyle::Heading, {0.f, 1.f}, {300, 50}, {32, -28})->hAlign =
-      ui::HAlign::Left;
+  SC_MAKE(gp, levelTimerText, LabelAt, timeBox, "0:00", TextStyle::Number, {0.5f, 0.5f}, {200, 60}, {0, 0});
+  SC_MAKE(gp, levelNumberText, LabelAt, main, "LEVEL 1", TextStyle::Heading, {0.f, 1.f}, {300, 50}, {32, -28},
+          ui::HAlign::Left);
   auto* hud = main->AddComponent<DrivingHud>();
   hud->levelTimerText = gp->levelTimerText;
-  SC_MAKE(hud, checkpointText, TextAt, main, "", TextStyle::Body, {0.f, 1.f}, {300, 36}, {32, -72})->hAlign =
-      ui::HAlign::Left;
-  SC_MAKE(hud, livesText, TextAt, main, "", TextStyle::Body, {0.f, 1.f}, {300, 36}, {32, -106})->hAlign =
-      ui::HAlign::Left;
+  SC_MAKE(hud, checkpointText, LabelAt, main, "", TextStyle::Body, {0.f, 1.f}, {300, 36}, {32, -72}, ui::HAlign::Left);
+  SC_MAKE(hud, livesText, LabelAt, main, "", TextStyle::Body, {0.f, 1.f}, {300, 36}, {32, -106}, ui::HAlign::Left);
   // Above the touch pedals' corner, clear of the car.
   GameObject* speedBox = ui::MakePanel(main, "SpeedBox");
   Place(speedBox, {1.f, 0.f}, {220, 64}, {-24, 250});
-  SC_MAKE(hud, speedText, TextAt, speedBox, "0 km/h", TextStyle::Number, {0.5f, 0.5f}, {200, 50}, {0, 0});
+  SC_MAKE(hud, speedText, LabelAt, speedBox, "0 km/h", TextStyle::Number, {0.5f, 0.5f}, {200, 50}, {0, 0});
   ui::Button* pause = ui::MakeIconButton(main, "PauseButton", "pause");
   Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
   pause->onClick.AddSceneListener(*gp, &Gameplay::Pause);
@@ -122,12 +95,12 @@ void BuildReplayPanel(Gameplay* gp, GameObject* canvas) {
   RectOf(replay)->Stretch();
   GameObject* titleBox = ui::MakePanel(replay, "TitleBox");
   Place(titleBox, {0.5f, 1.f}, {260, 76}, {0, -16});
-  TextAt(titleBox, "Title", "REPLAY", TextStyle::Heading, {0.5f, 0.5f}, {240, 60}, {0, 0});
+  LabelAt(titleBox, "Title", "REPLAY", TextStyle::Heading, {0.5f, 0.5f}, {240, 60}, {0, 0});
   ui::Button* pause = ui::MakeIconButton(replay, "PauseButton", "pause");
   Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
   pause->onClick.AddSceneListener(*gp, &Gameplay::Pause);
-  ButtonAt(replay, "LeaveButton", "Leave", ButtonKind::Secondary, {0.f, 1.f}, {24, -22}, [gp] { gp->MainMenu(); },
-           200);
+  ButtonAt(replay, "LeaveButton", "Leave", ButtonKind::Secondary, {0.f, 1.f}, {24, -22}, 200)
+      ->onClick.AddSceneListener(*gp, &Gameplay::MainMenu);
   replay->SetActive(false);
 }
 
@@ -146,14 +119,15 @@ const KeyHint kMoveHint{.what = "move", .keys = "Arrows", .button = "D-pad"};
 const KeyHint kSelectHint{.what = "selects", .keys = "Enter", .button = "A"};
 
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
+  GameObject* panel = MissionPanel(canvas, "PausePanel", "PAUSED", {520, 420});
   GameObject* window = WindowOf(panel);
-  ui::FocusFirst(panel, {ButtonAt(window, "ResumeButton", "Resume", ButtonKind::Primary, {0.5f, 0.5f}, {0, 40},
-                                  [gp] { gp->Resume(); }, 300)});
-  ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -40}, [gp] { gp->Restart(); },
-           300);
-  ButtonAt(window, "MenuButton", "Main Menu", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -120},
-           [gp] { gp->MainMenu(); }, 300);
+  ui::Button* resume = ButtonAt(window, "ResumeButton", "Resume", ButtonKind::Primary, {0.5f, 0.5f}, {0, 40}, 300);
+  resume->onClick.AddSceneListener(*gp, &Gameplay::Resume);
+  ui::FocusFirst(panel, {resume});
+  ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -40}, 300)
+      ->onClick.AddSceneListener(*gp, &Gameplay::Restart);
+  ButtonAt(window, "MenuButton", "Main Menu", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -120}, 300)
+      ->onClick.AddSceneListener(*gp, &Gameplay::MainMenu);
   KeysHint(window, "PauseKeysHint", {{.what = "resume", .keysOf = inputs::Pause, .buttonOf = inputs::Back}, kMoveHint, kSelectHint});
   BuildMissionStorePanel(panel);
   BuildMissionSettingsPanel(panel);
@@ -176,27 +150,27 @@ void BuildStars(Gameplay* gp, GameObject* window) {
 void BuildRewardTexts(Gameplay* gp, GameObject* window) {
   GameObject* cash = SC_MAKE(gp, CompletePanelCash, ui::MakeRect, window);
   Place(cash, {0.5f, 0.5f}, {520, 140}, {0, 34});
-  TextAt(cash, "RewardLabel", "Reward", TextStyle::Body, {0.f, 1.f}, {200, 40}, {0, 0})->hAlign = ui::HAlign::Left;
+  LabelAt(cash, "RewardLabel", "Reward", TextStyle::Body, {0.f, 1.f}, {200, 40}, {0, 0}, ui::HAlign::Left);
   ui::Text* reward =
-      SC_MAKE(gp, MissionRewardText, TextAt, cash, "0", TextStyle::Number, {1.f, 1.f}, {240, 40}, {0, 0});
+      SC_MAKE(gp, MissionRewardText, LabelAt, cash, "0", TextStyle::Number, {1.f, 1.f}, {240, 40}, {0, 0});
   reward->hAlign = ui::HAlign::Right;
   reward->color = ui::theme::Reward;
-  TextAt(cash, "TimeLabel", "Time", TextStyle::Body, {0.f, 0.5f}, {200, 40}, {0, 0})->hAlign = ui::HAlign::Left;
-  SC_MAKE(gp, MissionRewardTimeText, TextAt, cash, "0:00", TextStyle::Number, {1.f, 0.5f}, {240, 40}, {0, 0})->hAlign =
-      ui::HAlign::Right;
-  TextAt(cash, "TotalLabel", "Total", TextStyle::Heading, {0.f, 0.f}, {200, 44}, {0, 0})->hAlign = ui::HAlign::Left;
+  LabelAt(cash, "TimeLabel", "Time", TextStyle::Body, {0.f, 0.5f}, {200, 40}, {0, 0}, ui::HAlign::Left);
+  SC_MAKE(gp, MissionRewardTimeText, LabelAt, cash, "0:00", TextStyle::Number, {1.f, 0.5f}, {240, 40}, {0, 0},
+          ui::HAlign::Right);
+  LabelAt(cash, "TotalLabel", "Total", TextStyle::Heading, {0.f, 0.f}, {200, 44}, {0, 0}, ui::HAlign::Left);
   ui::Text* total =
-      SC_MAKE(gp, MissionRewardTotalReward, TextAt, cash, "0", TextStyle::Number, {1.f, 0.f}, {240, 44}, {0, 0});
+      SC_MAKE(gp, MissionRewardTotalReward, LabelAt, cash, "0", TextStyle::Number, {1.f, 0.f}, {240, 44}, {0, 0});
   total->hAlign = ui::HAlign::Right;
   total->color = ui::theme::Reward;
   // The single reward is the total: the boost hides it with the rest of the cash box.
   gp->singleCoinsText = total->gameObject();
 
-  ui::Text* doubled = SC_MAKE(gp, DoubleCoinsText, TextAt, window, "+5,000", TextStyle::Title, {0.5f, 0.5f}, {400, 60},
+  ui::Text* doubled = SC_MAKE(gp, DoubleCoinsText, LabelAt, window, "+5,000", TextStyle::Title, {0.5f, 0.5f}, {400, 60},
                               {0, 54});
   doubled->color = ui::theme::Reward;
   doubled->gameObject()->SetActive(false);
-  ui::Text* bonus = SC_MAKE(gp, DoubleCoinsText2, TextAt, window, "Reward video bonus", TextStyle::Body, {0.5f, 0.5f},
+  ui::Text* bonus = SC_MAKE(gp, DoubleCoinsText2, LabelAt, window, "Reward video bonus", TextStyle::Body, {0.5f, 0.5f},
                             {400, 40}, {0, 4});
   bonus->gameObject()->SetActive(false);
 }
@@ -207,14 +181,15 @@ void BuildTripleReward(Gameplay* gp, GameObject* window) {
   GameObject* triple = SC_MAKE(gp, TrippleRewardBackground, ui::MakeRect, window);
   Place(triple, {0.5f, 0.f}, {680, 80}, {0, 124});
   triple->SetActive(false);
-  ui::Button* button = SC_MAKE(gp, TrippleRewardButton, ButtonAt, triple, "", ButtonKind::Primary, {0.5f, 0.5f},
-                               {0, 0}, [gp] { gp->PlayTrippleRewardAd(); }, 420);
+  ui::Button* button =
+      SC_MAKE(gp, TrippleRewardButton, ButtonAt, triple, "", ButtonKind::Primary, {0.5f, 0.5f}, {0, 0}, 420);
+  button->onClick.AddSceneListener(*gp, &Gameplay::PlayTrippleRewardAd);
   button->gameObject()->Find("Label")->SetActive(false);
   Place(ui::MakeImage(button->gameObject(), "Icon", "video"), {0.f, 0.5f}, {40, 40}, {28, 0});
-  SC_MAKE(gp, TrippleRewardAdButtonText, TextAt, button->gameObject(), "", TextStyle::Button, {0.5f, 0.5f}, {300, 50},
+  SC_MAKE(gp, TrippleRewardAdButtonText, LabelAt, button->gameObject(), "", TextStyle::Button, {0.5f, 0.5f}, {300, 50},
           {20, 0});
   ui::Text* tripled =
-      SC_MAKE(gp, TrippledRewardText, TextAt, triple, "", TextStyle::Title, {0.5f, 0.5f}, {400, 60}, {0, 0});
+      SC_MAKE(gp, TrippledRewardText, LabelAt, triple, "", TextStyle::Title, {0.5f, 0.5f}, {400, 60}, {0, 0});
   tripled->color = ui::theme::Reward;
   tripled->gameObject()->SetActive(false);
 }
@@ -223,62 +198,69 @@ void BuildTripleReward(Gameplay* gp, GameObject* window) {
 void BuildRunTimes(Gameplay* gp, GameObject* window) {
   GameObject* row = ui::MakeRect(window, "RunTimes");
   Place(row, {0.5f, 0.5f}, {520, 40}, {0, -66});
-  TextAt(row, "RunLabel", "Run", TextStyle::Body, {0.f, 0.5f}, {70, 40}, {0, 0})->hAlign = ui::HAlign::Left;
-  SC_MAKE(gp, RunTimeText, TextAt, row, "0:00.00", TextStyle::Number, {0.f, 0.5f}, {170, 40}, {70, 0})->hAlign =
-      ui::HAlign::Left;
-  TextAt(row, "BestLabel", "Best", TextStyle::Body, {1.f, 0.5f}, {70, 40}, {-170, 0})->hAlign = ui::HAlign::Left;
-  SC_MAKE(gp, BestTimeText, TextAt, row, "0:00.00", TextStyle::Number, {1.f, 0.5f}, {170, 40}, {0, 0})->hAlign =
-      ui::HAlign::Right;
+  LabelAt(row, "RunLabel", "Run", TextStyle::Body, {0.f, 0.5f}, {70, 40}, {0, 0}, ui::HAlign::Left);
+  SC_MAKE(gp, RunTimeText, LabelAt, row, "0:00.00", TextStyle::Number, {0.f, 0.5f}, {170, 40}, {70, 0},
+          ui::HAlign::Left);
+  LabelAt(row, "BestLabel", "Best", TextStyle::Body, {1.f, 0.5f}, {70, 40}, {-170, 0}, ui::HAlign::Left);
+  SC_MAKE(gp, BestTimeText, LabelAt, row, "0:00.00", TextStyle::Number, {1.f, 0.5f}, {170, 40}, {0, 0},
+          ui::HAlign::Right);
   ui::Text* badge =
-      SC_MAKE(gp, NewBestText, TextAt, window, "NEW BEST", TextStyle::Heading, {0.5f, 0.5f}, {300, 44}, {0, 134});
+      SC_MAKE(gp, NewBestText, LabelAt, window, "NEW BEST", TextStyle::Heading, {0.5f, 0.5f}, {300, 44}, {0, 134});
   badge->color = ui::theme::Success;
   badge->gameObject()->SetActive(false);
 }
 
 void BuildMissionCompletePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = ModalPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 600});
+  GameObject* panel = MissionPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 600});
   GameObject* window = WindowOf(panel);
   BuildStars(gp, window);
   BuildRewardTexts(gp, window);
   BuildRunTimes(gp, window);
   BuildTripleReward(gp, window);
-  ui::FocusFirst(panel, {SC_MAKE(gp, NextMissionButton, ButtonAt, window, "Next", ButtonKind::Primary, {0.5f, 0.f},
-                                 {220, 32}, [gp] { gp->NextMission(); }, 200)});
-  ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {0, 32}, [gp] { gp->Restart(); },
-           200);
-  ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {-220, 32}, [gp] { gp->MainMenu(); },
-           200);
+  ui::Button* next =
+      SC_MAKE(gp, NextMissionButton, ButtonAt, window, "Next", ButtonKind::Primary, {0.5f, 0.f}, {220, 32}, 200);
+  next->onClick.AddSceneListener(*gp, &Gameplay::NextMission);
+  ui::FocusFirst(panel, {next});
+  ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {0, 32}, 200)
+      ->onClick.AddSceneListener(*gp, &Gameplay::Restart);
+  ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {-220, 32}, 200)
+      ->onClick.AddSceneListener(*gp, &Gameplay::MainMenu);
   KeysHint(window, "CompleteKeysHint", {kMoveHint, kSelectHint, {.what = "back", .keysOf = inputs::Back, .buttonOf = inputs::Back}});
 }
 
 void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = ModalPanel(canvas, "MissionFailedPanel", "MISSION FAILED", {720, 460});
+  GameObject* panel = MissionPanel(canvas, "MissionFailedPanel", "MISSION FAILED", {720, 460});
   GameObject* window = WindowOf(panel);
   window->Find("Title")->GetComponent<ui::Text>()->color = ui::theme::Danger;
-  SC_MAKE(gp, MissionFailReasonText, TextAt, window, "", TextStyle::Heading, {0.5f, 1.f}, {600, 50}, {0, -100});
-  ButtonAt(window, "RespawnButton", "Continue (video)", ButtonKind::Primary, {0.5f, 0.5f}, {-160, -10},
-           [gp] { gp->PlayRespawnerAd(); }, 300);
-  ButtonAt(window, "SkipLevelButton", "Skip level (video)", ButtonKind::Primary, {0.5f, 0.5f}, {160, -10},
-           [gp] { gp->PlaySkipLevelAd(); }, 300);
-  ui::FocusFirst(panel, {ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {-130, 40},
-                                  [gp] { gp->Restart(); }, 220)});
-  ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, [gp] { gp->MainMenu(); }, 220);
+  SC_MAKE(gp, MissionFailReasonText, LabelAt, window, "", TextStyle::Heading, {0.5f, 1.f}, {600, 50}, {0, -100});
+  ButtonAt(window, "RespawnButton", "Continue (video)", ButtonKind::Primary, {0.5f, 0.5f}, {-160, -10}, 300)
+      ->onClick.AddSceneListener(*gp, &Gameplay::PlayRespawnerAd);
+  ButtonAt(window, "SkipLevelButton", "Skip level (video)", ButtonKind::Primary, {0.5f, 0.5f}, {160, -10}, 300)
+      ->onClick.AddSceneListener(*gp, &Gameplay::PlaySkipLevelAd);
+  ui::Button* restart =
+      ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {-130, 40}, 220);
+  restart->onClick.AddSceneListener(*gp, &Gameplay::Restart);
+  ui::FocusFirst(panel, {restart});
+  ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, 220)
+      ->onClick.AddSceneListener(*gp, &Gameplay::MainMenu);
   KeysHint(window, "FailKeysHint", {kMoveHint, kSelectHint});
 }
 
 // The respawn offer after the last life: a ring and the seconds left to take it.
 void BuildRespawnAdPanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = ModalPanel(canvas, "RespawnAdPanel", "CONTINUE?", {560, 480});
+  GameObject* panel = MissionPanel(canvas, "RespawnAdPanel", "CONTINUE?", {560, 480});
   GameObject* window = WindowOf(panel);
   ui::Image* ring = SC_MAKE(gp, RespawnFillImage, ui::MakeImage, window, "ring", ui::theme::Primary);
   Place(ring, {0.5f, 0.5f}, {160, 160}, {0, 30});
   ring->type = ui::ImageType::Filled;
   ring->fillMethod = ui::FillMethod::Radial360;
-  SC_MAKE(gp, RespawnTimerNew, TextAt, window, "10", TextStyle::Title, {0.5f, 0.5f}, {140, 80}, {0, 30});
-  ui::FocusFirst(panel, {ButtonAt(window, "WatchAdButton", "Watch video", ButtonKind::Primary, {0.5f, 0.f},
-                                  {-125, 40}, [gp] { gp->PlayRespawnerAd(); }, 230)});
-  ButtonAt(window, "DeclineButton", "No thanks", ButtonKind::Secondary, {0.5f, 0.f}, {125, 40},
-           [gp] { gp->OnRespawnAdCancelled(); }, 230);
+  SC_MAKE(gp, RespawnTimerNew, LabelAt, window, "10", TextStyle::Title, {0.5f, 0.5f}, {140, 80}, {0, 30});
+  ui::Button* watch =
+      ButtonAt(window, "WatchAdButton", "Watch video", ButtonKind::Primary, {0.5f, 0.f}, {-125, 40}, 230);
+  watch->onClick.AddSceneListener(*gp, &Gameplay::PlayRespawnerAd);
+  ui::FocusFirst(panel, {watch});
+  ButtonAt(window, "DeclineButton", "No thanks", ButtonKind::Secondary, {0.5f, 0.f}, {125, 40}, 230)
+      ->onClick.AddSceneListener(*gp, &Gameplay::OnRespawnAdCancelled);
 }
 
 // A notice over the driving panel, with no backdrop: driving goes on under it.
@@ -288,40 +270,43 @@ void BuildOneMoreChancePanel(Gameplay*, GameObject* canvas) {
   chance->AddComponent<ui::CanvasGroup>();
   GameObject* window = ui::MakePanel(chance, "Window");
   Place(window, {0.5f, 0.5f}, {560, 140}, {0, 120});
-  TextAt(window, "Title", "ONE MORE CHANCE!", TextStyle::Title, {0.5f, 0.5f}, {520, 70}, {0, 0})->color =
+  LabelAt(window, "Title", "ONE MORE CHANCE!", TextStyle::Title, {0.5f, 0.5f}, {520, 70}, {0, 0})->color =
       ui::theme::Reward;
   chance->SetActive(false);
 }
 
 // Code shows it and the player closes it; no animation, so it is opaque from the start.
 void BuildRewardsNotAvailablePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = SC_MAKE(gp, RewardsNotAvailabalePanel, ModalPanel, canvas, "NO VIDEO", {560, 320});
+  GameObject* panel = SC_MAKE(gp, RewardsNotAvailabalePanel, MissionPanel, canvas, "NO VIDEO", {560, 320});
   panel->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   GameObject* window = WindowOf(panel);
-  TextAt(window, "Message", "No reward video is ready right now. Try again in a moment.", TextStyle::Body,
+  LabelAt(window, "Message", "No reward video is ready right now. Try again in a moment.", TextStyle::Body,
          {0.5f, 0.5f}, {480, 90}, {0, 10})->wrap = true;
-  ui::FocusFirst(panel, {ButtonAt(window, "CloseButton", "OK", ButtonKind::Primary, {0.5f, 0.f}, {0, 36},
-                                  [panel] { panel->SetActive(false); })});
+  ui::Button* ok = ButtonAt(window, "CloseButton", "OK", ButtonKind::Primary, {0.5f, 0.f}, {0, 36});
+  ok->onClick.AddSceneListener([panel] { panel->SetActive(false); });
+  ui::FocusFirst(panel, {ok});
 }
 
 // The check-more-cars offer after a chosen level; declining it goes on to the complete panel.
 void BuildCheckMoreCarsPanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = SC_MAKE(gp, CheckMoreCarsPanels, ModalPanel, canvas, "NEW CARS!", {600, 360});
+  GameObject* panel = SC_MAKE(gp, CheckMoreCarsPanels, MissionPanel, canvas, "NEW CARS!", {600, 360});
   panel->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   gp->CheckMoreCarsLevel = 3;
   GameObject* window = WindowOf(panel);
-  TextAt(window, "Message", "Check out the cars in the garage?", TextStyle::Body, {0.5f, 0.5f}, {520, 60}, {0, 20});
-  ui::FocusFirst(panel, {ButtonAt(window, "AcceptButton", "Show me", ButtonKind::Primary, {0.5f, 0.f}, {-130, 40},
-                                  [gp] { gp->CheckMoreCars(); }, 230)});
-  ButtonAt(window, "DeclineButton", "Later", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, [gp, panel] {
+  LabelAt(window, "Message", "Check out the cars in the garage?", TextStyle::Body, {0.5f, 0.5f}, {520, 60}, {0, 20});
+  ui::Button* accept = ButtonAt(window, "AcceptButton", "Show me", ButtonKind::Primary, {0.5f, 0.f}, {-130, 40}, 230);
+  accept->onClick.AddSceneListener(*gp, &Gameplay::CheckMoreCars);
+  ui::FocusFirst(panel, {accept});
+  ButtonAt(window, "DeclineButton", "Later", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, 230)
+      ->onClick.AddSceneListener([gp, panel] {
     panel->SetActive(false);
     gp->ShowMissionCompletePanel();
-  }, 230);
+  });
 }
 
 // The try-new-car prompt: the car just given, a button to try it and one to go on.
 GameObject* MakeTryNewCarPanel(GameObject* parent) {
-  GameObject* prompt = ModalPanel(parent, "TryNewCarPanel", "NEW CAR UNLOCKED!", {640, 500});
+  GameObject* prompt = MissionPanel(parent, "TryNewCarPanel", "NEW CAR UNLOCKED!", {640, 500});
   prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   auto* panel = prompt->AddComponent<TryNewCarPanel>();
   GameObject* window = WindowOf(prompt);
@@ -330,25 +315,27 @@ GameObject* MakeTryNewCarPanel(GameObject* parent) {
   ui::Image* card = ui::MakeImage(window, "CarCard", res && !res->CarButtonSprite.empty() ? res->CarButtonSprite[0] : "");
   Place(card, {0.5f, 0.5f}, {360, 200}, {0, 40});
   card->preserveAspect = true;
-  TextAt(window, "Message", "It's yours. Take it for a spin?", TextStyle::Body, {0.5f, 0.5f}, {560, 40}, {0, -90});
-  ui::FocusFirst(prompt, {ButtonAt(window, "TryCarButton", "Try it", ButtonKind::Primary, {0.5f, 0.f}, {-140, 36},
-                                   [panel] { panel->TryCar(); }, 250)});
-  ButtonAt(window, "DeclineButton", "Later", ButtonKind::Secondary, {0.5f, 0.f}, {140, 36},
-           [panel] { panel->Decline(); }, 250);
+  LabelAt(window, "Message", "It's yours. Take it for a spin?", TextStyle::Body, {0.5f, 0.5f}, {560, 40}, {0, -90});
+  ui::Button* tryCar = ButtonAt(window, "TryCarButton", "Try it", ButtonKind::Primary, {0.5f, 0.f}, {-140, 36}, 250);
+  tryCar->onClick.AddSceneListener(*panel, &TryNewCarPanel::TryCar);
+  ui::FocusFirst(prompt, {tryCar});
+  ButtonAt(window, "DeclineButton", "Later", ButtonKind::Secondary, {0.5f, 0.f}, {140, 36}, 250)
+      ->onClick.AddSceneListener(*panel, &TryNewCarPanel::Decline);
   prompt->SetActive(true);
   return prompt;
 }
 
 // The rating prompt: five star buttons, a hint pointing at them, submit, rate in the store, close.
 GameObject* MakeRateUsPanel(GameObject* parent) {
-  GameObject* prompt = ModalPanel(parent, "RateUsPanel", "ENJOYING STUNT CAR?", {700, 480});
+  GameObject* prompt = MissionPanel(parent, "RateUsPanel", "ENJOYING STUNT CAR?", {700, 480});
   prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   auto* panel = prompt->AddComponent<RateUsPanel>();
   GameObject* window = WindowOf(prompt);
-  TextAt(window, "Message", "Tap the stars to rate the game", TextStyle::Body, {0.5f, 1.f}, {600, 40}, {0, -100});
+  LabelAt(window, "Message", "Tap the stars to rate the game", TextStyle::Body, {0.5f, 1.f}, {600, 40}, {0, -100});
   for (int i = 0; i < 5; ++i) {
     ui::Button* star = ButtonAt(window, "StarButton" + std::to_string(i + 1), "", ButtonKind::Secondary, {0.5f, 0.5f},
-                                {(i - 2) * 100.f, 20}, [panel, i] { panel->FillStars(i + 1); }, 88);
+                                {(i - 2) * 100.f, 20}, 88);
+    star->onClick.AddSceneListener([panel, i] { panel->FillStars(i + 1); });
     star->gameObject()->Find("Label")->SetActive(false);
     RectOf(star)->sizeDelta = {88, 88};
     star->GetComponent<ui::Image>()->color = glm::vec4(0.f);  // the star pictures are the button
@@ -361,10 +348,10 @@ GameObject* MakeRateUsPanel(GameObject* parent) {
   ui::Image* finger = SC_MAKE(panel, fingerAnimation, ui::MakeImage, window, "arrow_left", ui::theme::Primary);
   Place(finger, {0.5f, 0.5f}, {56, 56}, {290, 20});
   finger->raycastTarget = false;
-  ButtonAt(window, "RateButton", "Submit", ButtonKind::Primary, {0.5f, 0.f}, {-130, 36}, [panel] { panel->Rate(); },
-           230);
-  ButtonAt(window, "RateUsButton", "Rate in store", ButtonKind::Secondary, {0.5f, 0.f}, {130, 36},
-           [panel] { panel->RateUs(); }, 230);
+  ButtonAt(window, "RateButton", "Submit", ButtonKind::Primary, {0.5f, 0.f}, {-130, 36}, 230)
+      ->onClick.AddSceneListener(*panel, &RateUsPanel::Rate);
+  ButtonAt(window, "RateUsButton", "Rate in store", ButtonKind::Secondary, {0.5f, 0.f}, {130, 36}, 230)
+      ->onClick.AddSceneListener(*panel, &RateUsPanel::RateUs);
   ui::Button* close = ui::MakeIconButton(window, "CancelButton", "cross");
   Place(close, {1.f, 1.f}, {64, 64}, {-20, -20});
   close->onClick.AddSceneListener(*panel, &RateUsPanel::Cancel);

@@ -1,7 +1,7 @@
 #include "flow/information_panel.h"
-#include "platform/ui/widgets.h"
 #include "scenes/canvas_orders.h"
 #include "scenes/flow_scenes.h"
+#include "scenes/ui_kit.h"
 
 namespace sc {
 
@@ -11,13 +11,10 @@ void BuildInformationScene(SceneBuild& b) {
   ui::MakeBackdrop(canvas, "Backdrop");
   GameObject* window = ui::MakePanel(canvas, "Window");
   ui::Place(window, {0.5f, 0.5f}, {600, 340});
-  ui::Text* heading = SC_MAKE(details, infoHeading, ui::MakeText, window, "", ui::TextStyle::Heading);
-  ui::Place(heading, {0.5f, 1.f}, {540, 50}, {0, -30});
-  ui::Text* paragraph = SC_MAKE(details, infoParagraph, ui::MakeText, window, "", ui::TextStyle::Body);
-  ui::Place(paragraph, {0.5f, 0.5f}, {520, 110}, {0, 10});
-  paragraph->wrap = true;
-  ui::Button* close = ui::MakeButton(window, "CloseButton", "OK", ui::ButtonKind::Primary);
-  ui::Place(close, {0.5f, 0.f}, {220, 64}, {0, 32});
+  SC_MAKE(details, infoHeading, LabelAt, window, "", ui::TextStyle::Heading, ui::anchors::Top, {540, 50}, {0, -30});
+  SC_MAKE(details, infoParagraph, LabelAt, window, "", ui::TextStyle::Body, ui::anchors::Centre, {520, 110}, {0, 10})
+      ->wrap = true;
+  ui::Button* close = ButtonAt(window, "CloseButton", "OK", ui::ButtonKind::Primary, ui::anchors::Bottom, {0, 32}, 220);
   close->onClick.AddSceneListener(*details, &InformationDetails::Close);
   ui::FocusFirst(canvas, {close});
 }

@@ -11,9 +11,9 @@
 #include "platform/camera/orbit_camera.h"
 #include "platform/particles/presets.h"
 #include "platform/render/components.h"
-#include "platform/ui/widgets.h"
 #include "platform/vehicle/vehicle_package.h"
 #include "scenes/menu_panels.h"
+#include "scenes/ui_kit.h"
 #include "state/catalogue.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -45,9 +45,8 @@ ui::Image* Icon(GameObject* parent, std::string name, std::string sprite) {
 }
 
 ui::Image* Bar(GameObject* parent, std::string name, const char* label, float y) {
-  ui::Text* caption = ui::MakeText(parent, std::string(label) + "Label", label, TextStyle::Small);
-  caption->hAlign = ui::HAlign::Left;
-  Place(caption, {0.f, 1.f}, {120, 30}, {24, y});
+  LabelAt(parent, std::string(label) + "Label", label, TextStyle::Small, ui::anchors::TopLeft, {120, 30}, {24, y},
+          ui::HAlign::Left);
   ui::Image* track = ui::MakeImage(parent, std::string(label) + "Track", "button_pill", theme::Secondary);
   track->type = ui::ImageType::Sliced;
   Place(track, {0.f, 1.f}, {180, 16}, {136, y - 8});
@@ -148,9 +147,8 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
   RectOf(garage->panel)->Stretch();
   GameObject* card = ui::MakePanel(garage->panel, "CarCard");
   Place(card, {0.f, 1.f}, {340, 250}, {16, -104});
-  SC_MAKE(garage, CarsName, ui::MakeText, card, "", TextStyle::Heading);
-  garage->CarsName->hAlign = ui::HAlign::Left;
-  Place(garage->CarsName, {0.f, 1.f}, {300, 48}, {24, -18});
+  SC_MAKE(garage, CarsName, LabelAt, card, "", TextStyle::Heading, ui::anchors::TopLeft, {300, 48}, {24, -18},
+          ui::HAlign::Left);
   garage->SpeedFilledImage = Bar(card, "SpeedFilledImage", "Speed", -84);
   garage->HandlingFilledImage = Bar(card, "HandlingFilledImage", "Handling", -124);
   garage->BrakeFilledImage = Bar(card, "BrakeFilledImage", "Brake", -164);
@@ -187,8 +185,8 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
 
 void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
   levels->Panel = ui::MakeBackdrop(canvas, "LevelsPanel");  // "Panel" is the menu's root
-  ui::Text* heading = ui::MakeText(levels->Panel, "LevelsTitle", "SELECT LEVEL", TextStyle::Title);
-  Place(heading, {0.5f, 1.f}, {600, 70}, {0, -104});  // under the corner buttons at any width
+  // Under the corner buttons at any width.
+  LabelAt(levels->Panel, "LevelsTitle", "SELECT LEVEL", TextStyle::Title, ui::anchors::Top, {600, 70}, {0, -104});
   ui::ScrollRect* scroll = ui::MakeScrollView(levels->Panel, "LevelsScroll");
   ui::RectTransform* rt = RectOf(scroll);
   rt->SetAnchors({0.f, 0.5f}, {1.f, 0.5f});
@@ -223,9 +221,8 @@ void BuildMainMenuScene(SceneBuild& b) {
   auto* menu = root->AddComponent<MainMenu>();
   SC_MAKE(menu, Panel, ui::MakeRect, canvas);
   RectOf(menu->Panel)->Stretch();
-  ui::Text* title = ui::MakeText(menu->Panel, "Title", "STUNT CAR", TextStyle::Title);
-  Place(title, {0.5f, 1.f}, {900, 100}, {0, -100});  // under the corner buttons at any width
-  title->fontSize = 72;
+  // Under the corner buttons at any width.
+  LabelAt(menu->Panel, "Title", "STUNT CAR", TextStyle::Title, ui::anchors::Top, {900, 100}, {0, -100})->fontSize = 72;
   ui::Button* play = ui::MakeButton(menu->Panel, "LevelsButton", "PLAY", ButtonKind::Primary);
   Place(play, {0.5f, 0.f}, {320, 80}, {0, 60});
   play->onClick.AddSceneListener(*levels, &LevelsPanel::OpenPanel);
@@ -255,15 +252,13 @@ void BuildMainMenuScene(SceneBuild& b) {
   SC_MAKE(menu, QuitPanel, ui::MakeBackdrop, canvas);
   GameObject* window = ui::MakePanel(menu->QuitPanel.get(), "QuitWindow");
   Place(window, {0.5f, 0.5f}, {600, 300});
-  ui::Text* ask = ui::MakeText(window, "QuitText", "Leave the game?", TextStyle::Heading);
-  Place(ask, {0.5f, 1.f}, {540, 60}, {0, -50});
-  ui::Button* stay = ui::MakeButton(window, "QuitCancelButton", "NO", ButtonKind::Secondary);
-  Place(stay, {0.5f, 0.f}, {220, 64}, {-125, 40});
+  LabelAt(window, "QuitText", "Leave the game?", TextStyle::Heading, ui::anchors::Top, {540, 60}, {0, -50});
+  ui::Button* stay =
+      ButtonAt(window, "QuitCancelButton", "NO", ButtonKind::Secondary, ui::anchors::Bottom, {-125, 40}, 220);
   stay->cancel = true;
   stay->onClick.AddSceneListener([menu] { menu->QuitPanel->SetActive(false); });
-  ui::Button* quit = ui::MakeButton(window, "QuitConfirmButton", "YES", ButtonKind::Primary);
-  Place(quit, {0.5f, 0.f}, {220, 64}, {125, 40});
-  quit->onClick.AddSceneListener(*menu, &MainMenu::QuitTheGame);
+  ButtonAt(window, "QuitConfirmButton", "YES", ButtonKind::Primary, ui::anchors::Bottom, {125, 40}, 220)
+      ->onClick.AddSceneListener(*menu, &MainMenu::QuitTheGame);
   ui::FocusFirst(menu->QuitPanel.get(), {stay});
   menu->QuitPanel->SetActive(false);
 
@@ -272,10 +267,9 @@ void BuildMainMenuScene(SceneBuild& b) {
   RectOf(menu->TryNewCarPanel)->Stretch();
   GameObject* offer = ui::MakePanel(menu->TryNewCarPanel, "TryNewCarWindow");
   Place(offer, {0.5f, 0.f}, {620, 220}, {0, 24});
-  ui::Text* gift = ui::MakeText(offer, "TryNewCarText", "A new car to try: drive it now!", TextStyle::Heading);
-  Place(gift, {0.5f, 1.f}, {580, 60}, {0, -30});
-  ui::Button* tryIt = ui::MakeButton(offer, "TryNewCarButton", "TRY IT", ButtonKind::Primary);
-  Place(tryIt, {0.5f, 0.f}, {280, 72}, {0, 32});
+  LabelAt(offer, "TryNewCarText", "A new car to try: drive it now!", TextStyle::Heading, ui::anchors::Top, {580, 60},
+          {0, -30});
+  ui::Button* tryIt = ButtonAt(offer, "TryNewCarButton", "TRY IT", ButtonKind::Primary, ui::anchors::Bottom, {0, 32});
   tryIt->onClick.AddSceneListener(*menu, &MainMenu::TryNewCar);
   ui::FocusFirst(menu->TryNewCarPanel, {tryIt});
   ui::Button* cross = ui::MakeIconButton(menu->TryNewCarPanel, "CrossButton", "cross");

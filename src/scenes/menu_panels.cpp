@@ -6,12 +6,11 @@
 #include "menus/store_panel.h"
 #include "menus/ui_animation.h"
 #include "platform/anim/animator.h"
-#include "platform/ui/widgets.h"
 #include "scenes/settings_sections.h"
+#include "scenes/ui_kit.h"
 #include "state/catalogue.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace sc {
 namespace {
@@ -37,40 +36,17 @@ GameObject* Holder(GameObject* parent, const char* name) {
   return g;
 }
 
-// A full-screen panel, hidden: a dim backdrop and a centred window with its title (if any). It slides
-// and fades in each time it is shown, once the loading screen is gone.
-GameObject* FullScreenPanel(GameObject* holder, const char* name, const char* title, glm::vec2 size) {
-  GameObject* panel = ui::MakeRect(holder, name);
-  RectOf(panel)->Stretch();
-  panel->AddComponent<ui::CanvasGroup>();
-  ui::MakeBackdrop(panel, "Backdrop");
-  GameObject* window = ui::MakePanel(panel, "Window");
-  Place(window, {0.5f, 1.f}, size, {0.f, kWindowTop});
-  if (title)
-    Place(ui::MakeText(window, "Title", title, TextStyle::Title), {0.5f, 1.f}, {size.x - 200.f, 60.f}, {0.f, -28.f});
+// A panel under the top row of buttons that slides and fades in each time it is shown, once the
+// loading screen is gone.
+GameObject* MenuPanel(GameObject* holder, const char* name, const char* title, glm::vec2 size) {
+  GameObject* panel = ModalPanel(holder, name, title, size, ui::anchors::Top, {0.f, kWindowTop});
   // The animator first, so that it has taken its default pose when the trigger comes.
   auto* animator = panel->AddComponent<Animator>(AnimatorController::Load("menu_panel"));
   auto* animated = panel->AddComponent<AnimatedObject>();
   animated->playOnEnable = true;
   animated->animator = animator;
   animated->trigger = "Open";
-  panel->SetActive(false);
   return panel;
-}
-
-ui::Button* ButtonAt(GameObject* parent, const char* name, const char* label, ButtonKind kind, glm::vec2 anchor,
-                     glm::vec2 position, std::function<void()> action) {
-  ui::Button* b = ui::MakeButton(parent, name, label, kind);
-  Place(b, anchor, {280.f, ui::theme::kButtonHeight}, position);
-  b->onClick.AddSceneListener(std::move(action));
-  return b;
-}
-
-ui::Text* Paragraph(GameObject* window, const char* text, float width, glm::vec2 position) {
-  ui::Text* t = ui::MakeText(window, "Message", text, TextStyle::Body);
-  Place(t, {0.5f, 0.5f}, {width, 110.f}, position);
-  t->wrap = true;
-  return t;
 }
 
 // The store's one tab: a pill with a cart that turns green while its list is selected.
@@ -160,9 +136,9 @@ CarBuyButton* MakeCard(GameObject* list, int id, const std::string& carName, int
 GameObject* BuildStorePanel(GameObject* parent) {
   GameObject* holder = Holder(parent, "Store");
   auto* store = holder->AddComponent<StorePanel>();
-  GameObject* panel = FullScreenPanel(holder, "StorePanel", "CAR STORE", {880.f, 560.f});
+  GameObject* panel = MenuPanel(holder, "StorePanel", "CAR STORE", {880.f, 560.f});
   store->Panel = panel;
-  GameObject* window = panel->Find("Window");
+  GameObject* window = WindowOf(panel);
 
   SC_MAKE(store, CarsToggle, CarsTab, window);
   Place(store->CarsToggle, {0.f, 1.f}, {200.f, ui::theme::kTouchTarget}, {32.f, -26.f});
@@ -195,45 +171,45 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
   auto* settings = holder->AddComponent<SettingsPanel>();
   // Three sections under a row of tabs where the title would be, centred, so that they clear
   // the mission's close button and its rectangle ad at the top left.
-  GameObject* panel = FullScreenPanel(holder, "SettingsPanel", nullptr, {880.f, 600.f});
+  GameObject* panel = MenuPanel(holder, "SettingsPanel", "", {880.f, 600.f});
   settings->Panel = panel;
-  GameObject* window = panel->Find("Window");
+  GameObject* window = WindowOf(panel);
   GameObject* sound = ui::MakeRect(window, "SoundSection");
   RectOf(sound)->Stretch();
-
-  auto label = [&](const char* name, const char* text, TextStyle style, float y) {
-    ui::Text* t = ui::MakeText(sound, name, text, style);
-    t->hAlign = ui::HAlign::Left;
-    Place(t, {0.f, 1.f}, {240.f, ui::theme::kTouchTarget}, {56.f, y});
+  ui::LayoutGroup* rows = SettingsRows(sound);
+  auto labelled = [&](const char* name, const char* label, const char* text) {
+    ui::LayoutGroup* row = SettingsRow(rows, name, 0, true);
+    LabelAt(row->gameObject(), label, text, TextStyle::Body, ui::anchors::TopLeft, {240.f, ui::theme::kTouchTarget},
+            {}, ui::HAlign::Left);
+    return row->gameObject();
   };
-  label("MusicLabel", "Music", TextStyle::Body, -144.f);
-  SC_MAKE(settings, MusicSlider, ui::MakeSlider, sound);
-  Place(settings->MusicSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -144.f});
-  label("SFXLabel", "Sound effects", TextStyle::Body, -216.f);
-  SC_MAKE(settings, SFXSlider, ui::MakeSlider, sound);
-  Place(settings->SFXSlider, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -216.f});
-  label("GhostsLabel", "Ghost car", TextStyle::Body, -288.f);
-  SC_MAKE(settings, GhostsToggle, ui::MakeToggle, sound, "Race your best run");
-  Place(settings->GhostsToggle, {1.f, 1.f}, {460.f, ui::theme::kTouchTarget}, {-56.f, -288.f});
+  const glm::vec2 control{460.f, ui::theme::kTouchTarget};
+  RectOf(SC_MAKE(settings, MusicSlider, ui::MakeSlider, labelled("MusicRow", "MusicLabel", "Music")))->sizeDelta =
+      control;
+  RectOf(SC_MAKE(settings, SFXSlider, ui::MakeSlider, labelled("SFXRow", "SFXLabel", "Sound effects")))->sizeDelta =
+      control;
+  SC_MAKE(settings, GhostsToggle, ui::MakeToggle, labelled("GhostsRow", "GhostsLabel", "Ghost car"),
+          "Race your best run");
+  RectOf(settings->GhostsToggle)->sizeDelta = control;
   settings->GhostsToggle->onValueChanged.AddSceneListener(*settings, &SettingsPanel::SetGhosts);
-  label("SteeringLabel", "Steering", TextStyle::Heading, -360.f);
+  LabelAt(rows->gameObject(), "SteeringLabel", "Steering", TextStyle::Heading, ui::anchors::TopLeft,
+          {240.f, ui::theme::kTouchTarget}, {}, ui::HAlign::Left);
 
   // One exclusive group: turning a toggle on sets its mode; turning one off sets nothing, so
   // the toggles InitControls turns off never overwrite the stored mode.
-  GameObject* row = ui::MakeRect(sound, "SteeringGroup");
-  Place(row, {0.5f, 1.f}, {708.f, ui::theme::kTouchTarget}, {0.f, -432.f});
-  auto* group = row->AddComponent<ui::ToggleGroup>();
-  auto toggle = [&](ui::Toggle* t, glm::vec2 anchor, void (SettingsPanel::*set)()) {
-    Place(t, anchor, {220.f, ui::theme::kTouchTarget});
+  ui::LayoutGroup* row = SettingsRow(rows, "SteeringGroup", 0, true);
+  auto* group = row->gameObject()->AddComponent<ui::ToggleGroup>();
+  auto toggle = [&](ui::Toggle* t, void (SettingsPanel::*set)()) {
+    RectOf(t)->sizeDelta = {220.f, ui::theme::kTouchTarget};
     t->SetGroup(group);
     t->onValueChanged.AddSceneListener([settings, set](bool on) {
       if (on) (settings->*set)();
     });
   };
-  toggle(SC_MAKE(settings, ButtonToggle, ui::MakeToggle, row, "Buttons"), {0.f, 0.5f}, &SettingsPanel::SetButtonControls);
-  toggle(SC_MAKE(settings, TiltToggle, ui::MakeToggle, row, "Tilt"), {0.5f, 0.5f}, &SettingsPanel::SetTiltControls);
-  toggle(SC_MAKE(settings, SteeringToggle, ui::MakeToggle, row, "Wheel"), {1.f, 0.5f},
-         &SettingsPanel::SetSteeringWheelControls);
+  GameObject* modes = row->gameObject();
+  toggle(SC_MAKE(settings, ButtonToggle, ui::MakeToggle, modes, "Buttons"), &SettingsPanel::SetButtonControls);
+  toggle(SC_MAKE(settings, TiltToggle, ui::MakeToggle, modes, "Tilt"), &SettingsPanel::SetTiltControls);
+  toggle(SC_MAKE(settings, SteeringToggle, ui::MakeToggle, modes, "Wheel"), &SettingsPanel::SetSteeringWheelControls);
 
   GameObject* display = BuildDisplaySection(window);
   GameObject* controls = BuildControlsSection(window);
@@ -249,37 +225,44 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
 GameObject* BuildPrivacyPanel(GameObject* parent) {
   GameObject* holder = Holder(parent, "Privacy");
   auto* privacy = holder->AddComponent<PrivacyPolicy>();
-  GameObject* panel = FullScreenPanel(holder, "PrivacyPanel", "PRIVACY POLICY", {780.f, 500.f});
+  GameObject* panel = MenuPanel(holder, "PrivacyPanel", "PRIVACY POLICY", {780.f, 500.f});
   privacy->Panel = panel;
-  GameObject* window = panel->Find("Window");
+  GameObject* window = WindowOf(panel);
   ui::Image* shield = ui::MakeImage(window, "Shield", "shield", ui::theme::Primary);
   shield->preserveAspect = true;
   Place(shield, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
-  Paragraph(window,
-            "Stunt Car keeps your progress, cash and settings on this device. Please read our privacy policy and "
-            "accept it to play.",
-            660.f, {0.f, -20.f});
-  ButtonAt(window, "ReadMoreButton", "Read more", ButtonKind::Secondary, {0.5f, 0.f}, {-160.f, 40.f},
-           [privacy] { privacy->ReadMore(); });
-  ui::FocusFirst(panel, {ButtonAt(window, "PrivacyAcceptButton", "Accept", ButtonKind::Primary, {0.5f, 0.f},
-                                  {160.f, 40.f}, [privacy] { privacy->Accept(); })});
+  LabelAt(window, "Message",
+          "Stunt Car keeps your progress, cash and settings on this device. Please read our privacy policy and "
+          "accept it to play.",
+          TextStyle::Body, ui::anchors::Centre, {660.f, 110.f}, {0.f, -20.f})
+      ->wrap = true;
+  ButtonAt(window, "ReadMoreButton", "Read more", ButtonKind::Secondary, {0.5f, 0.f}, {-160.f, 40.f})
+      ->onClick.AddSceneListener(*privacy, &PrivacyPolicy::ReadMore);
+  ui::Button* accept =
+      ButtonAt(window, "PrivacyAcceptButton", "Accept", ButtonKind::Primary, {0.5f, 0.f}, {160.f, 40.f});
+  accept->onClick.AddSceneListener(*privacy, &PrivacyPolicy::Accept);
+  ui::FocusFirst(panel, {accept});
   return panel;
 }
 
 GameObject* BuildMoreGamesPanel(GameObject* parent) {
   GameObject* holder = Holder(parent, "MoreGames");
   auto* more = holder->AddComponent<MoreGamesPanel>();
-  GameObject* panel = FullScreenPanel(holder, "MoreGamesPanel", "MORE GAMES", {720.f, 460.f});
+  GameObject* panel = MenuPanel(holder, "MoreGamesPanel", "MORE GAMES", {720.f, 460.f});
   more->Panel = panel;
-  GameObject* window = panel->Find("Window");
+  GameObject* window = WindowOf(panel);
   ui::Image* trophy = ui::MakeImage(window, "Trophy", "trophy", ui::theme::Reward);
   trophy->preserveAspect = true;
   Place(trophy, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
-  Paragraph(window, "Like Stunt Car? Find more of our games on our page.", 600.f, {0.f, -14.f});
-  ui::FocusFirst(panel, {ButtonAt(window, "MoreGamesCloseButton", "Close", ButtonKind::Secondary, {0.5f, 0.f},
-                                  {-160.f, 40.f}, [more] { more->Close(); })});
-  ButtonAt(window, "MoreGamesGoButton", "Let's go", ButtonKind::Primary, {0.5f, 0.f}, {160.f, 40.f},
-           [more] { more->OpenLink(); });
+  LabelAt(window, "Message", "Like Stunt Car? Find more of our games on our page.", TextStyle::Body,
+          ui::anchors::Centre, {600.f, 110.f}, {0.f, -14.f})
+      ->wrap = true;
+  ui::Button* close =
+      ButtonAt(window, "MoreGamesCloseButton", "Close", ButtonKind::Secondary, {0.5f, 0.f}, {-160.f, 40.f});
+  close->onClick.AddSceneListener(*more, &MoreGamesPanel::Close);
+  ui::FocusFirst(panel, {close});
+  ButtonAt(window, "MoreGamesGoButton", "Let's go", ButtonKind::Primary, {0.5f, 0.f}, {160.f, 40.f})
+      ->onClick.AddSceneListener(*more, &MoreGamesPanel::OpenLink);
   return panel;
 }
 

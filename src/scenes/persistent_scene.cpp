@@ -7,10 +7,10 @@
 #include "menus/stored_settings.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/source/audio_source.h"
-#include "platform/ui/widgets.h"
 #include "scenes/ad_test_scene.h"
 #include "scenes/canvas_orders.h"
 #include "scenes/flow_scenes.h"
+#include "scenes/ui_kit.h"
 #include "state/game_manager.h"
 
 namespace sc {
@@ -29,23 +29,21 @@ void BuildSoundManager(GameObject* root) {
 
 // Top right: cash (with the store behind it), settings, privacy; hidden until a menu shows it.
 void BuildTopRightPanel(GameManager* game, GameObject* canvas) {
-  GameObject* top = SC_MAKE(game, TopRightPanel, ui::MakeRect, canvas);
   // Cash, then the two icon buttons, 16 px apart.
-  Place(top, {1.f, 1.f}, {416, 80}, {-16, -12});
-  ui::Button* cashButton = ui::MakeButton(top, "CashButton", "", ButtonKind::Secondary);
-  Place(cashButton, {0.f, 0.5f}, {240, 64});
-  cashButton->gameObject()->Find("Label")->SetActive(false);
-  Place(ui::MakeImage(cashButton->gameObject(), "Coin", "coin"), {0.f, 0.5f}, {44, 44}, {12, 0});
-  ui::Text* cash = SC_MAKE(game, cashButtonText, ui::MakeText, cashButton->gameObject(), "", ui::TextStyle::Number);
-  Place(cash, {1.f, 0.5f}, {170, 50}, {-18, 0});
-  cash->hAlign = ui::HAlign::Right;
-  cash->color = ui::theme::Reward;
+  ui::LayoutGroup* row = SC_MAKE(game, TopRightPanel, ui::MakeRow, canvas, 16);
+  row->fit = true;
+  Place(row, ui::anchors::TopRight, {416, 72}, {-16, -16});
+  GameObject* top = row->gameObject();
+  ui::Button* cashButton = ButtonAt(top, "CashButton", "", ButtonKind::Secondary, ui::anchors::Left, {}, 240);
   cashButton->onClick.AddSceneListener(*game, &GameManager::CashButtonClick);
+  cashButton->gameObject()->Find("Label")->SetActive(false);
+  Place(ui::MakeImage(cashButton->gameObject(), "Coin", "coin"), ui::anchors::Left, {44, 44}, {12, 0});
+  SC_MAKE(game, cashButtonText, LabelAt, cashButton->gameObject(), "", ui::TextStyle::Number, ui::anchors::Right,
+          {170, 50}, {-18, 0}, ui::HAlign::Right)
+      ->color = ui::theme::Reward;
   ui::Button* settings = ui::MakeIconButton(top, "SettingsButton", "gear");
-  Place(settings, {1.f, 0.5f}, {72, 72}, {-88, 0});
   settings->onClick.AddSceneListener(*game, &GameManager::SettingsButtonClick);
   ui::Button* privacy = ui::MakeIconButton(top, "PrivacyButton", "shield");
-  Place(privacy, {1.f, 0.5f}, {72, 72});
   privacy->onClick.AddSceneListener(*game, &GameManager::PrivacyPolicyButtonClick);
   top->SetActive(false);
 }
@@ -75,9 +73,10 @@ void BuildBottomLeftPanel(GameManager* game, GameObject* canvas) {
 void BuildScreenshotKey(GameObject* root) {
   auto* screenshots = MakeObjectWith<ScreenshotKey>(root, "ScreenshotKey");
   GameObject* notes = ui::MakeCanvas("NoteCanvas", kNoteCanvasOrder, screenshots->gameObject())->gameObject();
-  ui::Text* note = SC_MAKE(screenshots, screenshotNoteText, ui::MakeText, notes, "", ui::TextStyle::Small);
-  Place(note, {0.5f, 0.f}, {1200, 36}, {0, 16});
-  note->gameObject()->SetActive(false);
+  SC_MAKE(screenshots, screenshotNoteText, LabelAt, notes, "", ui::TextStyle::Small, ui::anchors::Bottom, {1200, 36},
+          {0, 16})
+      ->gameObject()
+      ->SetActive(false);
 }
 
 }  // namespace

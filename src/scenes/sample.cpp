@@ -1,7 +1,7 @@
 #include "scenes/sample.h"
 
-#include "platform/ui/widgets.h"
 #include "scenes/sample_components.h"
+#include "scenes/ui_kit.h"
 
 namespace sc {
 
@@ -13,9 +13,9 @@ void BuildSampleScene(SceneBuild& b) {
   // A button that counts taps on a label, for trying taps and texts.
   GameObject* canvas = ui::MakeCanvas("Canvas")->gameObject();
   auto* counter = canvas->AddComponent<TapCounter>();
-  ui::Place(SC_MAKE(counter, Counter, ui::MakeText, canvas, "Taps: 0", ui::TextStyle::Title), {0.5f, 0.5f}, {600, 60},
-            {0, 120});
-  ui::MakeButton(canvas, "TapMe", "Tap me")->onClick.AddSceneListener(*counter, &TapCounter::Tap);
+  SC_MAKE(counter, Counter, LabelAt, canvas, "Taps: 0", ui::TextStyle::Title, ui::anchors::Centre, {600, 60}, {0, 120});
+  ButtonAt(canvas, "TapMe", "Tap me", ui::ButtonKind::Primary, ui::anchors::Centre, {})
+      ->onClick.AddSceneListener(*counter, &TapCounter::Tap);
 }
 
 }  // namespace sc

@@ -4,7 +4,7 @@
 #include "menus/display_settings.h"
 #include "platform/input/input.h"
 #include "platform/render/render_system.h"
-#include "platform/ui/widgets.h"
+#include "scenes/ui_kit.h"
 
 #include <string>
 
@@ -14,12 +14,15 @@ namespace {
 using ui::ButtonKind;
 using ui::Place;
 using ui::TextStyle;
+using ui::anchors::TopLeft;
 
-// Both sections start below the tab row and keep 40 units from the window's sides. In a
-// mission the rectangle ad covers the window's top left down to about 140 units, so the rows
-// start below that.
-constexpr float kTop = -112;
+// Sections start below the tab row and keep 40 units from the window's sides. In a mission
+// the rectangle ad covers the window's top left down to about 140 units, so the rows start
+// below that.
+constexpr float kTop = 112;
 constexpr float kSide = 40;
+// The display and sound rows: a label, then the row's controls.
+constexpr glm::vec2 kLabelSize{240, ui::theme::kTouchTarget};
 // The bindings table: a label column, then a key, another key and a gamepad button.
 constexpr float kLabelWidth = 200;
 constexpr float kColumnStep = 200;
@@ -31,97 +34,118 @@ GameObject* Section(GameObject* parent, const char* name) {
   return section;
 }
 
-ui::Text* Label(GameObject* parent, std::string name, std::string text, glm::vec2 size, glm::vec2 at) {
-  ui::Text* t = ui::MakeText(parent, std::move(name), std::move(text), TextStyle::Body);
-  Place(t, {0.f, 1.f}, size, at);
-  t->hAlign = ui::HAlign::Left;
-  return t;
+ui::Text* RowLabel(ui::LayoutGroup* row, std::string name, std::string text, TextStyle style = TextStyle::Body) {
+  return LabelAt(row->gameObject(), std::move(name), text, style, TopLeft, kLabelSize, {}, ui::HAlign::Left);
 }
 
 }  // namespace
 
+ui::LayoutGroup* SettingsRows(GameObject* section) {
+  ui::LayoutGroup* rows = ui::MakeColumn(section, "Rows", 16);
+  ui::RectOf(rows)->Stretch();
+  rows->padding = {kSide + 16, kSide + 16, kTop + 32, 0};
+  rows->align = ui::Align::Stretch;
+  return rows;
+}
+
+ui::LayoutGroup* SettingsRow(ui::LayoutGroup* rows, std::string name, float spacing, bool spread) {
+  ui::LayoutGroup* row = ui::MakeRow(rows->gameObject(), std::move(name), spacing);
+  ui::RectOf(row)->sizeDelta.y = ui::theme::kTouchTarget;
+  if (spread) row->justify = ui::Justify::SpaceBetween;
+  return row;
+}
+
 GameObject* BuildDisplaySection(GameObject* parent) {
   GameObject* section = Section(parent, "DisplaySection");
   auto* display = section->AddComponent<DisplaySettings>();
-  // A label on the left of each row and its control in one column, the toggles, the smaller
-  // size and the slider centred on one line, so that up and down on the D-pad go row by row.
-  constexpr float kControl = 320;
-  constexpr float kLabelX = kSide + 16;
-  constexpr glm::vec2 kLabelSize{240, 64};
+  // A label on the left of each row and its controls after it, the toggles, the smaller size
+  // and the slider starting in one column, so that up and down on the D-pad go row by row.
+  ui::LayoutGroup* rows = SettingsRows(section);
+  const glm::vec2 control{400, ui::theme::kTouchTarget};
 
-  constexpr float kFullscreenRow = kTop - 32;
-  Label(section, "FullscreenLabel", "Fullscreen", kLabelSize, {kLabelX, kFullscreenRow});
-  ui::Toggle* fullscreen = SC_MAKE(display, fullscreenToggle, ui::MakeToggle, section, "F11 or Alt+Enter");
-  Place(fullscreen, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kFullscreenRow});
+  ui::LayoutGroup* row = SettingsRow(rows, "FullscreenRow");
+  RowLabel(row, "FullscreenLabel", "Fullscreen");
+  ui::Toggle* fullscreen = SC_MAKE(display, fullscreenToggle, ui::MakeToggle, row->gameObject(), "F11 or Alt+Enter");
+  ui::RectOf(fullscreen)->sizeDelta = control;
   fullscreen->onValueChanged.AddSceneListener(*display, &DisplaySettings::FullscreenToggleChanged);
-  constexpr float kVsyncRow = kTop - 108;
-  Label(section, "VsyncLabel", "Vertical sync", kLabelSize, {kLabelX, kVsyncRow});
-  ui::Toggle* vsync = SC_MAKE(display, vsyncToggle, ui::MakeToggle, section, "No tearing");
-  Place(vsync, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kVsyncRow});
+
+  row = SettingsRow(rows, "VsyncRow");
+  RowLabel(row, "VsyncLabel", "Vertical sync");
+  ui::Toggle* vsync = SC_MAKE(display, vsyncToggle, ui::MakeToggle, row->gameObject(), "No tearing");
+  ui::RectOf(vsync)->sizeDelta = control;
   vsync->onValueChanged.AddSceneListener(*display, &DisplaySettings::VsyncToggleChanged);
 
-  constexpr float kSizeRow = kTop - 192;
-  Label(section, "WindowSizeLabel", "Window size", kLabelSize, {kLabelX, kSizeRow});
-  ui::Text* size = SC_MAKE(display, windowSizeText, ui::MakeText, section, "", TextStyle::Body);
-  Place(size, {0.f, 1.f}, {160, 64}, {kControl, kSizeRow});
-  size->hAlign = ui::HAlign::Left;
-  ui::Button* smaller = ui::MakeIconButton(section, "SmallerWindowButton", "chevron_left");
-  Place(smaller, {0.f, 1.f}, glm::vec2(ui::theme::kTouchTarget), {kControl + 168, kSizeRow});
+  row = SettingsRow(rows, "WindowSizeRow");
+  RowLabel(row, "WindowSizeLabel", "Window size");
+  SC_MAKE(display, windowSizeText, LabelAt, row->gameObject(), "", TextStyle::Body, TopLeft,
+          {160, ui::theme::kTouchTarget}, {}, ui::HAlign::Left);
+  ui::Button* smaller = ui::MakeIconButton(row->gameObject(), "SmallerWindowButton", "chevron_left");
+  ui::RectOf(smaller)->sizeDelta = glm::vec2(ui::theme::kTouchTarget);
   smaller->onClick.AddSceneListener([display] { display->NextWindowSize(-1); });
-  ui::Button* larger = ui::MakeIconButton(section, "LargerWindowButton", "chevron_right");
-  Place(larger, {0.f, 1.f}, glm::vec2(ui::theme::kTouchTarget), {kControl + 248, kSizeRow});
+  ui::Button* larger = ui::MakeIconButton(row->gameObject(), "LargerWindowButton", "chevron_right");
+  ui::RectOf(larger)->sizeDelta = glm::vec2(ui::theme::kTouchTarget);
   larger->onClick.AddSceneListener([display] { display->NextWindowSize(1); });
 
-  constexpr float kScaleRow = kTop - 280;
-  Label(section, "RenderScaleLabel", "Render scale", kLabelSize, {kLabelX, kScaleRow});
-  ui::Slider* scale = SC_MAKE(display, renderScaleSlider, ui::MakeSlider, section, 1.f);
-  Place(scale, {0.f, 1.f}, {400, ui::theme::kTouchTarget}, {kControl, kScaleRow});
+  row = SettingsRow(rows, "RenderScaleRow");
+  RowLabel(row, "RenderScaleLabel", "Render scale");
+  ui::Slider* scale = SC_MAKE(display, renderScaleSlider, ui::MakeSlider, row->gameObject(), 1.f);
+  ui::RectOf(scale)->sizeDelta = control;
   scale->minValue = RenderSystem::kMinRenderScale;
   scale->onValueChanged.AddSceneListener(*display, &DisplaySettings::RenderScaleSliderChanged);
-  ui::Text* scaleText = SC_MAKE(display, renderScaleText, ui::MakeText, section, "", TextStyle::Body);
-  Place(scaleText, {0.f, 1.f}, {120, 64}, {kControl + 420, kScaleRow});
-  ui::Text* hint = ui::MakeText(section, "RenderScaleHint", "Lower draws the world at fewer pixels, for slow computers",
-                                TextStyle::Small);
-  Place(hint, {0.f, 1.f}, {880 - 2 * kSide - 16, 40}, {kLabelX, kScaleRow - 72});
+  SC_MAKE(display, renderScaleText, LabelAt, row->gameObject(), "", TextStyle::Body, TopLeft,
+          {80, ui::theme::kTouchTarget});
+  ui::Text* hint = LabelAt(rows->gameObject(), "RenderScaleHint",
+                           "Lower draws the world at fewer pixels, for slow computers", TextStyle::Small, TopLeft,
+                           {0, 40}, {}, ui::HAlign::Left);
   hint->color = ui::theme::TextSecondary;
-  hint->hAlign = ui::HAlign::Left;
   return section;
 }
 
 GameObject* BuildControlsSection(GameObject* parent) {
   GameObject* section = Section(parent, "ControlsSection");
   auto* controls = section->AddComponent<ControlsSettings>();
-  const float firstColumn = kSide + kLabelWidth;
+  // The table: a row of column headings, a row per action, and the reset row under them.
+  ui::LayoutGroup* table = ui::MakeColumn(section, "Table", kRowStep - 44);
+  ui::RectOf(table)->Stretch();
+  table->padding = {kSide, kSide, kTop, 0};
+  table->align = ui::Align::Stretch;
+  auto tableRow = [&](std::string name, float height) {
+    ui::LayoutGroup* row = ui::MakeRow(table->gameObject(), std::move(name), 10);
+    ui::RectOf(row)->sizeDelta.y = height;
+    return row->gameObject();
+  };
+  const glm::vec2 cell{kColumnStep - 10, 44};
+
+  GameObject* headings = tableRow("Columns", 30);
+  headings->GetComponent<ui::LayoutGroup>()->padding.left = kLabelWidth;  // over the keys, not the labels
   const char* columns[] = {"KEY", "OTHER KEY", "GAMEPAD"};
-  for (int c = 0; c < 3; ++c) {
-    ui::Text* t = ui::MakeText(section, std::string("Column") + std::to_string(c), columns[c], TextStyle::Small);
-    Place(t, {0.f, 1.f}, {kColumnStep - 10, 28}, {firstColumn + c * kColumnStep, kTop});
-    t->color = ui::theme::TextSecondary;
-  }
-  const auto& table = Input::bindings().table();
-  controls->bindingTexts.assign(table.size(), {nullptr, nullptr, nullptr});
-  for (size_t row = 0; row < table.size(); ++row) {
-    float y = kTop - 32 - kRowStep * static_cast<float>(row);
-    std::string action(table[row].action);
-    Label(section, "Label_" + action, std::string(table[row].label), {kLabelWidth - 10, 44}, {kSide, y});
+  for (int c = 0; c < 3; ++c)
+    LabelAt(headings, "Column" + std::to_string(c), columns[c], TextStyle::Small, TopLeft, {cell.x, 28})->color =
+        ui::theme::TextSecondary;
+
+  const auto& bindings = Input::bindings().table();
+  controls->bindingTexts.assign(bindings.size(), {nullptr, nullptr, nullptr});
+  for (size_t r = 0; r < bindings.size(); ++r) {
+    std::string action(bindings[r].action);
+    GameObject* row = tableRow(action + "Row", cell.y);
+    LabelAt(row, "Label_" + action, std::string(bindings[r].label), TextStyle::Body, TopLeft, cell, {},
+            ui::HAlign::Left);
     for (int slot = 0; slot <= ControlsSettings::kPadSlot; ++slot) {
-      ui::Button* b = ui::MakeButton(section, "Bind" + std::to_string(slot) + "_" + action, "", ButtonKind::Secondary);
-      Place(b, {0.f, 1.f}, {kColumnStep - 10, 44}, {firstColumn + slot * kColumnStep, y});
+      ui::Button* b =
+          ButtonAt(row, "Bind" + std::to_string(slot) + "_" + action, "", ButtonKind::Secondary, TopLeft, {}, cell.x);
+      b->onClick.AddSceneListener([controls, r = static_cast<int>(r), slot] { controls->StartRebind(r, slot); });
+      ui::RectOf(b)->sizeDelta.y = cell.y;
       auto* label = b->gameObject()->Find("Label")->GetComponent<ui::Text>();
       label->fontSize = 18;
-      controls->bindingTexts[row][slot] = label;
-      int r = static_cast<int>(row);
-      b->onClick.AddSceneListener([controls, r, slot] { controls->StartRebind(r, slot); });
+      controls->bindingTexts[r][slot] = label;
     }
   }
-  float bottom = kTop - 32 - kRowStep * static_cast<float>(table.size()) - 8;
-  ui::Button* reset = ui::MakeButton(section, "ResetControlsButton", "RESET KEYS", ButtonKind::Secondary);
-  Place(reset, {0.f, 1.f}, {240, 48}, {kSide, bottom});
-  reset->onClick.AddSceneListener(*controls, &ControlsSettings::ResetToDefaults);
-  ui::Text* message = SC_MAKE(controls, controlsMessageText, ui::MakeText, section, "", TextStyle::Small);
-  Place(message, {0.f, 1.f}, {540, 48}, {kSide + 260, bottom});
-  message->color = ui::theme::Danger;
-  message->hAlign = ui::HAlign::Left;
+
+  GameObject* last = tableRow("ResetRow", ui::theme::kButtonHeight + 12);  // its button a little apart
+  ButtonAt(last, "ResetControlsButton", "RESET KEYS", ButtonKind::Secondary, TopLeft, {}, 240)
+      ->onClick.AddSceneListener(*controls, &ControlsSettings::ResetToDefaults);
+  SC_MAKE(controls, controlsMessageText, LabelAt, last, "", TextStyle::Small, TopLeft, {540, 48}, {}, ui::HAlign::Left)
+      ->color = ui::theme::Danger;
   return section;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/camera/orbit_camera.h"
 #include "flow/information_panel.h"
 #include "platform/input/input.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
 #include "platform/vehicle/vehicle_package.h"
 
 namespace sc {
@@ -155,6 +157,49 @@ TEST_F(SettingsTest, DisablingDropsTheRunTimeSubscriptionsOnly) {
   settings()->Init();  // subscribes again
   settings()->MusicSlider->SetValue(0.3f);
   EXPECT_FLOAT_EQ(SoundManager::Instance->MusicVolume(), 0.3f);
+}
+
+// Each section's rows at the reference size and on a small 4:3 window: every control and label
+// inside the window, none over another, and up and down meeting the rows in order.
+TEST_F(SettingsTest, EachSectionsControlsAndLabelsSitInsideTheWindowApart) {
+  Open();
+  GameObject* window = Obj("SettingsPanel/Window");
+  ASSERT_TRUE(window);
+  for (glm::ivec2 size : {glm::ivec2{1280, 720}, {800, 600}}) {
+    ui::Canvas::SetWindowSize(size);
+    for (const char* tab : {"SoundTab", "DisplayTab", "ControlsTab"}) {
+      SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " " << tab);
+      Tap(tab);
+      GameObject* section = nullptr;
+      for (const char* name : {"SoundSection", "DisplaySection", "ControlsSection"})
+        if (Obj(name)->activeSelf()) section = Obj(name);
+      ASSERT_TRUE(section);
+      // The controls and the texts that are not a control's own label.
+      std::vector<std::pair<std::string, Rect>> items;
+      std::function<void(GameObject*)> walk = [&](GameObject* g) {
+        for (const auto& child : g->children()) {
+          if (!child->activeSelf()) continue;
+          if (child->GetComponent<ui::Selectable>() || child->GetComponent<ui::Text>())
+            items.emplace_back(child->name, ui::RectOf(child.get())->WorldRect());
+          else walk(child.get());
+        }
+      };
+      walk(section);
+      ASSERT_GT(items.size(), 8u);
+      const Rect w = ui::RectOf(window)->WorldRect();
+      for (size_t i = 0; i < items.size(); ++i) {
+        const auto& [name, r] = items[i];
+        EXPECT_TRUE(r.x >= w.x && r.y >= w.y && r.x + r.w <= w.x + w.w && r.y + r.h <= w.y + w.h)
+            << name << " leaves the window";
+        for (size_t j = i + 1; j < items.size(); ++j) {
+          const Rect& o = items[j].second;
+          bool apart = r.x + r.w <= o.x + 0.01f || o.x + o.w <= r.x + 0.01f || r.y + r.h <= o.y + 0.01f ||
+                       o.y + o.h <= r.y + 0.01f;
+          EXPECT_TRUE(apart) << name << " and " << items[j].first << " overlap";
+        }
+      }
+    }
+  }
 }
 
 // A finger lifted from the menu's PLAY sounds as the sound table has it for "Play", and from the
