@@ -1,18 +1,18 @@
 // stuntcar: the game's entry point. Parses the command line, checks the content it needs,
 // registers the game's scenes and hands over to the platform's run loop.
-#include "art/game_art.h"
-#include "platform/app/app.h"
 #include "art/app_icon.h"
+#include "art/game_art.h"
+#include "flow/game_manager.h"
+#include "menus/stored_settings.h"
+#include "mission/mission_autopilot.h"
+#include "platform/app/app.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/render/render_system.h"
 #include "platform/render/window.h"
 #include "platform/resources/resource_store.h"
-#include "menus/stored_settings.h"
-#include "mission/mission_autopilot.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,11 +1,11 @@
 #include "ads/ads_manager.h"
 
 #include "ads/house_creatives.h"
+#include "flow/game_manager.h"
 #include "mission/gameplay.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
-#include "state/game_manager.h"
 
 namespace sc {
 

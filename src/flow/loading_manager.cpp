@@ -3,12 +3,12 @@
 #include "ads/ads_manager.h"
 #include "audio/sound_manager.h"
 #include "flow/call_stack.h"
+#include "flow/game_manager.h"
 #include "platform/analytics/analytics.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
 #include "platform/ui/graphic.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 
 #include <cmath>
 

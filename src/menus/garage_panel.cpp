@@ -1,6 +1,7 @@
 #include "menus/garage_panel.h"
 
 #include "flow/back_stack.h"
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
 #include "menus/main_menu.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "state/number_format.h"
 
 namespace sc {

@@ -1,6 +1,7 @@
 #include "menus/levels_panel.h"
 
 #include "flow/back_stack.h"
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "flow/scene_indexes.h"
 #include "menus/garage_panel.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "menus/main_menu.h"
 
 #include "flow/back_stack.h"
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
 #include "menus/garage_panel.h"
@@ -10,7 +11,6 @@
 #include "menus/store_panel.h"
 #include "platform/device/device.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 
 namespace sc {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "audio/sound_manager.h"
+#include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
@@ -19,12 +20,11 @@
 #include "platform/particles/particle_system.h"
 #include "platform/physics/colliders.h"
 #include "platform/prefs/prefs.h"
-#include "platform/resources/resource_store.h"
 #include "platform/render/components.h"
+#include "platform/resources/resource_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "state/number_format.h"
 
 #include <fmt/format.h>

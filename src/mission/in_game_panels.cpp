@@ -1,5 +1,6 @@
 #include "mission/in_game_panels.h"
 
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
 #include "platform/device/device.h"
@@ -7,7 +8,6 @@
 #include "platform/log/log.h"
 #include "state/addresses.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 
 namespace sc {
 

@@ -1,9 +1,9 @@
 #include "scenes/gameplay_overlays.h"
 
+#include "flow/game_manager.h"
 #include "platform/ui/widgets.h"
 #include "scenes/canvas_orders.h"
 #include "scenes/menu_panels.h"
-#include "state/game_manager.h"
 
 #include <functional>
 #include <vector>

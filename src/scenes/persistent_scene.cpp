@@ -1,4 +1,5 @@
 #include "audio/sound_manager.h"
+#include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
 #include "flow/screenshot_key.h"
@@ -11,7 +12,6 @@
 #include "scenes/canvas_orders.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/ui_kit.h"
-#include "state/game_manager.h"
 
 namespace sc {
 namespace {

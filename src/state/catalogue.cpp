@@ -1,11 +1,11 @@
 #include "state/catalogue.h"
 
+#include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/vehicle/car_template.h"
-#include "state/game_manager.h"
 
 #include <fmt/format.h>
 

@@ -1,5 +1,6 @@
 #include "ads/ads_manager.h"
 
+#include "flow/game_manager.h"
 #include "platform/adsdk/ad_sdk.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/core/scene.h"
@@ -7,7 +8,6 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/event_system.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>

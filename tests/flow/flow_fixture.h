@@ -3,17 +3,17 @@
 // engine and save dir, with stand-ins for the mission (3) and five levels (5..9). Any scene can
 // be made slow: extra empty build steps spread its load over frames (8 steps a frame headless).
 // SetUp runs the start-up until the menu is up.
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "menus/main_menu.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
-#include "platform/ui/event_system.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/main_menu_scene.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 

@@ -5,6 +5,7 @@
 // again on the same save, as a player quitting and coming back.
 #include "audio/sound_manager.h"
 #include "flow/back_stack.h"
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "menus/main_menu.h"
 #include "platform/automation/script.h"
@@ -17,7 +18,6 @@
 #include "scenes/flow_scenes.h"
 #include "scenes/main_menu_scene.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 

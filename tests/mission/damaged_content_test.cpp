@@ -2,6 +2,7 @@
 // without stops the start before the data dir is touched; in a running game a damaged file is
 // met where it can be (a mission turns back to the menu with the error pop-up; without sounds
 // it runs silent).
+#include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
 #include "menus/main_menu.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/event_system.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "testkit/game_systems.h"
 #include "testkit/process.h"
 #include "testkit/testkit.h"

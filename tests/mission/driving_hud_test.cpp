@@ -1,9 +1,11 @@
 // The driving panel's time limit in a whole mission of the real game on tests/levels (a
 // 90-second level the car waits on): plain until its last 10 seconds, then danger red with a
 // pulse that peaks as each second begins.
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "mission/driving_hud.h"
 #include "mission/gameplay.h"
+#include "mission/start_mission.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
@@ -13,8 +15,6 @@
 #include "platform/ui/theme.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
-#include "mission/start_mission.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 

@@ -1,9 +1,11 @@
 // The mission's panel windows keep clear of the rectangle ad at the screen's left, at the
 // reference size and at smaller and squarer windows, and stay on the screen.
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
-#include "platform/anim/animator.h"
+#include "mission/start_mission.h"
 #include "platform/adsdk/ad_sdk.h"
+#include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/resources/resource_store.h"
@@ -11,8 +13,6 @@
 #include "platform/ui/rect_transform.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
-#include "mission/start_mission.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 

@@ -1,5 +1,6 @@
 // Which prompt follows which level: InGamePanels' choice over every level number, and the
 // obstacle's one-hit-at-a-time sound.
+#include "flow/game_manager.h"
 #include "mission/in_game_panels.h"
 #include "mission/level_props.h"
 #include "platform/audio/source/audio_clip.h"
@@ -7,7 +8,6 @@
 #include "platform/audio/source/audio_system.h"
 #include "platform/prefs/prefs.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,12 @@
 // The props of a level, in a whole mission of the real game on tests/levels-props (one of each
 // prop): the cut-scene volume, a pushable crate, a rotating bar, a moving platform, the finish
 // fireworks. The headed test writes a screenshot of each into the working folder.
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
 #include "mission/level_props.h"
 #include "mission/mission_car.h"
+#include "mission/start_mission.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_source.h"
 #include "platform/audio/source/audio_system.h"
@@ -21,8 +23,6 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
-#include "mission/start_mission.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 #include "testkit/xvfb.h"

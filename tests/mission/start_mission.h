@@ -2,13 +2,13 @@
 // Starts mission `level` of the level files in `levels` the way the game does from the menu,
 // and waits for its driving panel. The caller has opened the preference store and added any
 // systems it needs; it resets GameManager::startWithMission when done.
+#include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
-#include "platform/physics/physics.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/canvas.h"
 #include "scenes/scenes.h"
-#include "state/game_manager.h"
 #include "state/catalogue.h"
 #include "testkit/testkit.h"
 

@@ -2,6 +2,7 @@
 // them: each scene builder's field-held objects must carry their field's name, and that name
 // must lead a script to that very object and not to another of the same name.
 #include "audio/sound_manager.h"
+#include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
 #include "menus/bottom_left_panel.h"
@@ -23,7 +24,6 @@
 #include "scenes/sample.h"
 #include "scenes/sample_components.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>

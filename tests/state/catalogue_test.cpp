@@ -1,8 +1,8 @@
+#include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "platform/core/scene.h"
 #include "platform/prefs/prefs.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "state/number_format.h"
 #include "testkit/testkit.h"
 

@@ -1,4 +1,5 @@
 // The player's progress survives kills, bad stored values and a second game on the same save.
+#include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "mission/gameplay.h"
 #include "platform/core/scene.h"
@@ -6,7 +7,6 @@
 #include "platform/prefs/data_dir_lock.h"
 #include "platform/prefs/prefs.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "testkit/testkit.h"
 
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "state/game_manager.h"
+#include "flow/game_manager.h"
 
 #include "ads/ads_manager.h"
 #include "audio/sound_manager.h"
