@@ -1,11 +1,11 @@
 #include "ads/ads_manager.h"
 
 #include "ads/house_creatives.h"
-#include "flow/game_manager.h"
 #include "mission/gameplay.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
+#include "state/cash.h"
 
 namespace sc {
 
@@ -227,7 +227,7 @@ void AdsManager::GiveRewards() {
         if (Gameplay::Instance) Gameplay::Instance->OnSkipLevelAdComplete();
         break;
       case 1:
-        GameManager::Instance->AddCash(kRewardedCash);
+        AddCash(kRewardedCash);
         // Paid once per complete panel: the offer ends here.
         if (Gameplay::Instance) Gameplay::Instance->OnTrippleRewardAdComplete();
         break;

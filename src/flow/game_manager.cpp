@@ -14,12 +14,17 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_package.h"
+#include "state/cash.h"
 #include "state/number_format.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace sc {
+
+void GameManager::Awake() {
+  Instance = this;
+  cashShown_ = OnCashChanged([this](int cash) {
+    if (cashButtonText) cashButtonText->SetText(FormatN0(cash));
+  });
+}
 
 void GameManager::Start() {
   // The pedals and wheel show on the first touch of a touch screen, not on every desktop.
@@ -31,18 +36,6 @@ void GameManager::Start() {
     InformationPanel::Instance->Open();
   }
   LoadingManager::Instance->LoadScene(startWithMission ? SceneIndexes::Gameplay : SceneIndexes::Main_Menu, false, false, false);
-}
-
-int GameManager::Cash() const { return PreferenceStore::GetInt("cash", 1000); }
-
-void GameManager::Cash(int value) {
-  PreferenceStore::SetInt("cash", value);
-  if (cashButtonText) cashButtonText->SetText(FormatN0(value));
-}
-
-void GameManager::AddCash(int amount) {
-  long long sum = static_cast<long long>(Cash()) + amount;
-  Cash(static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
 }
 
 bool GameManager::GameRated() const { return PreferenceStore::GetInt("RateUs", 0) == 1; }

@@ -1,7 +1,8 @@
 #pragma once
-// The long-lived hub of the game in the persistent scene: cash and its label, the rated flag,
-// the top-right panel and the hand-over after every scene switch.
+// The long-lived hub of the game in the persistent scene: the cash label, the rated flag, the
+// top-right panel and the hand-over after every scene switch.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 namespace sc {
 
@@ -22,13 +23,9 @@ class GameManager : public Component {
   // Development runs (--mission N) go straight into the current level instead of the menu.
   static inline bool startWithMission = false;
 
-  void Awake() override { Instance = this; }
+  void Awake() override;
   void Start() override;
 
-  int Cash() const;
-  void Cash(int value);
-  // Cash + amount, held at the limits of a 32-bit int instead of wrapping round.
-  void AddCash(int amount);
   bool GameRated() const;
   void GameRated(bool rated);
   static int ActiveSceneIndex();
@@ -39,6 +36,9 @@ class GameManager : public Component {
   void OpenStore();
   void SettingsButtonClick();
   void PrivacyPolicyButtonClick();
+
+ private:
+  Registration cashShown_;  // cashButtonText follows every write of the cash
 };
 
 }  // namespace sc

@@ -1,12 +1,17 @@
 #include "flow/information_panel.h"
 
 #include "flow/scene_indexes.h"
-
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/ui/graphic.h"
+#include "state/catalogue.h"
 
 namespace sc {
+
+void InformationPanel::Awake() {
+  Instance = this;
+  notEnoughMoney_ = S_AllCars::RegisterNotEnoughMoney([this] { NotEnoughMoney(); });
+}
 
 void InformationPanel::NotEnoughMoney() {
   Heading = "";

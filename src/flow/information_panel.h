@@ -2,6 +2,7 @@
 // The message pop-up: InformationPanel (persistent scene) holds the next message and opens the
 // pop-up scene; InformationDetails (pop-up scene) shows it and closes it.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 #include <string>
 
@@ -17,9 +18,12 @@ class InformationPanel : public Component {
   std::string Heading;
   std::string Paragraph;
 
-  void Awake() override { Instance = this; }
+  void Awake() override;
   void NotEnoughMoney();
   void Open();
+
+ private:
+  Registration notEnoughMoney_;  // a purchase the cash can't pay comes here
 };
 
 class InformationDetails : public Component {

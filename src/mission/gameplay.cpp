@@ -24,6 +24,7 @@
 #include "platform/resources/resource_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "state/cash.h"
 #include "state/catalogue.h"
 #include "state/number_format.h"
 
@@ -304,7 +305,7 @@ bool Gameplay::SaveCompletion(int n, int reward, float runTime, const GhostRun& 
     else ghost_file::Save(file, n, ghost);
   }
   PreferenceStore::Transaction completion;
-  GameManager::Instance->AddCash(reward);
+  AddCash(reward);
   levels->SetTotalStars(n, 3);
   UnlockNext(*levels, n);
   if (best) levels->SetBestTime(n, runTime);

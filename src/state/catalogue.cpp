@@ -1,11 +1,10 @@
 #include "state/catalogue.h"
 
-#include "flow/game_manager.h"
-#include "flow/information_panel.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/vehicle/car_template.h"
+#include "state/cash.h"
 
 #include <fmt/format.h>
 
@@ -141,6 +140,7 @@ Cached<S_AllLevels> gLevels;
 Cached<S_AllCars> gCars;
 Cached<S_MyResources> gResources;
 Cached<S_AllAudioClips> gClips;
+Registry<std::function<void()>> gNotEnoughMoney;
 
 }  // namespace
 
@@ -211,16 +211,19 @@ void S_AllCars::PP_CurrentCar(int index) const { PreferenceStore::SetInt("curren
 const std::string& S_AllCars::CurrentCarTemplate() const { return vehicle_cars.at(PP_CurrentCar()); }
 bool S_AllCars::IsCarBought(int index) const { return PreferenceStore::GetInt(CarOwnershipKeys.at(index), 0) != 0; }
 
+Registration S_AllCars::RegisterNotEnoughMoney(std::function<void()> tell) {
+  return gNotEnoughMoney.Add(std::move(tell));
+}
+
 bool S_AllCars::BuyCar(int index, bool withCash) const {
   if (withCash) {
     int cost = CarPrices.at(index);
-    int cash = GameManager::Instance->Cash();
-    if (cash < cost) {
-      InformationPanel::Instance->NotEnoughMoney();
+    if (Cash() < cost) {
+      if (const auto* tell = gNotEnoughMoney.newest()) (*tell)();
       return false;
     }
     PreferenceStore::Transaction paid;
-    GameManager::Instance->AddCash(-cost);
+    AddCash(-cost);
     PreferenceStore::SetInt(CarOwnershipKeys.at(index), 1);
     PP_CurrentCar(index);
     paid.Commit();

@@ -3,8 +3,10 @@
 // accessors of the player's stored progress, which read and write the PreferenceStore on
 // every call (nothing of the progress is held in memory).
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 #include "platform/resources/resource_store.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +56,9 @@ struct S_AllCars : Resource {
   // Makes the car owned, charging its price when withCash; false (and "Not Enough Money")
   // when the cash is short.
   bool BuyCar(int index, bool withCash) const;
+  // Who tells the player "Not Enough Money" (the pop-up), while the Registration lives; the
+  // newest holds.
+  static Registration RegisterNotEnoughMoney(std::function<void()> tell);
 };
 
 // Shared UI resources.

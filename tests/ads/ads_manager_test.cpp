@@ -1,12 +1,12 @@
 #include "ads/ads_manager.h"
 
-#include "flow/game_manager.h"
 #include "platform/adsdk/ad_sdk.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/event_system.h"
+#include "state/cash.h"
 #include "state/catalogue.h"
 #include "testkit/testkit.h"
 
@@ -41,8 +41,6 @@ class AdsManagerTest : public ::testing::Test {
     world.engine().AddSystem<AudioSystem>(false);
     world.engine().AddSystem<ui::EventSystem>();
     world.engine().AddSystem<adsdk::AdSdk>(std::move(p), dir);
-    // Only the keeper of the cash: started, it would open a menu these tests don't have.
-    GameObject::Create("Cash")->AddComponent<GameManager>()->SetEnabled(false);
     AdsManager* ads = AdsManager::Instance();
     ads->AdmobBannerID = "unit/banner";
     ads->RectBannerID = "unit/rectangle";
@@ -64,7 +62,6 @@ class AdsManagerTest : public ::testing::Test {
     for (const auto& l : Log::History()) n += l.find(line) != std::string::npos;
     return n;
   }
-  static int Cash() { return PreferenceStore::GetInt("cash", 1000); }
 
   fs::path dir;
   testkit::World world;
@@ -172,7 +169,7 @@ TEST_F(AdsManagerTest, RewardCallbacksFromOtherThreadsGrantOnceAndOnlyWhatWasAsk
 TEST_F(AdsManagerTest, TheCashRewardHoldsAtTheLimitOfTheBalance) {
   AdsManager* ads = Start();
   for (auto [before, after] : {std::pair{1000, 6000}, {INT_MAX - 4999, INT_MAX}, {INT_MAX - 10, INT_MAX}, {INT_MAX, INT_MAX}}) {
-    GameManager::Instance->Cash(before);
+    Cash(before);
     ads->ShowAdmobRewarded(1);
     ads->RewardCallback()({"coins", 1});
     world.Frames(1);

@@ -13,6 +13,7 @@
 #include "platform/ui/event_system.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/main_menu_scene.h"
+#include "state/cash.h"
 #include "state/catalogue.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"

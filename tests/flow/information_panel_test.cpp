@@ -35,7 +35,7 @@ class PopupTest : public FlowTest {
 TEST_F(PopupTest, NotEnoughMoneyCoversTheMenuAndClosesCleanly) {
   world.Frames(10);
   auto cars = S_AllCars::Instance();
-  GameManager::Instance->Cash(cars->CarPrices[3] - 1);
+  Cash(cars->CarPrices[3] - 1);
   const Scene& menu = *SceneLoader::GetSceneByBuildIndex(2);
   ASSERT_TRUE(events->TapObject(cashButton()));  // the store
   world.Seconds(0.5);
@@ -65,7 +65,7 @@ TEST_F(PopupTest, NotEnoughMoneyCoversTheMenuAndClosesCleanly) {
   EXPECT_EQ(FindObjectOfType<InformationDetails>(), nullptr);
   EXPECT_EQ(Snapshot(menu), menuBefore);
   EXPECT_EQ(Snapshot(*SceneLoader::GetSceneByBuildIndex(1)), persistentBefore);
-  EXPECT_EQ(GameManager::Instance->Cash(), cars->CarPrices[3] - 1);
+  EXPECT_EQ(Cash(), cars->CarPrices[3] - 1);
   EXPECT_FALSE(cars->IsCarBought(3));
   EXPECT_EQ(cars->PP_CurrentCar(), 0);
   EXPECT_EQ(ActiveScene(), 2);

@@ -17,6 +17,7 @@
 #include "platform/ui/widgets.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/main_menu_scene.h"
+#include "state/cash.h"
 #include "state/catalogue.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"

@@ -109,17 +109,17 @@ TEST_F(MenuTest, BuyingTakesThePriceOrChangesNothing) {
   auto cars = S_AllCars::Instance();
   Garage().OpenPanel();
   Garage().NextCar();
-  GameManager::Instance->Cash(cars->CarPrices[1] - 1);
+  Cash(cars->CarPrices[1] - 1);
   Garage().BuyCar();
   EXPECT_FALSE(cars->IsCarBought(1));
-  EXPECT_EQ(GameManager::Instance->Cash(), cars->CarPrices[1] - 1);
+  EXPECT_EQ(Cash(), cars->CarPrices[1] - 1);
   EXPECT_TRUE(Garage().BuyCarButton->activeSelf());
   EXPECT_EQ(cars->PP_CurrentCar(), 0);
 
-  GameManager::Instance->Cash(cars->CarPrices[1] + 500);
+  Cash(cars->CarPrices[1] + 500);
   Garage().BuyCar();
   EXPECT_TRUE(cars->IsCarBought(1));
-  EXPECT_EQ(GameManager::Instance->Cash(), 500);
+  EXPECT_EQ(Cash(), 500);
   EXPECT_EQ(cars->PP_CurrentCar(), 1);
   EXPECT_TRUE(Garage().PlayButton->activeSelf());
   EXPECT_FALSE(Garage().BuyCarButton->activeSelf());
@@ -168,7 +168,7 @@ TEST_F(MenuTest, TheStepButtonsFollowTheCarOnShow) {
   ASSERT_EQ(Garage().currentCar, 1);
   EXPECT_EQ(steps(), std::pair(true, true));
 
-  GameManager::Instance->Cash(1'000'000);
+  Cash(1'000'000);
   for (int bought : {last, 1}) {
     SCOPED_TRACE(bought);
     StorePanel::Instance()->CarBuyButtons[bought - 1]->BuyWithCash();

@@ -53,12 +53,12 @@ TEST_F(CarStoreTest, OwnedCardsHideAndTheOthersPackIntoTheFirstSlots) {
 }
 
 TEST_F(CarStoreTest, BuyingFromACardPaysHidesItAndPacksTheRest) {
-  GameManager::Instance->Cash(16000);
+  Cash(16000);
   store()->UpdateStore();
   store()->OpenPanel();
   world->Seconds(0.5);
   Tap("CarCard2");
-  EXPECT_EQ(GameManager::Instance->Cash(), 1000);
+  EXPECT_EQ(Cash(), 1000);
   EXPECT_EQ(GameManager::Instance->cashButtonText->text(), "1,000");
   EXPECT_TRUE(S_AllCars::Instance()->IsCarBought(2));
   EXPECT_EQ(S_AllCars::Instance()->PP_CurrentCar(), 2);
@@ -69,7 +69,7 @@ TEST_F(CarStoreTest, BuyingFromACardPaysHidesItAndPacksTheRest) {
   ASSERT_TRUE(world->Until([] { return SceneLoader::GetSceneByBuildIndex(4) && Obj("infoParagraph"); }, 600));
   world->Frames(2);
   EXPECT_EQ(Obj("infoParagraph")->GetComponent<ui::Text>()->text(), "Not Enough Money");
-  EXPECT_EQ(GameManager::Instance->Cash(), 1000);
+  EXPECT_EQ(Cash(), 1000);
   EXPECT_FALSE(S_AllCars::Instance()->IsCarBought(3));
   EXPECT_EQ(S_AllCars::Instance()->PP_CurrentCar(), 2);
   EXPECT_EQ(Slots(), (std::vector<int>{0, -1, 1, 2}));

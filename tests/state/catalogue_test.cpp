@@ -1,12 +1,14 @@
-#include "flow/game_manager.h"
-#include "flow/information_panel.h"
 #include "platform/core/scene.h"
 #include "platform/prefs/prefs.h"
+#include "state/cash.h"
 #include "state/catalogue.h"
 #include "state/number_format.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
 
 namespace sc {
 namespace {
@@ -18,9 +20,6 @@ class StoreTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
     RegisterCatalogueKinds();
-    GameObject* persistent = GameObject::Create("Persistent");
-    persistent->AddComponent<GameManager>();
-    persistent->AddComponent<InformationPanel>();
   }
   void TearDown() override {
     PreferenceStore::Close();
@@ -28,6 +27,8 @@ class StoreTest : public ::testing::Test {
   }
   std::filesystem::path dir;
   testkit::World world;
+  int notEnoughMoney = 0;  // what the pop-up was told
+  Registration popup = S_AllCars::RegisterNotEnoughMoney([this] { ++notEnoughMoney; });
 };
 
 TEST_F(StoreTest, FreshInstallDefaults) {
@@ -37,7 +38,7 @@ TEST_F(StoreTest, FreshInstallDefaults) {
   EXPECT_EQ(levels->PP_UnlockedLevels(), 1);
   EXPECT_EQ(levels->PP_CurrentLevelNumber(), 0);
   EXPECT_EQ(cars->PP_CurrentCar(), 0);
-  EXPECT_EQ(GameManager::Instance->Cash(), 1000);
+  EXPECT_EQ(Cash(), 1000);
   for (int n = 0; n < 20; ++n) EXPECT_EQ(levels->TotalStarsEarned(n), 0);
   for (size_t i = 0; i < cars->vehicle_cars.size(); ++i) EXPECT_FALSE(cars->IsCarBought(int(i))) << i;
   EXPECT_EQ(S_AllLevels::Instance(), levels) << "found once, then cached";
@@ -51,14 +52,15 @@ TEST_F(StoreTest, BuyCarWithCash) {
     bool bought;
   } cases[] = {{price, true}, {price - 1, false}};
   for (const auto& c : cases) {
+    notEnoughMoney = 0;
     PreferenceStore::SetInt(cars->CarOwnershipKeys[2], 0);
     cars->PP_CurrentCar(0);
-    GameManager::Instance->Cash(c.cash);
+    Cash(c.cash);
     EXPECT_EQ(cars->BuyCar(2, true), c.bought) << c.cash;
     EXPECT_EQ(cars->IsCarBought(2), c.bought);
-    EXPECT_EQ(GameManager::Instance->Cash(), c.bought ? 0 : c.cash);
+    EXPECT_EQ(Cash(), c.bought ? 0 : c.cash);
     EXPECT_EQ(cars->PP_CurrentCar(), c.bought ? 2 : 0) << "a purchase selects the car";
-    EXPECT_EQ(InformationPanel::Instance->Paragraph, c.bought ? "" : "Not Enough Money");
+    EXPECT_EQ(notEnoughMoney, c.bought ? 0 : 1);
   }
 }
 
@@ -66,10 +68,23 @@ TEST_F(StoreTest, GrantTouchesNeitherCashNorSelection) {
   auto cars = S_AllCars::Instance();
   EXPECT_TRUE(cars->BuyCar(1, false));
   EXPECT_TRUE(cars->IsCarBought(1));
-  EXPECT_EQ(GameManager::Instance->Cash(), 1000);
+  EXPECT_EQ(Cash(), 1000);
   EXPECT_EQ(cars->PP_CurrentCar(), 0);
   PreferenceStore::SetInt(cars->CarOwnershipKeys[3], 7);
   EXPECT_TRUE(cars->IsCarBought(3)) << "any non-zero value counts as owned";
+}
+
+// As the cash label hears it: every write, from whichever purchase, reward or setting it comes.
+TEST_F(StoreTest, EveryCashWriteIsHeardWhileTheListenerLives) {
+  auto cars = S_AllCars::Instance();
+  std::vector<int> heard;
+  Registration label = OnCashChanged([&](int cash) { heard.push_back(cash); });
+  Cash(cars->CarPrices[1]);
+  ASSERT_TRUE(cars->BuyCar(1, true));
+  AddCash(INT_MAX);
+  label.Reset();
+  Cash(7);
+  EXPECT_EQ(heard, (std::vector<int>{cars->CarPrices[1], 0, INT_MAX}));
 }
 
 TEST_F(StoreTest, StarsKeyAndReplacement) {

@@ -1,11 +1,10 @@
 // The player's progress survives kills, bad stored values and a second game on the same save.
-#include "flow/game_manager.h"
-#include "flow/information_panel.h"
 #include "mission/gameplay.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/data_dir_lock.h"
 #include "platform/prefs/prefs.h"
+#include "state/cash.h"
 #include "state/catalogue.h"
 #include "testkit/testkit.h"
 
@@ -57,9 +56,6 @@ class SaveGame {
     }
     ResourceStore::Add("S_AllCars", cars);
     for (int i = 0; i < 5 + kLevels; ++i) SceneLoader::Register(i, {"empty", [](SceneBuild&) {}});
-    GameObject* persistent = GameObject::Create("Persistent");
-    persistent->AddComponent<GameManager>();
-    persistent->AddComponent<InformationPanel>();
   }
   ~SaveGame() {
     PreferenceStore::Close();
@@ -198,17 +194,17 @@ TEST_F(SaveTest, StoredIndicesOutsideTheContentFallBackToTheNearestWithOneLogLin
 }
 
 TEST_F(SaveTest, CashHoldsAtItsLimitInsteadOfWrapping) {
-  GameManager::Instance->Cash(INT_MAX - 10);
+  Cash(INT_MAX - 10);
   Gameplay::SaveCompletion(0, 1000, 40.f, Ghost());
-  EXPECT_EQ(GameManager::Instance->Cash(), INT_MAX);
+  EXPECT_EQ(Cash(), INT_MAX);
   EXPECT_EQ(S_AllLevels::Instance()->PP_UnlockedLevels(), 2);
-  GameManager::Instance->AddCash(INT_MAX);
-  EXPECT_EQ(GameManager::Instance->Cash(), INT_MAX);
-  GameManager::Instance->Cash(5);
-  GameManager::Instance->AddCash(-INT_MAX);
-  EXPECT_EQ(GameManager::Instance->Cash(), 5 - INT_MAX);
-  GameManager::Instance->AddCash(INT_MIN);
-  EXPECT_EQ(GameManager::Instance->Cash(), INT_MIN);
+  AddCash(INT_MAX);
+  EXPECT_EQ(Cash(), INT_MAX);
+  Cash(5);
+  AddCash(-INT_MAX);
+  EXPECT_EQ(Cash(), 5 - INT_MAX);
+  AddCash(INT_MIN);
+  EXPECT_EQ(Cash(), INT_MIN);
 }
 
 std::string ReadFile(const fs::path& p) {
