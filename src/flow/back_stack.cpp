@@ -1,7 +1,7 @@
 #include "flow/back_stack.h"
 
+#include "flow/bottom_left_panel.h"
 #include "flow/call_stack.h"
-#include "menus/bottom_left_panel.h"
 #include "menus/main_menu.h"
 #include "platform/analytics/analytics.h"
 

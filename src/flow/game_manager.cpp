@@ -2,9 +2,9 @@
 
 #include "ads/ads_manager.h"
 #include "audio/sound_manager.h"
+#include "flow/bottom_left_panel.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
-#include "menus/bottom_left_panel.h"
 #include "menus/main_menu.h"
 #include "menus/privacy_policy.h"
 #include "menus/settings_panel.h"

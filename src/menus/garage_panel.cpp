@@ -1,9 +1,9 @@
 #include "menus/garage_panel.h"
 
 #include "flow/back_stack.h"
+#include "flow/bottom_left_panel.h"
 #include "flow/game_manager.h"
 #include "flow/loading_manager.h"
-#include "menus/bottom_left_panel.h"
 #include "menus/main_menu.h"
 #include "menus/store_panel.h"
 #include "platform/camera/orbit_camera.h"

@@ -1,8 +1,8 @@
 #include "menus/privacy_policy.h"
 
 #include "flow/back_stack.h"
+#include "flow/bottom_left_panel.h"
 #include "flow/game_manager.h"
-#include "menus/bottom_left_panel.h"
 #include "menus/main_menu.h"
 #include "platform/device/device.h"
 #include "platform/prefs/prefs.h"

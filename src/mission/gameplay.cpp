@@ -2,10 +2,10 @@
 
 #include "ads/ads_manager.h"
 #include "audio/sound_manager.h"
+#include "flow/bottom_left_panel.h"
 #include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
-#include "menus/bottom_left_panel.h"
 #include "mission/in_game_panels.h"
 #include "mission/level.h"
 #include "mission/level_props.h"

@@ -1,8 +1,8 @@
 #include "mission/level_props.h"
 
 #include "audio/sound_manager.h"
+#include "flow/bottom_left_panel.h"
 #include "flow/loading_manager.h"
-#include "menus/bottom_left_panel.h"
 #include "mission/gameplay.h"
 #include "platform/anim/animation_events.h"
 #include "platform/anim/animator.h"

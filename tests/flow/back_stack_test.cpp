@@ -2,7 +2,7 @@
 // corner buttons and the guarded steps when an object has gone missing.
 #include "flow/back_stack.h"
 
-#include "menus/bottom_left_panel.h"
+#include "flow/bottom_left_panel.h"
 #include "menus/main_menu.h"
 #include "platform/analytics/analytics.h"
 #include "platform/ui/rect_transform.h"

@@ -2,7 +2,7 @@
 // the menu.
 #include "menu_fixture.h"
 
-#include "menus/bottom_left_panel.h"
+#include "flow/bottom_left_panel.h"
 #include "menus/garage_panel.h"
 #include "menus/levels_panel.h"
 #include "menus/privacy_policy.h"

@@ -2,7 +2,7 @@
 #include "flow/flow_fixture.h"
 
 #include "flow/back_stack.h"
-#include "menus/bottom_left_panel.h"
+#include "flow/bottom_left_panel.h"
 #include "menus/garage_panel.h"
 #include "menus/levels_panel.h"
 #include "menus/store_panel.h"

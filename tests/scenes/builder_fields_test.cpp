@@ -2,10 +2,10 @@
 // them: each scene builder's field-held objects must carry their field's name, and that name
 // must lead a script to that very object and not to another of the same name.
 #include "audio/sound_manager.h"
+#include "flow/bottom_left_panel.h"
 #include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
-#include "menus/bottom_left_panel.h"
 #include "mission/gameplay.h"
 #include "mission/level.h"
 #include "mission/level_props.h"

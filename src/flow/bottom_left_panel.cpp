@@ -1,4 +1,4 @@
-#include "menus/bottom_left_panel.h"
+#include "flow/bottom_left_panel.h"
 
 #include "platform/anim/animator.h"
 #include "platform/ui/rect_transform.h"
