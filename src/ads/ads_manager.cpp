@@ -1,7 +1,7 @@
 #include "ads/ads_manager.h"
 
 #include "ads/house_creatives.h"
-#include "mission/gameplay.h"
+#include "flow/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
@@ -24,6 +24,10 @@ AdsManager* AdsManager::Instance() {
 
 void AdsManager::Awake() {
   if (auto* sdk = adsdk::AdSdk::Current()) creatives_ = sdk->AddCreativeSource(HouseCreatives);
+  flowAds_.push_back(GameEvents::InterstitialAsked.Subscribe([this] { ShowAdmobInterstitial(); }));
+  flowAds_.push_back(GameEvents::RectBannerAsked.Subscribe([this] { ShowBannerRectangle(); }));
+  flowAds_.push_back(GameEvents::LoadingScreenHidden.Subscribe([this] { HideAdmobBannerRectangle(); }));
+  flowAds_.push_back(GameEvents::MissionStarting.Subscribe([this] { ShowBanner(); }));
 }
 
 template <class F>
@@ -212,6 +216,10 @@ std::function<void(adsdk::Reward)> AdsManager::RewardCallback() {
   return [toMain](adsdk::Reward reward) { toMain(reward); };
 }
 
+Registration AdsManager::RegisterMissionRewards(MissionRewards rewards) {
+  return missionRewards_.Add(std::move(rewards));
+}
+
 void AdsManager::OnUserEarnedReward(const adsdk::Reward& reward) {
   Log::Info("Rewarded ad rewarded the user. Type: {}, amount: {}.", reward.Type, reward.Amount);
   GiveRewards();
@@ -221,18 +229,19 @@ void AdsManager::GiveRewards() {
   Log::Info("GiveRewards");
   int type = rewardType;
   rewardType = -1;  // cleared first: a stray second callback, or a failure below, grants nothing more
-  Guard([type] {
+  const MissionRewards* mission = missionRewards_.newest();
+  Guard([type, mission] {
     switch (type) {
       case 2:
-        if (Gameplay::Instance) Gameplay::Instance->OnSkipLevelAdComplete();
+        if (mission) mission->OnSkipLevelAdComplete();
         break;
       case 1:
         AddCash(kRewardedCash);
         // Paid once per complete panel: the offer ends here.
-        if (Gameplay::Instance) Gameplay::Instance->OnTrippleRewardAdComplete();
+        if (mission) mission->OnTrippleRewardAdComplete();
         break;
       case 0:
-        if (Gameplay::Instance) Gameplay::Instance->OnRespawnAdComplete();
+        if (mission) mission->OnRespawnAdComplete();
         break;
       default:
         break;

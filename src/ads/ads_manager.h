@@ -6,11 +6,13 @@
 // is logged as an exception and ends only the operation it happened in.
 #include "platform/adsdk/ad_sdk.h"
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sc {
 
@@ -54,6 +56,15 @@ class AdsManager : public Component {
   // The reward callback given to the SDK with each show; callable from any thread, it hands
   // the reward to the main thread (dropped if the manager is gone by then).
   std::function<void(adsdk::Reward)> RewardCallback();
+  // What a watched ad pays in the mission, registered by its controller while it lives (the
+  // newest holds): a respawn (type 0), the end of the cash offer once its 5000 are paid (type
+  // 1), a skipped level (type 2). Without one, only the cash is paid.
+  struct MissionRewards {
+    std::function<void()> OnRespawnAdComplete;
+    std::function<void()> OnTrippleRewardAdComplete;
+    std::function<void()> OnSkipLevelAdComplete;
+  };
+  static Registration RegisterMissionRewards(MissionRewards rewards);
 
   void Awake() override;
 
@@ -72,7 +83,9 @@ class AdsManager : public Component {
   template <class... A> std::function<void(A...)> OnMainThread(void (AdsManager::*handler)(A...));
 
   Registration creatives_;
+  std::vector<Registration> flowAds_;  // what the scene switches and mission starts ask for
   static inline Ref<AdsManager> instance_;
+  static inline Registry<MissionRewards> missionRewards_;
 };
 
 }  // namespace sc

@@ -1,6 +1,7 @@
 #include "audio/sound_manager.h"
 
-#include "menus/main_menu.h"
+#include "flow/game_events.h"
+#include "flow/game_manager.h"
 #include "platform/audio/source/audio_source.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
@@ -20,6 +21,11 @@ void SoundManager::Awake() {
       .volume = [this] { return CarSFX(); },
       .enabled = [this] { return PlayCarSounds && sfxVolume > 0; },
   });
+  switchStarted_ = GameEvents::SwitchStarted.Subscribe([this] {
+    PlayCarSounds = false;
+    PauseMusicSmooth();
+  });
+  mainMenuStarted_ = GameEvents::MainMenuStarted.Subscribe([this] { PlayMusicSmooth(); });
 }
 
 void SoundManager::Start() {
@@ -50,7 +56,7 @@ void SoundManager::SFXVolume(float v) {
 }
 
 void SoundManager::ChooseTrack() {
-  if (MainMenu::Instance) currentMusicTrack = 0;
+  if (GameManager::MainMenuLoaded()) currentMusicTrack = 0;
   else if (currentMusicTrack < totalMusicClips - 1) ++currentMusicTrack;
   else if (currentMusicTrack == totalMusicClips - 1) currentMusicTrack = 1;
   auto clips = S_AllAudioClips::Instance();

@@ -61,6 +61,8 @@ class SoundManager : public Component {
   Routine LerpVolume(float a, float b, float seconds, AudioSource* source, bool playAudioSource);
 
   Registration carSounds_;
+  Registration switchStarted_;    // every scene switch silences the car and fades the music out
+  Registration mainMenuStarted_;  // the menu's own track once it is up
 };
 
 // Plays the button sound of the control a lifted finger was on, picked by the control's name.

@@ -2,7 +2,6 @@
 
 #include "flow/bottom_left_panel.h"
 #include "flow/call_stack.h"
-#include "menus/main_menu.h"
 #include "platform/analytics/analytics.h"
 
 namespace sc {
@@ -12,9 +11,15 @@ constexpr const char* kGaragePanel = "GaragePanel";
 
 }  // namespace
 
+Registration BackStack::RegisterBackButton(BackButton button) { return buttons_.Add(std::move(button)); }
+
+const BackStack::BackButton& BackStack::Button() {
+  if (const BackButton* button = buttons_.newest()) return *button;
+  throw MissingReferenceError("no menu has registered its back button");
+}
+
 void BackStack::Push(GameObject* panel) {
-  MainMenu::Instance->BackImage->SetActive(true);
-  MainMenu::Instance->QuitImage->SetActive(false);
+  Button().ShowPicture(true);
   BottomLeftPanel::Instance->MoveUpBottomLeftPanel(panel->name == kGaragePanel);
   panel->SetActive(true);
   if (panel == currentPanel.get()) return;
@@ -30,7 +35,7 @@ GameObject* BackStack::Pop() {
       currentPanel->SetActive(false);
       DefaultPanel->SetActive(true);
       BottomLeftPanel::Instance->MoveUpBottomLeftPanel(false);
-      MainMenu::Instance->QuitPanel->SetActive(true);
+      Button().AskToQuit();
       return DefaultPanel.get();
     }
   } catch (const MissingReferenceError& e) {
@@ -53,8 +58,7 @@ GameObject* BackStack::Pop() {
   }
   try {
     if (currentPanel->name == DefaultPanel->name) {
-      MainMenu::Instance->BackImage->SetActive(false);
-      MainMenu::Instance->QuitImage->SetActive(true);
+      Button().ShowPicture(false);
     } else {
       BottomLeftPanel::Instance->MoveUpBottomLeftPanel(currentPanel->name == kGaragePanel);
     }

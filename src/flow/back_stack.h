@@ -2,7 +2,9 @@
 // The menu's way back: the panels the player came from, most recent last, and the back
 // button's picture and the corner buttons kept in step with the panel on show.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
+#include <functional>
 #include <vector>
 
 namespace sc {
@@ -23,8 +25,20 @@ class BackStack : public Component {
   GameObject* Pop();
   void DefaultPanelAndReset(GameObject* panel);
 
+  // The menu's back button and quit confirmation, kept in step with the panel on show;
+  // registered by the menu that owns them, while it lives (the newest holds).
+  struct BackButton {
+    std::function<void(bool back)> ShowPicture;  // the back picture on a sub-panel, the quit one on the root
+    std::function<void()> AskToQuit;             // shows the quit confirmation
+  };
+  static Registration RegisterBackButton(BackButton button);
+
  private:
+  // None registered is an object gone missing, which the guarded steps of Pop report.
+  static const BackButton& Button();
+
   Ref<GameObject> currentPanel;
+  static inline Registry<BackButton> buttons_;
 };
 
 }  // namespace sc

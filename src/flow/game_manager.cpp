@@ -1,15 +1,9 @@
 #include "flow/game_manager.h"
 
-#include "ads/ads_manager.h"
-#include "audio/sound_manager.h"
 #include "flow/bottom_left_panel.h"
+#include "flow/game_events.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
-#include "menus/main_menu.h"
-#include "menus/privacy_policy.h"
-#include "menus/settings_panel.h"
-#include "menus/store_panel.h"
-#include "mission/gameplay.h"
 #include "platform/core/scene.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/graphic.h"
@@ -46,18 +40,22 @@ int GameManager::ActiveSceneIndex() {
   return s ? s->buildIndex() : -1;
 }
 
+Registration GameManager::RegisterMainMenu(MainMenuHooks menu) { return mainMenus_.Add(std::move(menu)); }
+Registration GameManager::RegisterMission(std::function<void()> startLevel) { return missions_.Add(std::move(startLevel)); }
+Registration GameManager::RegisterStore(std::function<void()> openPanel) { return stores_.Add(std::move(openPanel)); }
+
 void GameManager::AfterLoading() {
-  if (MainMenu::Instance) {
-    MainMenu::Instance->InitMainMenu();
-    SoundManager::Instance->PlayMusicSmooth();
+  if (const MainMenuHooks* menu = mainMenus_.newest()) {
+    menu->InitMainMenu();
+    GameEvents::MainMenuStarted.Raise();
     return;
   }
-  if (Gameplay::Instance) {
-    AdsManager::Instance()->ShowBanner();
+  if (const auto* startLevel = missions_.newest()) {
+    GameEvents::MissionStarting.Raise();
     BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
     TopRightPanel->SetActive(false);
     BottomLeftPanel::Instance->MoveUpBottomLeftPanel(false);
-    Gameplay::Instance->StartLevel();
+    (*startLevel)();
   }
 }
 
@@ -66,15 +64,17 @@ void GameManager::ShowTopRightPanel(bool yes) { TopRightPanel->SetActive(yes); }
 void GameManager::CashButtonClick() { OpenStore(); }
 
 void GameManager::OpenStore() {
-  if (StorePanel* store = StorePanel::Instance()) store->OpenPanel();
+  if (const auto* openPanel = stores_.newest()) (*openPanel)();
 }
 
 void GameManager::SettingsButtonClick() {
-  if (ActiveSceneIndex() == BuildIndex(SceneIndexes::Main_Menu)) SettingsPanel::Instance->OpenPanel();
+  const MainMenuHooks* menu = mainMenus_.newest();
+  if (menu && ActiveSceneIndex() == BuildIndex(SceneIndexes::Main_Menu)) menu->OpenSettings();
 }
 
 void GameManager::PrivacyPolicyButtonClick() {
-  if (ActiveSceneIndex() == BuildIndex(SceneIndexes::Main_Menu)) PrivacyPolicy::Instance()->OpenPanel();
+  const MainMenuHooks* menu = mainMenus_.newest();
+  if (menu && ActiveSceneIndex() == BuildIndex(SceneIndexes::Main_Menu)) menu->OpenPrivacyPolicy();
 }
 
 }  // namespace sc

@@ -4,6 +4,8 @@
 #include "platform/core/object.h"
 #include "platform/core/registration.h"
 
+#include <functional>
+
 namespace sc {
 
 namespace ui {
@@ -30,6 +32,23 @@ class GameManager : public Component {
   void GameRated(bool rated);
   static int ActiveSceneIndex();
 
+  // The main menu while it lives: its start after each switch that loads it and the two panels
+  // the top-right buttons open there. The newest holds.
+  struct MainMenuHooks {
+    std::function<void()> InitMainMenu;
+    std::function<void()> OpenSettings;
+    std::function<void()> OpenPrivacyPolicy;
+  };
+  static Registration RegisterMainMenu(MainMenuHooks menu);
+  // The mission controller while it lives: its level's start after the switch that loads it.
+  static Registration RegisterMission(std::function<void()> startLevel);
+  // The car store of the loaded scenes (the menu's or a mission's) while it lives.
+  static Registration RegisterStore(std::function<void()> openPanel);
+  // A main menu (or a mission) is loaded: its registration lives.
+  static bool MainMenuLoaded() { return mainMenus_.newest() != nullptr; }
+  static bool MissionLoaded() { return missions_.newest() != nullptr; }
+
+  // The main menu's start and its music, else the mission's banner and start, else nothing.
   void AfterLoading();
   void ShowTopRightPanel(bool yes);
   void CashButtonClick();
@@ -39,6 +58,9 @@ class GameManager : public Component {
 
  private:
   Registration cashShown_;  // cashButtonText follows every write of the cash
+  static inline Registry<MainMenuHooks> mainMenus_;
+  static inline Registry<std::function<void()>> missions_;
+  static inline Registry<std::function<void()>> stores_;
 };
 
 }  // namespace sc

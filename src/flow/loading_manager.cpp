@@ -1,8 +1,7 @@
 #include "flow/loading_manager.h"
 
-#include "ads/ads_manager.h"
-#include "audio/sound_manager.h"
 #include "flow/call_stack.h"
+#include "flow/game_events.h"
 #include "flow/game_manager.h"
 #include "platform/analytics/analytics.h"
 #include "platform/core/time.h"
@@ -51,8 +50,7 @@ void LoadingManager::LoadScene(SceneIndexes target, bool withDelay, bool showRec
     queued_ = r;
     return;
   }
-  SoundManager::Instance->PlayCarSounds = false;
-  SoundManager::Instance->PauseMusicSmooth();
+  GameEvents::SwitchStarted.Raise();
   switching_ = true;
   StartRoutine(OpenLoadingSceneAsync(r));
 }
@@ -68,12 +66,12 @@ Routine LoadingManager::OpenLoadingSceneAsync(Request r) {
     while (!op->isDone()) co_await NextFrame{};
     LoadingDetail = LoadingDetails::Instance;
   }
-  if (r.showInterstitial) AdsManager::Instance()->ShowAdmobInterstitial();
+  if (r.showInterstitial) GameEvents::InterstitialAsked.Raise();
   OnInterstitialCloseLoadScene();
 }
 
 void LoadingManager::OnInterstitialCloseLoadScene() {
-  if (sceneToLoadShowRect) AdsManager::Instance()->ShowBannerRectangle();
+  if (sceneToLoadShowRect) GameEvents::RectBannerAsked.Raise();
   while (!LoadedLevelIndexStack.empty()) {
     int index = LoadedLevelIndexStack.top();
     LoadedLevelIndexStack.pop();
@@ -117,7 +115,7 @@ Routine LoadingManager::AsyncLoadingRoutine(int buildIndex, bool withDelay) {
     targetActive_ = true;
     if (withDelay) co_return;
     SceneLoader::UnloadSceneAsync(BuildIndex(SceneIndexes::Loading_Panel));
-    AdsManager::Instance()->HideAdmobBannerRectangle();
+    GameEvents::LoadingScreenHidden.Raise();
     EndSwitch();
   } catch (const MissingReferenceError& e) {
     AnalyticsService::LogEvent("Loading Function: " + CallStackText(e));
@@ -142,7 +140,7 @@ Routine LoadingManager::LoadingRoutine() {
     co_await NextFrame{};
   }
   SceneLoader::UnloadSceneAsync(BuildIndex(SceneIndexes::Loading_Panel));
-  AdsManager::Instance()->HideAdmobBannerRectangle();
+  GameEvents::LoadingScreenHidden.Raise();
   EndSwitch();
 }
 

@@ -6,13 +6,13 @@
 #include "flow/scene_indexes.h"
 #include "menus/garage_panel.h"
 #include "menus/main_menu.h"
-#include "mission/gameplay.h"
-#include "mission/ghost.h"
 #include "platform/log/log.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "state/catalogue.h"
+#include "state/ghost_run.h"
+#include "state/number_format.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -57,7 +57,7 @@ void LevelsPanel::LookPressable(LevelButton& b, int levelNumber) {
 void LevelsPanel::ShowBest(LevelButton& b, int levelNumber) {
   float best = S_AllLevels::Instance()->BestTime(levelNumber);
   if (!(best > 0.f)) return;
-  b.BestTimeText->SetText(Gameplay::MinutesSecondsHundredths(best));
+  b.BestTimeText->SetText(MinutesSecondsHundredths(best));
   b.BestTimeText->gameObject()->SetActive(true);
   std::error_code ec;
   std::filesystem::path ghost = ghost_file::For(levelNumber);

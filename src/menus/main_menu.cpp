@@ -22,6 +22,19 @@ constexpr int kTryNewCar = 1;
 
 void MainMenu::Awake() {
   Instance = this;
+  hooks_ = GameManager::RegisterMainMenu({
+      .InitMainMenu = [this] { InitMainMenu(); },
+      .OpenSettings = [] { SettingsPanel::Instance->OpenPanel(); },
+      .OpenPrivacyPolicy = [] { PrivacyPolicy::Instance()->OpenPanel(); },
+  });
+  backButton_ = BackStack::RegisterBackButton({
+      .ShowPicture =
+          [this](bool back) {
+            BackImage->SetActive(back);
+            QuitImage->SetActive(!back);
+          },
+      .AskToQuit = [this] { QuitPanel->SetActive(true); },
+  });
   if (particles) particles->SetActive(false);  // a bare menu (tests) has none
 }
 

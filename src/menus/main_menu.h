@@ -3,6 +3,7 @@
 // (the ordinary menu, the privacy consent, the garage on the next car to buy, or the car just
 // given to try), and owns the back button, its two pictures and the quit confirmation.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 namespace sc {
 
@@ -12,7 +13,7 @@ class MainMenu : public Component {
 
   GameObject* Panel = nullptr;
   GameObject* BackButton = nullptr;
-  // The back button's two pictures and the quit confirmation; the back stack uses them.
+  // The back button's two pictures and the quit confirmation, which the back stack shows.
   Ref<GameObject> QuitImage;
   Ref<GameObject> BackImage;
   Ref<GameObject> QuitPanel;
@@ -35,6 +36,9 @@ class MainMenu : public Component {
   Routine ShowCrossButton();
   void OrdinaryEntry();
   void InitAllPanels();
+
+  Registration hooks_;       // the game manager hands over to this menu while it lives
+  Registration backButton_;  // the back stack shows its pictures and the quit confirmation
 };
 
 }  // namespace sc

@@ -2,17 +2,17 @@
 
 #include "audio/sound_manager.h"
 #include "flow/back_stack.h"
+#include "flow/game_manager.h"
 #include "menus/main_menu.h"
-#include "mission/gameplay.h"
-#include "mission/ghost.h"
 #include "platform/ui/selectable.h"
 #include "platform/vehicle/vehicle_package.h"
+#include "state/ghost_run.h"
 
 namespace sc {
 
 void SettingsPanel::Start() {
   // In the menu, the main menu sets the panel up on every ordinary entry.
-  if (Gameplay::Instance) Init();
+  if (GameManager::MissionLoaded()) Init();
 }
 
 void SettingsPanel::OnDisable() {

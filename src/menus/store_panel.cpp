@@ -1,6 +1,7 @@
 #include "menus/store_panel.h"
 
 #include "flow/back_stack.h"
+#include "flow/game_manager.h"
 #include "menus/garage_panel.h"
 #include "menus/main_menu.h"
 #include "platform/ui/graphic.h"
@@ -29,6 +30,8 @@ StorePanel* StorePanel::Instance() {
   if (!cached_) cached_ = FindObjectOfType<StorePanel>();
   return cached_.get();
 }
+
+void StorePanel::Awake() { opener_ = GameManager::RegisterStore([this] { OpenPanel(); }); }
 
 void StorePanel::Start() {
   for (CarBuyButton* card : CarBuyButtons) card->Init();

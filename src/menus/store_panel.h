@@ -3,6 +3,7 @@
 // Owned cars' cards are hidden and the rest packed into the first card slots. In the menu it
 // opens through the back stack; in a mission it is a plain overlay.
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 #include <glm/glm.hpp>
 
@@ -43,6 +44,7 @@ class StorePanel : public Component {
   std::vector<ui::RectTransform*> CarButtonRectTransforms;  // their rectangles; the scene's layout is the slots
   ui::Toggle* CarsToggle = nullptr;
 
+  void Awake() override;
   void Start() override;
   void Init() { UpdateStore(); }
   void UpdateStore();
@@ -58,6 +60,7 @@ class StorePanel : public Component {
   void FocusAffordableCar();
 
   std::vector<Slot> slots_;  // captured on the first alignment
+  Registration opener_;      // the top-right cash button and the pause panel open this store
   static inline Ref<StorePanel> cached_;
 };
 

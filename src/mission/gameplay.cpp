@@ -24,15 +24,11 @@
 #include "platform/resources/resource_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "state/cash.h"
 #include "state/catalogue.h"
 #include "state/number_format.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace sc {
 
@@ -65,23 +61,18 @@ Gameplay::Gameplay() {
   RegisterInvokable("CompletepanelFun", [this] { CompletepanelFun(); });
 }
 
-std::string Gameplay::MinutesSeconds(float t) {
-  int minutes = static_cast<int>(std::floor(t / 60.f));
-  int seconds = static_cast<int>(std::floor(t - 60.f * minutes));
-  return fmt::format("{}:{:02}", minutes, seconds);
-}
-
-std::string Gameplay::MinutesSecondsHundredths(float t) {
-  long hundredths = std::lround(std::floor(std::max(0.f, t) * 100.f));
-  return fmt::format("{}:{:02}.{:02}", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-}
-
 void Gameplay::Fire(const char* trigger) { animator->SetTrigger(trigger); }
 
 // ---- start-up and the time limit ----
 
 void Gameplay::Awake() {
   Instance = this;
+  start_ = GameManager::RegisterMission([this] { StartLevel(); });
+  rewards_ = AdsManager::RegisterMissionRewards({
+      .OnRespawnAdComplete = [this] { OnRespawnAdComplete(); },
+      .OnTrippleRewardAdComplete = [this] { OnTrippleRewardAdComplete(); },
+      .OnSkipLevelAdComplete = [this] { OnSkipLevelAdComplete(); },
+  });
   // Taken once: whatever mission comes next is driven, unless asked for again.
   replay = GameManager::Instance && GameManager::Instance->ReplayBest;
   if (GameManager::Instance) GameManager::Instance->ReplayBest = false;
@@ -261,13 +252,6 @@ void Gameplay::ShowFadeEffect() { Fire(FADE_EFFECT_PANEL); }
 
 // ---- completion ----
 
-namespace {
-void UnlockNext(const S_AllLevels& levels, int n) {
-  int unlocked = levels.PP_UnlockedLevels();
-  if (unlocked < levels.TotalLevels() && unlocked == n + 1) levels.PP_UnlockedLevels(unlocked + 1);
-}
-}  // namespace
-
 void Gameplay::MissionComplete() {
   missionCompleted = true;
   auto levels = S_AllLevels::Instance();
@@ -283,7 +267,7 @@ void Gameplay::MissionComplete() {
   recording_ = false;
   const float runTime = drivingTime;
   const float bestBefore = levels->BestTime(n);
-  const bool best = SaveCompletion(n, Level::Instance->LevelReward, runTime, recorder_.run());
+  const bool best = levels->SaveCompletion(n, Level::Instance->LevelReward, runTime, recorder_.run());
   RunTimeText->SetText(MinutesSecondsHundredths(runTime));
   BestTimeText->SetText(MinutesSecondsHundredths(best ? runTime : bestBefore));
   NewBestText->SetActive(best && bestBefore > 0.f);
@@ -292,25 +276,6 @@ void Gameplay::MissionComplete() {
   MissionRewardTimeText->SetText(MinutesSeconds(currentTime));
   MissionRewardTotalReward->SetText(MissionRewardText->text());
   StartRoutine(MissionCompleteRoutine());
-}
-
-bool Gameplay::SaveCompletion(int n, int reward, float runTime, const GhostRun& ghost) {
-  auto levels = S_AllLevels::Instance();
-  float before = levels->BestTime(n);
-  // A stored time that is no time (0, negative, damaged) is no best to beat.
-  bool best = !(before > 0.f) || runTime < before;
-  if (best) {
-    std::filesystem::path file = ghost_file::For(n);
-    if (file.empty()) Log::Error("ghost: no data dir; the ghost of level {} is not saved", n + 1);
-    else ghost_file::Save(file, n, ghost);
-  }
-  PreferenceStore::Transaction completion;
-  AddCash(reward);
-  levels->SetTotalStars(n, 3);
-  UnlockNext(*levels, n);
-  if (best) levels->SetBestTime(n, runTime);
-  completion.Commit();
-  return best;
 }
 
 // The countdown's camera cut lands at the darkest point of its fade, so it is never seen.
@@ -433,7 +398,7 @@ void Gameplay::OnSkipLevelAdComplete() {
   auto levels = S_AllLevels::Instance();
   int n = levels->PP_CurrentLevelNumber();
   PreferenceStore::Transaction skip;
-  UnlockNext(*levels, n);
+  levels->UnlockNext(n);
   if (n < levels->PP_UnlockedLevels() - 1) levels->PP_CurrentLevelNumber(n + 1);
   skip.Commit();
   LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);

@@ -105,11 +105,6 @@ class Gameplay : public Component {
 
   // Completion and rewards.
   void MissionComplete();
-  // The progress a completion earns, saved as one: the reward paid, three stars for level n,
-  // the next level unlocked and the run's time when it is the level's best. A best's ghost is
-  // on disk before its time is committed, so a kill between them never leaves a best time
-  // without its ghost. True for a best.
-  static bool SaveCompletion(int levelNumber, int reward, float runTime, const GhostRun& ghost);
   void ShowMissionCompletePanel();
   void PlayTrippleRewardAd();
   void PlayTrippleRewardAd2();
@@ -132,11 +127,6 @@ class Gameplay : public Component {
   void OnRespawnAdComplete();
   static constexpr float kContinueSeconds = 15.f;
 
-  // "{0:0}:{1:00}" of whole minutes and seconds.
-  static std::string MinutesSeconds(float t);
-  // The same with hundredths: "1:05.40".
-  static std::string MinutesSecondsHundredths(float t);
-
  private:
   void LevelNotFound();
   void MissionFailed(MissionFailReason reason);
@@ -156,6 +146,8 @@ class Gameplay : public Component {
   GhostRecorder recorder_;
   Registration replayExhibit_;  // the replay car moves only as its run says
   Registration finishCamera_;  // the "Finish" camera mode, while a mission is loaded
+  Registration start_;         // the game manager starts this mission once its switch is over
+  Registration rewards_;       // the ad manager pays this mission's watched ads
 };
 
 }  // namespace sc

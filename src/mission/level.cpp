@@ -49,7 +49,7 @@ void Level::Start() {
   SceneLoader::MoveGameObjectToScene(car, LoadingManager::Instance->GetCurrentLevelScene());
   InitTrippleReward();
   // The level's own time until the clock first ticks, one second into the drive.
-  Gameplay::Instance->levelTimerText->SetText(Gameplay::MinutesSeconds(static_cast<float>(LevelTime)));
+  Gameplay::Instance->levelTimerText->SetText(MinutesSeconds(static_cast<float>(LevelTime)));
   if (GhostsShown()) {
     int n = S_AllLevels::Instance()->PP_CurrentLevelNumber();
     if (auto run = ghost_file::Load(ghost_file::For(n), n))

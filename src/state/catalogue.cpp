@@ -5,6 +5,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/vehicle/car_template.h"
 #include "state/cash.h"
+#include "state/ghost_run.h"
 
 #include <fmt/format.h>
 
@@ -200,6 +201,29 @@ void S_AllLevels::SetTotalStars(int n, int stars) const {
 float S_AllLevels::BestTime(int n) const { return PreferenceStore::GetFloat("BestTime" + std::to_string(n), 0.f); }
 void S_AllLevels::SetBestTime(int n, float seconds) const {
   PreferenceStore::SetFloat("BestTime" + std::to_string(n), seconds);
+}
+
+void S_AllLevels::UnlockNext(int n) const {
+  int unlocked = PP_UnlockedLevels();
+  if (unlocked < TotalLevels() && unlocked == n + 1) PP_UnlockedLevels(unlocked + 1);
+}
+
+bool S_AllLevels::SaveCompletion(int n, int reward, float runTime, const GhostRun& ghost) const {
+  float before = BestTime(n);
+  // A stored time that is no time (0, negative, damaged) is no best to beat.
+  bool best = !(before > 0.f) || runTime < before;
+  if (best) {
+    std::filesystem::path file = ghost_file::For(n);
+    if (file.empty()) Log::Error("ghost: no data dir; the ghost of level {} is not saved", n + 1);
+    else ghost_file::Save(file, n, ghost);
+  }
+  PreferenceStore::Transaction completion;
+  AddCash(reward);
+  SetTotalStars(n, 3);
+  UnlockNext(n);
+  if (best) SetBestTime(n, runTime);
+  completion.Commit();
+  return best;
 }
 
 // ---- cars ----

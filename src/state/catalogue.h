@@ -13,6 +13,8 @@
 
 namespace sc {
 
+struct GhostRun;
+
 // The level catalogue. The levels themselves are the build's scenes from index 5 on.
 struct S_AllLevels : Resource {
   static std::shared_ptr<S_AllLevels> Instance();
@@ -31,6 +33,13 @@ struct S_AllLevels : Resource {
   // it has none ("BestTime" followed by the level number).
   float BestTime(int levelNumber) const;
   void SetBestTime(int levelNumber, float seconds) const;
+  // The level after n unlocked, when n is the last unlocked one and another follows.
+  void UnlockNext(int levelNumber) const;
+  // The progress a completion earns, saved as one: the reward paid, three stars for level n,
+  // the next level unlocked and the run's time when it is the level's best. A best's ghost is
+  // on disk before its time is committed, so a kill between them never leaves a best time
+  // without its ghost. True for a best.
+  bool SaveCompletion(int levelNumber, int reward, float runTime, const GhostRun& ghost) const;
 };
 
 struct S_CarDescription {

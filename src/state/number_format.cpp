@@ -1,6 +1,10 @@
 #include "state/number_format.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <locale>
 
 namespace sc {
@@ -46,6 +50,17 @@ std::string FormatN0(long long value) {
     }
   }
   return negative ? "-" + out : out;
+}
+
+std::string MinutesSeconds(float t) {
+  int minutes = static_cast<int>(std::floor(t / 60.f));
+  int seconds = static_cast<int>(std::floor(t - 60.f * minutes));
+  return fmt::format("{}:{:02}", minutes, seconds);
+}
+
+std::string MinutesSecondsHundredths(float t) {
+  long hundredths = std::lround(std::floor(std::max(0.f, t) * 100.f));
+  return fmt::format("{}:{:02}.{:02}", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
 }
 
 }  // namespace sc

@@ -165,6 +165,35 @@ TEST_F(AdsManagerTest, RewardCallbacksFromOtherThreadsGrantOnceAndOnlyWhatWasAsk
   EXPECT_EQ(Cash(), 6000);
 }
 
+// Each paid type reaches the mission that is loaded (the newest to register), and only while it
+// lives; the cash is paid with or without one.
+TEST_F(AdsManagerTest, EachRewardReachesTheLoadedMission) {
+  AdsManager* ads = Start();
+  std::string paid;
+  auto mission = [&paid](std::string name) {
+    return AdsManager::RegisterMissionRewards({
+        .OnRespawnAdComplete = [&paid, name] { paid += name + " respawn,"; },
+        .OnTrippleRewardAdComplete = [&paid, name] { paid += name + " cash,"; },
+        .OnSkipLevelAdComplete = [&paid, name] { paid += name + " skip,"; },
+    });
+  };
+  auto watch = [&](int type) {
+    ads->ShowAdmobRewarded(type);
+    ads->RewardCallback()({"coins", 1});
+    world.Frames(1);
+  };
+  Registration earlier = mission("earlier");
+  Registration loaded = mission("loaded");
+  for (int type : {0, 1, 2}) watch(type);
+  EXPECT_EQ(paid, "loaded respawn,loaded cash,loaded skip,");
+  EXPECT_EQ(Cash(), 6000);
+  loaded.Reset();
+  earlier.Reset();
+  for (int type : {0, 1, 2}) watch(type);
+  EXPECT_EQ(paid, "loaded respawn,loaded cash,loaded skip,");
+  EXPECT_EQ(Cash(), 11000);
+}
+
 // The cash video's 5,000 holds at the top of a 32-bit balance instead of wrapping to a debt.
 TEST_F(AdsManagerTest, TheCashRewardHoldsAtTheLimitOfTheBalance) {
   AdsManager* ads = Start();

@@ -24,6 +24,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
+#include "state/number_format.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"
 
@@ -40,7 +41,7 @@ TEST(MinutesSeconds, WholeMinutesThenTwoDigitSeconds) {
     const char* text;
   } cases[] = {{125, "2:05"}, {59, "0:59"}, {0, "0:00"}, {89, "1:29"}, {60, "1:00"},
                {59.9f, "0:59"}, {600, "10:00"}, {3601, "60:01"}};
-  for (const auto& c : cases) EXPECT_EQ(Gameplay::MinutesSeconds(c.t), c.text) << c.t;
+  for (const auto& c : cases) EXPECT_EQ(MinutesSeconds(c.t), c.text) << c.t;
 }
 
 // The game started as `stuntcar --mission N --levels-dir tests/levels` would, stepped until
@@ -139,7 +140,7 @@ TEST_P(ContinueTest, GivesAFairChanceUnderTheTimeLimit) {
   world.Seconds(0.5);
   EXPECT_FALSE(FailedPanel()->activeSelf());
   EXPECT_TRUE(gp->MainPanel->activeSelf());
-  EXPECT_EQ(Label(), Gameplay::MinutesSeconds(static_cast<float>(c.secondsAfter)));
+  EXPECT_EQ(Label(), MinutesSeconds(static_cast<float>(c.secondsAfter)));
   world.Seconds(c.secondsAfter - 1.0);
   EXPECT_FALSE(FailedPanel()->activeSelf()) << "not before its time";
   EXPECT_TRUE(world.Until([] { return FailedPanel()->activeSelf(); }, 2 * 60));

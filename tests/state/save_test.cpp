@@ -1,11 +1,11 @@
 // The player's progress survives kills, bad stored values and a second game on the same save.
-#include "mission/gameplay.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/data_dir_lock.h"
 #include "platform/prefs/prefs.h"
 #include "state/cash.h"
 #include "state/catalogue.h"
+#include "state/ghost_run.h"
 #include "testkit/testkit.h"
 
 #include <fmt/format.h>
@@ -73,7 +73,7 @@ void PlayOn() {
   auto cars = S_AllCars::Instance();
   while (levels->PP_UnlockedLevels() < kLevels) {
     int n = levels->PP_UnlockedLevels() - 1;
-    Gameplay::SaveCompletion(n, Reward(n), RunTime(n), Ghost());
+    S_AllLevels::Instance()->SaveCompletion(n, Reward(n), RunTime(n), Ghost());
     int next = 1;
     while (next < kCars && cars->IsCarBought(next)) ++next;
     if (next < kCars) cars->BuyCar(next, true);
@@ -195,7 +195,7 @@ TEST_F(SaveTest, StoredIndicesOutsideTheContentFallBackToTheNearestWithOneLogLin
 
 TEST_F(SaveTest, CashHoldsAtItsLimitInsteadOfWrapping) {
   Cash(INT_MAX - 10);
-  Gameplay::SaveCompletion(0, 1000, 40.f, Ghost());
+  S_AllLevels::Instance()->SaveCompletion(0, 1000, 40.f, Ghost());
   EXPECT_EQ(Cash(), INT_MAX);
   EXPECT_EQ(S_AllLevels::Instance()->PP_UnlockedLevels(), 2);
   AddCash(INT_MAX);
