@@ -17,6 +17,19 @@ function(sc_module name dir)
   target_link_libraries(sc_${name} PUBLIC ${ARGN})
 endfunction()
 
+# The game's folders are layers too, bottom up: art, state, flow, then audio and ads, then
+# mission and menus, then scenes. sc_game_module(NAME DIR LIBS...) is sc_module for the folder
+# src/DIR, with an include root of its own holding a link to src/DIR alone: a library sees the
+# platform and the folders of the libraries it links, so an include of a folder above it, or of
+# one beside it on its level, fails to compile (tools/check_layering.sh names the line).
+function(sc_game_module name dir)
+  set(root "${CMAKE_BINARY_DIR}/game_include/${dir}")
+  file(MAKE_DIRECTORY "${root}")
+  file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${dir}" "${root}/${dir}" SYMBOLIC)
+  sc_module(${name} ${dir} ${ARGN})
+  target_include_directories(sc_${name} PUBLIC "${root}")
+endfunction()
+
 # sc_test(NAME DIR LIBS...): test binary test_NAME from tests/DIR/**/*_test.cpp, each test
 # registered with CTest (one process per test), and the binary once more run whole as
 # whole.test_NAME, so a test that leans on what an earlier one left behind fails too. Tests run
