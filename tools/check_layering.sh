@@ -1,11 +1,40 @@
 #!/usr/bin/env bash
-# check_layering.sh [SRC_DIR]: fails, listing the lines, when platform code includes game code.
+# check_layering.sh [SRC_DIR]: fails, naming each line, when a folder of src/ includes one it may
+# not. The platform includes no game code; each game folder includes the platform, itself and
+# the game folders below it, bottom up: art, state (over the platform alone), flow, then audio
+# and ads, then mission and menus, then scenes. Folders on one level don't include each other.
 # The build already refuses such an include; this names the offender without a compile.
 set -euo pipefail
 src="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
-if hits=$(grep -rnE '#include "(state|flow|mission|menus|audio|ads|scenes|art)/' "$src/platform"); then
-  echo "platform code includes game code (game folders depend on the platform, never back):"
-  echo "$hits"
+
+declare -A may=(
+  [platform]="platform"
+  [art]="platform art"
+  [state]="platform state"
+  [flow]="platform art state flow"
+  [audio]="platform art state flow audio"
+  [ads]="platform art state flow ads"
+  [mission]="platform art state flow audio ads mission"
+  [menus]="platform art state flow audio ads menus"
+  [scenes]="platform art state flow audio ads mission menus scenes"
+)
+order="platform art state flow audio ads mission menus scenes"
+folders=${order// /|}
+
+bad=0
+for folder in $order; do
+  [ -d "$src/$folder" ] || continue
+  while IFS= read -r hit; do
+    target=$(sed -E "s/^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]([a-z]+)\/.*/\1/" <<< "$hit")
+    if ! grep -qw -- "$target" <<< "${may[$folder]}"; then
+      echo "${hit#"$src/"}"
+      echo "  $folder may not include $target/ (only ${may[$folder]// /, })"
+      bad=1
+    fi
+  done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]($folders)/" "$src/$folder" || true)
+done
+if [ $bad -ne 0 ]; then
+  echo "an include goes against the layers: a folder reaches one above it only through a registration or an event it offers"
   exit 1
 fi
-echo "platform includes no game code"
+echo "every folder includes only the layers it may"
