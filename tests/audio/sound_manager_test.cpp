@@ -1,7 +1,8 @@
 // The sound manager: stored volumes, the playlist, fades, effects and the button sounds.
 #include "audio/sound_manager.h"
 
-#include "menus/main_menu.h"
+#include "flow/game_events.h"
+#include "flow/game_manager.h"
 #include "platform/audio/source/audio_source.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/core/time.h"
@@ -22,6 +23,11 @@
 
 namespace sc {
 namespace {
+
+// A loaded main menu, as the sound manager knows one.
+struct MenuStandIn : Component {
+  Registration menu = GameManager::RegisterMainMenu({});
+};
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -116,11 +122,14 @@ TEST_F(SoundTest, MusicVolumeZeroStopsTheMusicAndAboveZeroStartsItAgain) {
 
 TEST_F(SoundTest, TheMenuPlaysTrackZeroAndMissionsCycleThroughTheRest) {
   Make();
+  GameObject* menu = nullptr;
   auto withMenu = [&](bool present) {
     if (present) {
-      GameObject::Create("Menu")->AddComponent<MainMenu>();
-    } else if (MainMenu::Instance) {
-      Destroy(MainMenu::Instance->gameObject());
+      menu = GameObject::Create("Menu");
+      menu->AddComponent<MenuStandIn>();
+    } else if (menu) {
+      Destroy(menu);
+      menu = nullptr;
     }
     world.Frames(1);
   };
@@ -186,6 +195,30 @@ TEST_F(SoundTest, AFadeOutStopsTheMusicAtItsEndUnlessAnotherFadeTookOver) {
   world.Seconds(6);
   EXPECT_TRUE(sm->MusicSource->isPlaying());
   EXPECT_EQ(ClipOf(sm->MusicSource), "music_mission_2") << "resume keeps the track";
+}
+
+// What the scene flow tells the sound manager, and only while it lives.
+TEST_F(SoundTest, ASwitchSilencesTheCarAndFadesOutTheMusicAndTheMenuFadesItsTrackIn) {
+  Make();
+  GameObject::Create("Menu")->AddComponent<MenuStandIn>();
+  world.Frames(1);
+  GameEvents::MainMenuStarted.Raise();
+  EXPECT_EQ(ClipOf(sm->MusicSource), "music_menu");
+  EXPECT_TRUE(sm->MusicSource->isPlaying());
+  EXPECT_EQ(sm->MusicSource->volume, 0.f) << "it fades in";
+  world.Seconds(5.1);
+  EXPECT_NEAR(sm->MusicSource->volume, 0.92f, 0.01f);
+
+  GameEvents::SwitchStarted.Raise();
+  EXPECT_FALSE(sm->PlayCarSounds);
+  EXPECT_EQ(sm->MusicSource->volume, 1.f) << "the fade-out starts from the full volume";
+  world.Seconds(3.1);
+  EXPECT_FALSE(sm->MusicSource->isPlaying());
+
+  Destroy(sm->gameObject());
+  world.Frames(1);
+  GameEvents::MainMenuStarted.Raise();  // heard by nobody now
+  GameEvents::SwitchStarted.Raise();
 }
 
 TEST_F(SoundTest, EffectsPlayOneAtATimeAndOnlyFromTheTable) {

@@ -3,7 +3,6 @@
 #include "flow/back_stack.h"
 
 #include "flow/bottom_left_panel.h"
-#include "menus/main_menu.h"
 #include "platform/analytics/analytics.h"
 #include "platform/ui/rect_transform.h"
 #include "testkit/testkit.h"
@@ -13,13 +12,30 @@
 namespace sc {
 namespace {
 
+// The back button's side of the main menu: its two pictures and the quit confirmation,
+// registered as the menu registers them.
+struct MenuStandIn : Component {
+  Ref<GameObject> BackImage, QuitImage, QuitPanel;
+  Registration backButton;
+  void Awake() override {
+    backButton = BackStack::RegisterBackButton({
+        .ShowPicture =
+            [this](bool back) {
+              BackImage->SetActive(back);
+              QuitImage->SetActive(!back);
+            },
+        .AskToQuit = [this] { QuitPanel->SetActive(true); },
+    });
+  }
+};
+
 class BackStackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world.MakeScene(2, [this](SceneBuild&) {
       GameObject* root = GameObject::Create("Menu");
       stack = root->AddComponent<BackStack>();
-      menu = root->AddComponent<MainMenu>();
+      menu = root->AddComponent<MenuStandIn>();
       corner = root->AddComponent<BottomLeftPanel>();
       for (const char* name : {"StoreButton", "MoreGamesButton"}) GameObject::Create(name, root)->AddComponent<ui::RectTransform>();
       corner->StoreButton = root->Find("StoreButton");
@@ -28,7 +44,6 @@ class BackStackTest : public ::testing::Test {
       menu->QuitImage = GameObject::Create("QuitImage", root);
       menu->QuitPanel = GameObject::Create("QuitPanel", root);
       menu->QuitPanel->SetActive(false);
-      menu->particles = GameObject::Create("particles", root);
       rootPanel = GameObject::Create("Panel", root);
       for (std::string name : {"LevelsPanel", "GaragePanel", "StorePanel", "SettingsPanel", "PrivacyPanel",
                                "MoreGamesPanel", "P7", "P8", "P9", "P10", "P11"}) {
@@ -53,7 +68,7 @@ class BackStackTest : public ::testing::Test {
 
   testkit::World world;
   BackStack* stack = nullptr;
-  MainMenu* menu = nullptr;
+  MenuStandIn* menu = nullptr;
   BottomLeftPanel* corner = nullptr;
   GameObject* rootPanel = nullptr;
   std::vector<GameObject*> panels;

@@ -1,13 +1,23 @@
-// Scene switches: the percentage, the order of the loads and unloads, delayed switches over slow
-// loads, requests made during a switch, and a target that fails to load.
-#include "flow/flow_fixture.h"
-
-#include "audio/sound_manager.h"
-#include "platform/analytics/analytics.h"
-#include "platform/core/time.h"
+// The scene flow on its own, with stand-ins for the folders above it: the percentage, and the
+// events and hand-overs through which a switch reaches the sound, the ads, the menu and the
+// mission, in order.
+#include "flow/bottom_left_panel.h"
+#include "flow/game_events.h"
+#include "flow/game_manager.h"
+#include "flow/information_panel.h"
+#include "flow/loading_manager.h"
+#include "platform/core/scene.h"
+#include "platform/prefs/prefs.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "state/cash.h"
+#include "state/catalogue.h"
+#include "testkit/testkit.h"
 
-#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace sc {
 namespace {
@@ -21,153 +31,180 @@ TEST(PercentText, NearestWholeNumberHalvesToEven) {
   for (const auto& c : cases) EXPECT_EQ(LoadingManager::PercentText(c.value), c.text) << c.value;
 }
 
-// The operations a switch appended, as "+3" for a load and "-3" for an unload.
-std::vector<std::string> OpsSince(size_t from) {
-  std::vector<std::string> out;
-  const auto& ops = LoadingManager::Instance->sceneLoading;
-  for (size_t i = from; i < ops.size(); ++i)
-    out.push_back(std::string(ops[i]->isUnload() ? "-" : "+").append(std::to_string(ops[i]->buildIndex())));
-  return out;
-}
+using Heard = std::vector<std::string>;
 
-using LoadingManagerTest = FlowTest;
+// The main menu as the flow knows it: what it registers while it lives.
+struct MenuStandIn : Component {
+  Heard* heard = nullptr;
+  Registration hooks;
+  void Awake() override {
+    hooks = GameManager::RegisterMainMenu({
+        .InitMainMenu = [this] { heard->push_back("menu starts"); },
+        .OpenSettings = [this] { heard->push_back("settings open"); },
+        .OpenPrivacyPolicy = [this] { heard->push_back("privacy opens"); },
+    });
+  }
+};
 
-TEST_F(LoadingManagerTest, StartUpOpensTheMenuOnceWithTheStoredCash) {
-  EXPECT_EQ(OpsSince(0), (std::vector<std::string>{"+2"}));
-  EXPECT_EQ(ActiveScene(), 2);
-  ASSERT_EQ(menuStarts.size(), 1u);
-  EXPECT_TRUE(menuStarts[0].everyOperationDone);
+// A mission and its car store, likewise.
+struct MissionStandIn : Component {
+  Heard* heard = nullptr;
+  Registration start, store;
+  void Awake() override {
+    start = GameManager::RegisterMission([this] { heard->push_back("mission starts"); });
+    store = GameManager::RegisterStore([this] { heard->push_back("mission store opens"); });
+  }
+};
+
+// The loading screen (0), the persistent managers (1), a menu (2), a mission (3), the pop-up (4)
+// and three levels, the start-up run until the menu is up; `heard` takes down, in turn, what
+// the flow tells the sound and the ads (as their managers subscribe) and the hand-overs.
+class FlowEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PreferenceStore::Open(dir.path());
+    RegisterCatalogueKinds();
+    LoadingDetails::firstTime = true;
+    GameManager::startWithMission = false;
+    SceneLoader::Register(0, {"Loading", [](SceneBuild&) { GameObject::Create("Loading")->AddComponent<LoadingDetails>(); }});
+    SceneLoader::Register(1, {"Persistent", [](SceneBuild&) { BuildManagers(); }});
+    SceneLoader::Register(2, {"Menu", [this](SceneBuild&) { GameObject::Create("Menu")->AddComponent<MenuStandIn>()->heard = &heard; }});
+    SceneLoader::Register(3, {"Mission", [this](SceneBuild&) {
+                                GameObject::Create("Mission")->AddComponent<MissionStandIn>()->heard = &heard;
+                              }});
+    SceneLoader::Register(4, {"Popup", [](SceneBuild&) { GameObject::Create("Popup"); }});
+    for (int level = 5; level < 8; ++level) SceneLoader::Register(level, {"Level", [](SceneBuild&) {}});
+    auto note = [this](std::string what) { return [this, what] { heard.push_back(what); }; };
+    listening.push_back(GameEvents::SwitchStarted.Subscribe(note("switch starts")));
+    listening.push_back(GameEvents::InterstitialAsked.Subscribe(note("interstitial")));
+    listening.push_back(GameEvents::RectBannerAsked.Subscribe(note("rectangle")));
+    listening.push_back(GameEvents::LoadingScreenHidden.Subscribe(note("loading screen goes")));
+    listening.push_back(GameEvents::MainMenuStarted.Subscribe(note("menu music")));
+    listening.push_back(GameEvents::MissionStarting.Subscribe(note("banner")));
+    ASSERT_TRUE(SceneLoader::LoadSceneNow(0));
+    ASSERT_TRUE(Finish());
+  }
+  void TearDown() override { PreferenceStore::Close(); }
+
+  static void BuildManagers() {
+    GameObject* root = GameObject::Create("Managers");
+    auto* game = root->AddComponent<GameManager>();
+    root->AddComponent<LoadingManager>();
+    root->AddComponent<InformationPanel>();
+    game->TopRightPanel = GameObject::Create("TopRightPanel", root);
+    game->cashButtonText = GameObject::Create("cashButtonText", root)->AddComponent<ui::Text>();
+    auto* corner = root->AddComponent<BottomLeftPanel>();
+    corner->StoreButton = GameObject::Create("StoreButton", root);
+    corner->MoreGamesButton = GameObject::Create("MoreGamesButton", root);
+    for (GameObject* button : {corner->StoreButton, corner->MoreGamesButton}) button->AddComponent<ui::RectTransform>();
+    corner->AnimatedObject = GameObject::Create("AnimatedObject", root);
+  }
+  bool Finish() {
+    return world.Until([] {
+      return LoadingManager::Instance && !LoadingManager::Instance->switching() && !SceneLoader::GetSceneByBuildIndex(0);
+    });
+  }
+  static int ActiveScene() { return GameManager::ActiveSceneIndex(); }
+
+  testkit::TempDir dir;
+  testkit::World world;
+  Heard heard;
+  std::vector<Registration> listening;
+};
+
+TEST_F(FlowEventsTest, StartUpHandsOverToTheMenuAndShowsTheStoredCash) {
+  EXPECT_EQ(heard, (Heard{"switch starts", "loading screen goes", "menu starts", "menu music"}));
+  EXPECT_TRUE(GameManager::MainMenuLoaded());
+  EXPECT_FALSE(GameManager::MissionLoaded());
   EXPECT_EQ(GameManager::Instance->cashButtonText->text(), "1,000");
-  ASSERT_EQ(LoadingManager::Instance->LoadedLevelIndexStack.size(), 1u);
-  EXPECT_EQ(LoadingManager::Instance->LoadedLevelIndexStack.top(), 2);
+  AddCash(500);  // wherever a write comes from, the label follows
+  EXPECT_EQ(GameManager::Instance->cashButtonText->text(), "1,500");
 }
 
-TEST_F(LoadingManagerTest, AMissionIsTwoScenesAndTheNextSwitchUnloadsTheLevelFirst) {
-  S_AllLevels::Instance()->PP_CurrentLevelNumber(4);
-  size_t before = LoadingManager::Instance->sceneLoading.size();
-  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, false, false, false);
-  ASSERT_TRUE(FinishSwitch());
-  EXPECT_EQ(OpsSince(before), (std::vector<std::string>{"-2", "+3", "+9"}));
-  EXPECT_TRUE(Loaded(3) && Loaded(9));
-  EXPECT_FALSE(Loaded(2));
-  EXPECT_EQ(ActiveScene(), 3);
-  EXPECT_EQ(LoadingManager::Instance->GetCurrentLevelScene(), SceneLoader::GetSceneByBuildIndex(9));
-  auto stack = LoadingManager::Instance->LoadedLevelIndexStack;
-  ASSERT_EQ(stack.size(), 2u);
-  EXPECT_EQ(stack.top(), 9);
-
-  before = LoadingManager::Instance->sceneLoading.size();
-  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, true, true, true);
-  ASSERT_TRUE(FinishSwitch());
-  EXPECT_EQ(OpsSince(before), (std::vector<std::string>{"-9", "-3", "+2"}));
-  EXPECT_FALSE(Loaded(3) || Loaded(9));
-  EXPECT_EQ(ActiveScene(), 2);
-}
-
-TEST_F(LoadingManagerTest, LoadSceneLiftsAPauseAtOnce) {
-  Time::SetTimeScale(0.f);
-  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, true);
-  EXPECT_EQ(Time::timeScale(), 1.f);
-  EXPECT_FALSE(SoundManager::Instance->PlayCarSounds);
-  ASSERT_TRUE(FinishSwitch());
-}
-
-// Delayed switches back to the menu over loads of every length, after a long run of quick
-// switches whose finished operations push the mean progress past the 48.75 mark early: the
-// menu starts once, after every operation is done and it is the active scene, and the
-// screen stays at least the 5 s of game time.
-TEST_F(LoadingManagerTest, ADelayedSwitchEndsOnceEverythingIsDone) {
-  for (int i = 0; i < 31; ++i) {
-    LoadingManager::Instance->LoadScene(i % 2 ? SceneIndexes::Main_Menu : SceneIndexes::Gameplay, false, false, false);
-    ASSERT_TRUE(FinishSwitch()) << i;
+// The ads a switch asks for come once its loading screen is up; a request made during a switch
+// is heard only once it begins, after the first one has handed over.
+TEST_F(FlowEventsTest, EachSwitchTellsTheSoundAndTheAdsInTurnThenHandsOver) {
+  struct Case {
+    bool withDelay, showRectAd, showInterstitial;
+    Heard toMission;
+  } cases[] = {
+      {true, true, true, {"switch starts", "interstitial", "rectangle", "loading screen goes", "banner", "mission starts"}},
+      {false, true, false, {"switch starts", "rectangle", "loading screen goes", "banner", "mission starts"}},
+      {false, false, false, {"switch starts", "loading screen goes", "banner", "mission starts"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toMission.size());
+    heard.clear();
+    LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, c.withDelay, c.showRectAd, c.showInterstitial);
+    EXPECT_EQ(heard, (Heard{"switch starts"}));
+    world.Frames(2);
+    LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
+    Heard expected = c.toMission;
+    for (const char* then : {"switch starts", "loading screen goes", "menu starts", "menu music"}) expected.push_back(then);
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(ActiveScene(), 2);
   }
+}
+
+// A mission's start hides the corner panels first; with a menu loaded too, the menu's start wins;
+// with neither, nothing happens.
+TEST_F(FlowEventsTest, TheMenuWinsTheHandOverAndAMissionsStartHidesTheCorners) {
+  BottomLeftPanel* corner = BottomLeftPanel::Instance.get();
+  GameObject* mission = GameObject::Create("Mission");
+  mission->AddComponent<MissionStandIn>()->heard = &heard;
+  world.Frames(1);
+  heard.clear();
+  GameManager::Instance->AfterLoading();
+  EXPECT_EQ(heard, (Heard{"menu starts", "menu music"}));
+
+  Destroy(SceneLoader::GetSceneByBuildIndex(2)->Find("Menu"));
+  world.Frames(1);
+  EXPECT_FALSE(GameManager::MainMenuLoaded());
+  GameManager::Instance->ShowTopRightPanel(true);
+  corner->StoreButton->SetActive(true);
+  corner->MoveUpBottomLeftPanel(true);
+  heard.clear();
+  GameManager::Instance->AfterLoading();
+  EXPECT_EQ(heard, (Heard{"banner", "mission starts"}));
+  EXPECT_FALSE(GameManager::Instance->TopRightPanel->activeSelf());
+  EXPECT_FALSE(corner->StoreButton->activeSelf());
+  EXPECT_EQ(corner->StoreButton->GetComponent<ui::RectTransform>()->anchoredPosition.y, 45.f) << "lowered";
+
+  Destroy(mission);
+  world.Frames(1);
+  heard.clear();
+  GameManager::Instance->AfterLoading();
+  EXPECT_EQ(heard, Heard{});
+}
+
+// Settings and privacy open only in the menu's own scene; the store is whichever is loaded.
+TEST_F(FlowEventsTest, TheTopRightButtonsOpenWhatTheLoadedScenesRegistered) {
+  heard.clear();
+  GameManager* game = GameManager::Instance.get();
+  game->SettingsButtonClick();
+  game->PrivacyPolicyButtonClick();
+  game->CashButtonClick();  // the menu here has no store
+  EXPECT_EQ(heard, (Heard{"settings open", "privacy opens"}));
+
+  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, false, false, false);
+  ASSERT_TRUE(Finish());
   ASSERT_EQ(ActiveScene(), 3);
-  // 8 steps a frame: 0 frames, well inside the 5 s, about the 5 s, far beyond them.
-  for (int steps : {0, 800, 2400, 8000}) {
-    SCOPED_TRACE(steps);
-    extraSteps[2] = steps;
-    menuStarts.clear();
-    long start = Time::frameCount();
-    LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, true, true, false);
-    std::string percent;
-    ASSERT_TRUE(world.Until([&] {
-      if (LoadingDetails::Instance) percent = LoadingDetails::Instance->loadingText->text();
-      return !Switching();
-    }));
-    ASSERT_EQ(menuStarts.size(), 1u);
-    EXPECT_TRUE(menuStarts[0].everyOperationDone);
-    EXPECT_EQ(menuStarts[0].activeScene, 2);
-    EXPECT_GE(menuStarts[0].frame - start, 300);
-    EXPECT_GE(std::stoi(percent), 99) << percent;
-    world.Frames(30);
-    EXPECT_EQ(menuStarts.size(), 1u) << "no late second start";
-
-    extraSteps[2] = 0;
-    LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, false, false, false);
-    ASSERT_TRUE(FinishSwitch());
-  }
+  heard.clear();
+  game->SettingsButtonClick();
+  game->PrivacyPolicyButtonClick();
+  game->OpenStore();
+  game->CashButtonClick();
+  EXPECT_EQ(heard, (Heard{"mission store opens", "mission store opens"}));
 }
 
-TEST_F(LoadingManagerTest, ANonDelayedSwitchShowsTheRisingMeanOfItsOperations) {
-  extraSteps[3] = 400;  // 50 frames
-  std::vector<std::string> shown;
-  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, false, false, false);
-  ASSERT_TRUE(world.Until([&] {
-    if (LoadingDetails::Instance) {
-      std::string t = LoadingDetails::Instance->loadingText->text();
-      if (shown.empty() || shown.back() != t) shown.push_back(t);
-    }
-    return !Switching();
-  }));
-  ASSERT_GE(shown.size(), 10u);
-  auto value = [](const std::string& t) { return std::stoi(t); };
-  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [&](auto& a, auto& b) { return value(a) < value(b); }));
-  // Four operations, the menu's first load among them long done: the mean starts above 25.
-  EXPECT_GE(value(shown.front()), 25);
-  EXPECT_LE(value(shown.back()), 100);
-}
-
-// A request made while a switch runs waits for it and then runs; the latest request wins.
-TEST_F(LoadingManagerTest, ARequestDuringASwitchRunsAfterIt) {
-  extraSteps[3] = 200;
-  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
-  world.Frames(3);
-  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, true, true, true);
-  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
-  std::vector<int> actives;  // content scenes only: 0 or 1 are active while none is loaded
-  ASSERT_TRUE(world.Until([&] {
-    int a = ActiveScene();
-    if (a >= 2 && (actives.empty() || actives.back() != a)) actives.push_back(a);
-    return !Switching() && a == 2;
-  }));
-  EXPECT_EQ(actives, (std::vector<int>{3, 2}));
-  EXPECT_EQ(menuStarts.size(), 2u) << "start-up and the queued request";
-  EXPECT_FALSE(Loaded(3) || Loaded(5));
-  world.Frames(60);
-  EXPECT_EQ(ActiveScene(), 2) << "the earlier queued request was replaced, not run as well";
-  EXPECT_FALSE(Switching());
-  EXPECT_FALSE(LoadingDetails::Instance);
-}
-
-// A target that can't be loaded is reported; the switch ends (the delayed half too) and the
-// next request goes through.
-TEST_F(LoadingManagerTest, ATargetThatFailsToLoadIsReportedAndTheSwitchEnds) {
-  SceneLoader::Register(3, {"Broken", [](SceneBuild& b) { b.Step([] { throw std::runtime_error("no ground"); }); }});
-  world.Seconds(6);  // the menu's music fade-in ends
-  size_t events = AnalyticsService::Events().size();
-  size_t routines = world.engine().runningRoutineCount();
-  LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
-  world.Seconds(6);
-  EXPECT_FALSE(LoadingManager::Instance->switching());
-  EXPECT_EQ(world.engine().runningRoutineCount(), routines) << "no routine left waiting";
-  const auto& all = AnalyticsService::Events();
-  ASSERT_EQ(all.size(), events + 1);
-  EXPECT_EQ(all.back().rfind("Loading Function: ", 0), 0u) << all.back();
-
-  LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
-  ASSERT_TRUE(FinishSwitch());
-  EXPECT_EQ(ActiveScene(), 2);
-  EXPECT_EQ(menuStarts.size(), 2u);
+TEST_F(FlowEventsTest, APurchaseTheCashCantPayOpensThePopup) {
+  auto cars = S_AllCars::Instance();
+  Cash(cars->CarPrices[1] - 1);
+  EXPECT_FALSE(cars->BuyCar(1, true));
+  EXPECT_EQ(InformationPanel::Instance->Heading, "");
+  EXPECT_EQ(InformationPanel::Instance->Paragraph, "Not Enough Money");
+  EXPECT_TRUE(world.Until([] { return SceneLoader::GetSceneByBuildIndex(4) != nullptr; }, 30));
 }
 
 }  // namespace

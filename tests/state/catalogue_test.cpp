@@ -109,5 +109,15 @@ TEST(NumberFormat, EnglishGroupingUnderTheCLocale) {
   for (const auto& c : cases) EXPECT_EQ(FormatN0(c.v), c.text);
 }
 
+
+TEST(MinutesSeconds, WholeMinutesThenTwoDigitSeconds) {
+  struct Case {
+    float t;
+    const char* text;
+  } cases[] = {{125, "2:05"}, {59, "0:59"}, {0, "0:00"}, {89, "1:29"}, {60, "1:00"},
+               {59.9f, "0:59"}, {600, "10:00"}, {3601, "60:01"}};
+  for (const auto& c : cases) EXPECT_EQ(MinutesSeconds(c.t), c.text) << c.t;
+}
+
 }  // namespace
 }  // namespace sc

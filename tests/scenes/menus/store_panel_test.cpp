@@ -1,5 +1,5 @@
 // The car store in the menu: cards, packing into the first slots, buying and its refusal.
-#include "menu_fixture.h"
+#include "scenes/menus/menu_fixture.h"
 
 #include "menus/store_panel.h"
 #include "platform/ui/graphic.h"

@@ -1,6 +1,6 @@
 // The privacy consent, the more-games panel, the settings and the play buttons' press sounds in
 // the menu.
-#include "menu_fixture.h"
+#include "scenes/menus/menu_fixture.h"
 
 #include "flow/bottom_left_panel.h"
 #include "menus/garage_panel.h"

@@ -1,12 +1,11 @@
-// The mission controller: its time text, and a whole mission of the real game on a test level
-// (tests/levels) for what a scenario script can't reach, such as a respawn bought by an ad.
+// The mission controller: a whole mission of the real game on a test level (tests/levels) for
+// what a scenario script can't reach, such as a respawn bought by an ad.
 #include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "audio/sound_manager.h"
 #include "mission/gameplay.h"
 #include "mission/key_hints.h"
 #include "mission/mission_car.h"
-#include "mission/start_mission.h"
 #include "platform/audio/source/audio_clip.h"
 #include "platform/audio/source/audio_system.h"
 #include "platform/camera/player_camera.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "scenes/mission/start_mission.h"
 #include "scenes/scenes.h"
 #include "state/catalogue.h"
 #include "state/number_format.h"
@@ -34,15 +34,6 @@
 
 namespace sc {
 namespace {
-
-TEST(MinutesSeconds, WholeMinutesThenTwoDigitSeconds) {
-  struct Case {
-    float t;
-    const char* text;
-  } cases[] = {{125, "2:05"}, {59, "0:59"}, {0, "0:00"}, {89, "1:29"}, {60, "1:00"},
-               {59.9f, "0:59"}, {600, "10:00"}, {3601, "60:01"}};
-  for (const auto& c : cases) EXPECT_EQ(MinutesSeconds(c.t), c.text) << c.t;
-}
 
 // The game started as `stuntcar --mission N --levels-dir tests/levels` would, stepped until
 // driving begins.

@@ -1,6 +1,6 @@
 // The message pop-up: opened by a purchase the cash can't pay, over whatever is shown, and
 // closed without touching the scene below.
-#include "flow/flow_fixture.h"
+#include "scenes/flow/flow_fixture.h"
 
 #include "flow/information_panel.h"
 #include "platform/ui/graphic.h"

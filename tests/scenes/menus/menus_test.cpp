@@ -1,5 +1,5 @@
 // The real menu scene on the real start-up: its entries, the level grid and the garage.
-#include "flow/flow_fixture.h"
+#include "scenes/flow/flow_fixture.h"
 
 #include "flow/back_stack.h"
 #include "flow/bottom_left_panel.h"

@@ -1,7 +1,7 @@
 // The ghost file survives kills and refuses damaged or foreign files; a run replays between
 // its samples.
-#include "mission/ghost.h"
 #include "platform/log/log.h"
+#include "state/ghost_run.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
