@@ -24,9 +24,11 @@ TEST(WindowedMission, CountdownDrivingAndThePausePanelInAWindow) {
   testkit::TempDir tmp;
   const auto shot = tmp / "paused.png";
   const auto script = tmp / "mission.txt";
-  // A first windowed run asks for the ad consent before anything else.
+  // A first windowed run asks for the ad consent before anything else. A bare X server has no
+  // window manager to give the window the focus, and a drive away from it starts paused.
   std::ofstream(script) << "wait-until visible ConsentForm timeout 30\n"
                            "tap ConsentForm/Window/ConsentAccept\n"
+                           "window focus-gained\n"
                            "wait-until text levelTimerText == \"1:29\" timeout 30\n"
                            "press throttle\n"
                            "wait 1\n"
