@@ -46,8 +46,11 @@ function(sc_test name dirs)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARGN} sc_testkit GTest::gtest_main GTest::gmock)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${SC_TEST_ENV}")
-  # Started first: a binary run whole is the longest test of its binary.
-  add_test(NAME whole.test_${name} COMMAND test_${name})
+  # Started first: a binary run whole is the longest test of its binary. It runs in a folder of
+  # its own, as its tests run one by one beside it and write their screenshots where they run.
+  set(whole "${CMAKE_CURRENT_BINARY_DIR}/whole/test_${name}")
+  file(MAKE_DIRECTORY "${whole}")
+  add_test(NAME whole.test_${name} COMMAND test_${name} WORKING_DIRECTORY "${whole}")
   set_tests_properties(whole.test_${name} PROPERTIES TIMEOUT 900 COST 1000)
 endfunction()
 
