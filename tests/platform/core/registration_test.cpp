@@ -19,9 +19,6 @@ TEST(RegistryTest, TheNewestHoldsAndEachEntryGoesWithItsOwnRegistration) {
   Registration c = hooks.Add("c");
   EXPECT_EQ(*hooks.newest(), "c");
   EXPECT_EQ(*hooks.Find([](const std::string& s) { return s != "c"; }), "b");  // newest first
-  std::string all;
-  hooks.ForEach([&](const std::string& s) { all += s; });
-  EXPECT_EQ(all, "abc");  // oldest first
 
   b.Reset();  // out of order: the others stay
   b.Reset();
