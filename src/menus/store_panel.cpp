@@ -7,8 +7,8 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "state/cash.h"
 #include "state/catalogue.h"
-#include "state/game_manager.h"
 #include "state/number_format.h"
 
 namespace sc {
@@ -70,7 +70,7 @@ void StorePanel::FocusAffordableCar() {
   auto* first = Panel->GetComponent<ui::FirstSelected>();
   if (!first || first->candidates.empty()) return;
   std::vector<ui::Selectable*> order;
-  const int cash = GameManager::Instance->Cash();
+  const int cash = Cash();
   for (CarBuyButton* card : CarBuyButtons)
     if (card->gameObject()->activeSelf() && cash >= S_AllCars::Instance()->CarPrices.at(card->id))
       order.push_back(card->GetComponent<ui::Button>());

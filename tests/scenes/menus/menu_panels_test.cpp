@@ -17,6 +17,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/vehicle/vehicle_package.h"
+#include "state/cash.h"
 
 namespace sc {
 namespace {
@@ -264,13 +265,13 @@ TEST_F(FirstFocusTest, EveryScreenOpensOnItsPrimaryAction) {
        "BuyCarButton"},
       {"store, cash for a car",
        [] {
-         GameManager::Instance->Cash(1000000);
+         Cash(1000000);
          StorePanel::Instance()->OpenPanel();
        },
        "CarCard1"},
       {"store, no cash",
        [] {
-         GameManager::Instance->Cash(0);
+         Cash(0);
          StorePanel::Instance()->OpenPanel();
        },
        "BackButton"},
