@@ -26,6 +26,9 @@ class Level : public Component {
   void Awake() override { Instance = this; }
   void Start() override;
   void InitTrippleReward();
+  // The level as it began: the respawn point back at the spawn, every checkpoint gate shown
+  // again, and its props (crates, moving solids, cut-scenes) back at their start.
+  void Restart();
 
  private:
   void SpawnReplayCar();

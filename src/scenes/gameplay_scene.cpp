@@ -9,6 +9,7 @@
 #include "mission/level_props.h"
 #include "mission/mission_autopilot.h"
 #include "mission/pause_key.h"
+#include "mission/restart_key.h"
 #include "mission/scale_pop.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/player_camera.h"
@@ -144,6 +145,8 @@ void KeysHint(GameObject* window, std::string name, std::vector<KeyHint> hints) 
 
 const KeyHint kMoveHint{.what = "move", .keys = "Arrows", .button = "D-pad"};
 const KeyHint kSelectHint{.what = "selects", .keys = "Enter", .button = "A"};
+// First on the panels it works from: the one a player retrying looks for.
+const KeyHint kQuickRestartHint{.what = "quick restart", .keysOf = inputs::Restart, .buttonOf = inputs::Restart};
 
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
@@ -154,9 +157,11 @@ void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
            300);
   ButtonAt(window, "MenuButton", "Main Menu", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -120},
            [gp] { gp->MainMenu(); }, 300);
-  KeysHint(window, "PauseKeysHint", {{.what = "resume", .keysOf = inputs::Pause, .buttonOf = inputs::Back}, kMoveHint, kSelectHint});
-  BuildMissionStorePanel(panel);
-  BuildMissionSettingsPanel(panel);
+  KeysHint(window, "PauseKeysHint",
+           {kQuickRestartHint, {.what = "resume", .keysOf = inputs::Pause, .buttonOf = inputs::Back}, kMoveHint, kSelectHint});
+  auto* restart = gp->gameObject()->AddComponent<RestartKey>();
+  restart->gameplay = gp;
+  restart->overlays = {BuildMissionStorePanel(panel), BuildMissionSettingsPanel(panel)};
 }
 
 // The three stars over their empty slots, hidden until the reveal.
@@ -263,7 +268,7 @@ void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
   ui::FocusFirst(panel, {ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {-130, 40},
                                   [gp] { gp->Restart(); }, 220)});
   ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, [gp] { gp->MainMenu(); }, 220);
-  KeysHint(window, "FailKeysHint", {kMoveHint, kSelectHint});
+  KeysHint(window, "FailKeysHint", {kQuickRestartHint, kMoveHint, kSelectHint});
 }
 
 // The respawn offer after the last life: a ring and the seconds left to take it.
@@ -467,7 +472,7 @@ void BuildGameplayScene(SceneBuild& b) {
     if (MissionAutopilot::enabled) root->AddComponent<MissionAutopilot>();
     GameObject* canvas = ui::MakeCanvas("GameplayCanvas", kGameplayCanvasOrder)->gameObject();
     for (PanelBuilder build : kPanels) build(gp, canvas);
-    BuildMissionMoreGamesPanel();
+    gp->GetComponent<RestartKey>()->overlays.push_back(BuildMissionMoreGamesPanel());
     canvas->AddComponent<GameplayAnimationEvents>();
     gp->animator = canvas->AddComponent<Animator>(AnimatorController::Load("gameplay_panels"));
     BuildParticleSystems();
