@@ -211,6 +211,7 @@ void Gameplay::QuickRestart() {
   StopAllRoutines();
   CancelInvoke();
   driving_ = recording_ = false;  // the aborted run is never anyone's best
+  Level::Instance->EndCutScenes();
   Time::SetTimeScale(1.f);        // out of a pause or a cut-scene's slow motion
   remainingLives = 2;
   gamePaused = missionCompleted = stopRespawnTimer = isplayingRewarded = false;

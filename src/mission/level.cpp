@@ -90,17 +90,23 @@ void Level::Restart() {
   if (GameObject* volumes = scene->Find("Volumes"))
     for (const auto& v : volumes->children())
       if (v->tag == "checkpoint") v->SetActive(true);
+  EndCutScenes();
   GameObject* props = scene->Find("Props");
   if (!props) return;
-  std::vector<CutScene*> cutScenes;
-  props->GetComponentsInChildren(cutScenes, true);
-  for (CutScene* c : cutScenes) c->Restart();
   std::vector<PropAnimator*> moving;
   props->GetComponentsInChildren(moving, true);
   for (PropAnimator* p : moving) p->Restart();
   std::vector<PropStart*> loose;
   props->GetComponentsInChildren(loose, true);
   for (PropStart* p : loose) p->Restart();
+}
+
+void Level::EndCutScenes() {
+  GameObject* props = gameObject()->scene()->Find("Props");
+  if (!props) return;
+  std::vector<CutScene*> cutScenes;
+  props->GetComponentsInChildren(cutScenes, true);
+  for (CutScene* c : cutScenes) c->Restart();
 }
 
 void Level::InitTrippleReward() {

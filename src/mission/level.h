@@ -29,6 +29,8 @@ class Level : public Component {
   // The level as it began: the respawn point back at the spawn, every checkpoint gate shown
   // again, and its props (crates, moving solids, cut-scenes) back at their start.
   void Restart();
+  // A cut-scene under way ends now, leaving the time scale to the caller.
+  void EndCutScenes();
 
  private:
   void SpawnReplayCar();
