@@ -149,7 +149,7 @@ const KeyHint kSelectHint{.what = "selects", .keys = "Enter", .button = "A"};
 const KeyHint kQuickRestartHint{.what = "quick restart", .keysOf = inputs::Restart, .buttonOf = inputs::Restart};
 
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {520, 420});
+  GameObject* panel = ModalPanel(canvas, "PausePanel", "PAUSED", {640, 420});  // wide enough for its key hints
   GameObject* window = WindowOf(panel);
   ui::FocusFirst(panel, {ButtonAt(window, "ResumeButton", "Resume", ButtonKind::Primary, {0.5f, 0.5f}, {0, 40},
                                   [gp] { gp->Resume(); }, 300)});

@@ -23,7 +23,7 @@ constexpr float kSide = 40;
 // The bindings table: a label column, then a key, another key and a gamepad button.
 constexpr float kLabelWidth = 200;
 constexpr float kColumnStep = 200;
-constexpr float kRowStep = 46;
+constexpr float kRowStep = 41;  // nine rows of bindings and the reset button inside the panel
 
 GameObject* Section(GameObject* parent, const char* name) {
   GameObject* section = ui::MakeRect(parent, name);
@@ -103,10 +103,10 @@ GameObject* BuildControlsSection(GameObject* parent) {
   for (size_t row = 0; row < table.size(); ++row) {
     float y = kTop - 32 - kRowStep * static_cast<float>(row);
     std::string action(table[row].action);
-    Label(section, "Label_" + action, std::string(table[row].label), {kLabelWidth - 10, 44}, {kSide, y});
+    Label(section, "Label_" + action, std::string(table[row].label), {kLabelWidth - 10, kRowStep - 4}, {kSide, y});
     for (int slot = 0; slot <= ControlsSettings::kPadSlot; ++slot) {
       ui::Button* b = ui::MakeButton(section, "Bind" + std::to_string(slot) + "_" + action, "", ButtonKind::Secondary);
-      Place(b, {0.f, 1.f}, {kColumnStep - 10, 44}, {firstColumn + slot * kColumnStep, y});
+      Place(b, {0.f, 1.f}, {kColumnStep - 10, kRowStep - 5}, {firstColumn + slot * kColumnStep, y});
       auto* label = b->gameObject()->Find("Label")->GetComponent<ui::Text>();
       label->fontSize = 18;
       controls->bindingTexts[row][slot] = label;
