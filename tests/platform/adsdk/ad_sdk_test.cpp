@@ -46,23 +46,11 @@ class AdSdkTest : public ::testing::Test {
     }
     return cond();
   }
-  std::shared_ptr<RewardedAd> LoadRewarded() {
-    std::shared_ptr<RewardedAd> ad;
-    std::atomic<bool> done = false;
-    RewardedAd::Load("unit", {}, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) {
-      world.engine().Post([&, a] {
-        ad = a;
-        done = true;
-      });
-    });
-    EXPECT_TRUE(Until([&] { return done.load(); }));
-    return ad;
-  }
   // The ad, or nullptr when the load got none.
-  std::shared_ptr<InterstitialAd> LoadInterstitial() {
-    std::shared_ptr<InterstitialAd> ad;
+  template <class Ad> std::shared_ptr<Ad> Load() {
+    std::shared_ptr<Ad> ad;
     std::atomic<bool> done = false;
-    InterstitialAd::Load("i", {}, [&](std::shared_ptr<InterstitialAd> a, std::optional<AdError>) {
+    Ad::Load("unit", {}, [&](std::shared_ptr<Ad> a, std::optional<AdError>) {
       world.engine().Post([&, a] {
         ad = a;
         done = true;
@@ -71,6 +59,8 @@ class AdSdkTest : public ::testing::Test {
     EXPECT_TRUE(Until([&] { return done.load(); }));
     return ad;
   }
+  std::shared_ptr<RewardedAd> LoadRewarded() { return Load<RewardedAd>(); }
+  std::shared_ptr<InterstitialAd> LoadInterstitial() { return Load<InterstitialAd>(); }
   void PressBack() {
     Input::SetHeld("test", inputs::Back, true);
     world.Frames(1);
