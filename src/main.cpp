@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   for (const sc::Binding& b : defaults.table()) keys += fmt::format("  {:<12} {}\n", b.label, defaults.KeysText(b.action));
   keys += "  Fullscreen   F11 / Alt+Enter\n  Screenshot   F12\n"
           "Gamepad: right trigger accelerates, left trigger brakes, the left stick steers, A boosts,\n"
-          "X is the handbrake, Start pauses; the D-pad or the stick and A work the menus.";
+          "X is the handbrake, Start pauses, Back restarts the level; the D-pad or the stick and A work the menus.";
   cli.footer(keys);
 
   try {

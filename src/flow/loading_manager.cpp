@@ -127,9 +127,13 @@ Routine LoadingManager::AsyncLoadingRoutine(int buildIndex, bool withDelay) {
 }
 
 Routine LoadingManager::LoadingRoutine() {
+  // The hold is the time the screen is up, from the start of this frame: an interstitial over
+  // it stands the game still but not the hold, so the two run at once. The switch set normal
+  // speed, so otherwise this is game time.
+  const double from = Time::unscaledTime() - Time::unscaledDeltaTime();
   float elapsed = 0;
   while (elapsed < LoadingDetail->loadingTime) {
-    elapsed += Time::deltaTime();
+    elapsed = static_cast<float>(Time::unscaledTime() - from);
     TotalLoadingProgress = elapsed / LoadingDetail->loadingTime * 50.f + totalAsyncProgress;
     SetLoadingText(TotalLoadingProgress);
     co_await NextFrame{};

@@ -12,6 +12,7 @@
 #include "mission/mission_car.h"
 #include "mission/scale_pop.h"
 #include "platform/analytics/analytics.h"
+#include "platform/audio/source/audio_source.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/player_camera.h"
 #include "platform/core/scene.h"
@@ -147,6 +148,7 @@ void Gameplay::StartLevel() {
   mainCamera = Camera::main();
   playerCar->allowControl = true;
   playerCar->StartEngine();
+  started_ = true;
   TimerRoutine = StartRoutine(StartTimer());
 }
 
@@ -174,12 +176,15 @@ Routine Gameplay::StartTimer() {
     co_await WaitForSeconds{1.f};
     break;
   }
+  SoundManager::Instance->PlayMusicSmooth();
+  BeginDriving(camera);
+}
 
+void Gameplay::BeginDriving(PlayerCamera* camera) {
   playerCar->Free();
   MainPanel->SetActive(true);
   levelStartCountdownImage->gameObject()->SetActive(false);
   SoundManager::Instance->PlayCarSounds = true;
-  SoundManager::Instance->PlayMusicSmooth();
   camera->SetCinematic(false);
   camera->SetMode("TPS");
   currentTime = static_cast<float>(Level::Instance->LevelTime);
@@ -188,6 +193,59 @@ Routine Gameplay::StartTimer() {
   auto cars = S_AllCars::Instance();
   recorder_.Begin(cars ? cars->CurrentCarTemplate() : std::string());
   TimerRoutine = StartRoutine(TimeLimit());
+}
+
+void Gameplay::QuickRestart() {
+  if (!started_ || missionCompleted || replay || !playerCar) return;
+  Log::Info("quick restart");
+  // Everything the mission has under way: the countdown or the time limit, the respawn
+  // offer's count, the camera cuts, a respawn due.
+  StopAllRoutines();
+  CancelInvoke();
+  driving_ = recording_ = false;  // the aborted run is never anyone's best
+  Level::Instance->EndCutScenes();
+  Time::SetTimeScale(1.f);        // out of a pause or a cut-scene's slow motion
+  remainingLives = 2;
+  gamePaused = missionCompleted = stopRespawnTimer = isplayingRewarded = false;
+  Fire(CLOSE_PAUSE_PANEL);
+  Fire(CLOSE_MISSION_FAILED_PANEL);
+  Fire(CLOSE_RESPAWN_PLAYER_AD_PANEL);
+  Fire(CLOSE_ONEMORE_CHANCE_PANEL);
+  RewardsNotAvailabalePanel->SetActive(false);
+  if (BottomLeftPanel::Instance) BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+  MainPanel->SetActive(false);
+  mainCamera->SetEnabled(true);
+  AdsManager::Instance()->HideAdmobBannerRectangle();
+  AdsManager::Instance()->ShowBanner();
+  SoundManager::Instance->PlayCarSounds = false;
+  playerCar->Freeze();
+  ShowFadeEffect();
+  TimerRoutine = StartRoutine(QuickCountdown());
+}
+
+// Under the fade's black the level is put back as it began; then three short beats and GO.
+Routine Gameplay::QuickCountdown() {
+  co_await WaitForSeconds{kFadeToBlack};
+  Level::Instance->Restart();
+  GameObject* spawn = Level::Instance->SpawnPoint;
+  RestartCar(*playerCar, spawn->position(), spawn->rotation());
+  drivingTime = 0;  // the ghost waits at the start with the car
+  if (GameplayParticleSystems::Instance) GameplayParticleSystems::Instance->Restart();
+  levelTimerText->SetText(MinutesSeconds(static_cast<float>(Level::Instance->LevelTime)));
+  PlayerCamera* camera = PlayerCamera::Active.get();
+  camera->SetCinematic(false);
+  camera->SetMode("TPS");
+  camera->Cut();
+  // A crash stopped the music; otherwise it plays on through the restart.
+  if (!SoundManager::Instance->MusicSource->isPlaying()) SoundManager::Instance->ResumeMusic();
+  levelStartCountdownImage->gameObject()->SetActive(true);
+  for (currentTime = 3; currentTime >= 0; currentTime -= 1) {
+    levelStartCountdownImage->sprite = S_MyResources::Instance()->CountdownSprites.at(static_cast<int>(currentTime));
+    levelStartCountdownImage->GetComponent<ScalePop>()->Play();
+    SoundManager::Instance->PlaySFX(currentTime > 0 ? AudioClipType::MissionStart : AudioClipType::GoSound);
+    co_await WaitForSeconds{kQuickTick};
+  }
+  BeginDriving(camera);
 }
 
 Routine Gameplay::TimeLimit() {

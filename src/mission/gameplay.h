@@ -102,6 +102,12 @@ class Gameplay : public Component {
   void Restart();
   void NextMission();
   void ShowFadeEffect();
+  // The level again in place, from the driving, pause or failure states (not once it is won,
+  // nor in a replay): the car at the spawn after a short countdown, the clock and lives full,
+  // the level's checkpoints and props as they began, the ghost beside the car and a fresh run
+  // recorded. No scene switch and no ad.
+  void QuickRestart();
+  static constexpr float kQuickTick = 0.25f;  // seconds per picture of its countdown
 
   // Completion and rewards.
   void MissionComplete();
@@ -132,6 +138,8 @@ class Gameplay : public Component {
   void MissionFailed(MissionFailReason reason);
   void Fire(const char* trigger);
   Routine StartTimer();
+  Routine QuickCountdown();
+  void BeginDriving(PlayerCamera* camera);
   Routine TimeLimit();
   Routine CutUnderTheFade(PlayerCamera* camera);
   Routine MissionCompleteRoutine();
@@ -141,6 +149,7 @@ class Gameplay : public Component {
   Routine ReplayRoutine();
   void ReplayNotFound();
   bool levelFound_ = false;
+  bool started_ = false;    // StartLevel began the countdown
   bool driving_ = false;    // the driving clock runs
   bool recording_ = false;  // and the car is sampled for its ghost
   GhostRecorder recorder_;

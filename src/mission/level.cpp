@@ -4,6 +4,7 @@
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
 #include "mission/ghost.h"
+#include "mission/level_props.h"
 #include "mission/mission_car.h"
 #include "platform/core/scene.h"
 #include "platform/physics/rigidbody.h"
@@ -81,6 +82,31 @@ void Level::SpawnReplayCar() {
   Gameplay::Instance->playerCar = controller;
   controller->Freeze();
   SceneLoader::MoveGameObjectToScene(car, LoadingManager::Instance->GetCurrentLevelScene());
+}
+
+void Level::Restart() {
+  CurrentSpawnPoint = SpawnPoint;
+  Scene* scene = gameObject()->scene();
+  if (GameObject* volumes = scene->Find("Volumes"))
+    for (const auto& v : volumes->children())
+      if (v->tag == "checkpoint") v->SetActive(true);
+  EndCutScenes();
+  GameObject* props = scene->Find("Props");
+  if (!props) return;
+  std::vector<PropAnimator*> moving;
+  props->GetComponentsInChildren(moving, true);
+  for (PropAnimator* p : moving) p->Restart();
+  std::vector<PropStart*> loose;
+  props->GetComponentsInChildren(loose, true);
+  for (PropStart* p : loose) p->Restart();
+}
+
+void Level::EndCutScenes() {
+  GameObject* props = gameObject()->scene()->Find("Props");
+  if (!props) return;
+  std::vector<CutScene*> cutScenes;
+  props->GetComponentsInChildren(cutScenes, true);
+  for (CutScene* c : cutScenes) c->Restart();
 }
 
 void Level::InitTrippleReward() {

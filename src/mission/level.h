@@ -26,6 +26,11 @@ class Level : public Component {
   void Awake() override { Instance = this; }
   void Start() override;
   void InitTrippleReward();
+  // The level as it began: the respawn point back at the spawn, every checkpoint gate shown
+  // again, and its props (crates, moving solids, cut-scenes) back at their start.
+  void Restart();
+  // A cut-scene under way ends now, leaving the time scale to the caller.
+  void EndCutScenes();
 
  private:
   void SpawnReplayCar();

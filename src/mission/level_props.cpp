@@ -9,6 +9,7 @@
 #include "platform/audio/source/audio_source.h"
 #include "platform/core/time.h"
 #include "platform/particles/particle_system.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -51,6 +52,12 @@ void Fade() {
 }
 }  // namespace
 
+void CutScene::Restart() {
+  StopAllRoutines();
+  if (cam) cam->SetEnabled(true);
+  CutSceneCamera->SetActive(false);
+}
+
 Routine CutScene::PlayCutSceneRoutine() {
   if (SwitchBegun()) co_return;
   Fade();
@@ -79,6 +86,13 @@ void GameplayParticleSystems::PlayCarHitFire() {
   Fire->gameObject()->SetParent(car);  // burns on the car as it moves
   StopRoutine(FireRoutine);
   FireRoutine = StartRoutine(PlayEffectFor(Fire, 2.f));
+}
+
+void GameplayParticleSystems::Restart() {
+  StopRoutine(FireRoutine);
+  Fire->Stop();
+  Fire->Clear();
+  Fire->gameObject()->SetParent(nullptr);
 }
 
 Routine GameplayParticleSystems::PlayEffectFor(ParticleSystem* effect, float seconds) {
@@ -126,6 +140,30 @@ void PropAnimator::Start() {
 }
 
 void PropAnimator::Fire() { animator->SetTrigger(animatorTrigger); }
+
+void PropAnimator::Restart() {
+  if (!animator) return;  // not started yet: it starts from the beginning anyway
+  animator->ResetTrigger(animatorTrigger);
+  animator->SetEnabled(false);
+  animator->SetEnabled(true);  // every layer at its default state, its pose written
+  // A body moving by motion would sweep back to the start in one step, knocking what it meets.
+  if (auto* body = GetComponent<Rigidbody>()) body->Teleport(gameObject()->position(), gameObject()->rotation());
+  if (!startedByZone) Fire();
+}
+
+void PropStart::Awake() {
+  position_ = gameObject()->position();
+  rotation_ = gameObject()->rotation();
+}
+
+void PropStart::Restart() {
+  auto* body = GetComponent<Rigidbody>();
+  if (body) body->Teleport(position_, rotation_);
+  else {
+    gameObject()->SetPosition(position_);
+    gameObject()->SetRotation(rotation_);
+  }
+}
 
 void PropZone::OnTriggerEnter(GameObject& other) {
   if (other.tag == "Player" && prop->animator) prop->Fire();

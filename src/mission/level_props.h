@@ -4,6 +4,9 @@
 // animated props.
 #include "platform/core/object.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <string>
 
 namespace sc {
@@ -25,6 +28,9 @@ class CutScene : public Component {
 
   void Start() override;
   void OnTriggerEnter(GameObject& other) override;
+  // The level starts over: a cut-scene under way ends, its camera off and the main one on.
+  // The time scale is the restart's to set.
+  void Restart();
 
  private:
   Routine PlayCutSceneRoutine();
@@ -38,6 +44,8 @@ class GameplayParticleSystems : public Component {
 
   void Awake() override { Instance = this; }
   void PlayCarHitFire();
+  // The level starts over: no fire anywhere.
+  void Restart();
 
  private:
   Routine PlayEffectFor(ParticleSystem* effect, float seconds);
@@ -79,6 +87,21 @@ class PropAnimator : public Component {
   bool startedByZone = false;
   void Start() override;
   void Fire();
+  // The level starts over: the prop back in its first pose, at once, and started again as on
+  // the level's first frame.
+  void Restart();
+};
+
+// On a loose prop (a crate): where the level placed it, to put it back there at rest when the
+// level starts over.
+class PropStart : public Component {
+ public:
+  void Awake() override;
+  void Restart();
+
+ private:
+  glm::vec3 position_{0.f};
+  glm::quat rotation_{1.f, 0.f, 0.f, 0.f};
 };
 
 // On a trigger volume of a level: fires its prop's trigger each time the car drives in, so a

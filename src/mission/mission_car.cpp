@@ -95,6 +95,16 @@ void AddHeadlights(GameObject* model) {
   pool->castShadows = false;
 }
 
+void RestartCar(VehicleController& car, glm::vec3 position, glm::quat rotation) {
+  if (auto* crash = car.GetComponent<CarCrash>()) crash->Restart();
+  if (auto* pieces = car.GetComponent<DestructableWheels>()) pieces->Restart();
+  if (auto* collider = car.GetComponent<PlayerCollider>()) collider->Restart();
+  car.holdFullThrottle = car.holdFullBrake = car.holdFullRightSteering = false;
+  car.Freeze();
+  PlaceCar(car, position, rotation);
+  car.ResetDrive();
+}
+
 // ---- loose wheel pieces ----
 
 DestructableWheels::DestructableWheels() { RegisterInvokable("ResetWheels", [this] { ResetWheels(); }); }
@@ -106,6 +116,12 @@ void DestructableWheels::DestroyWheels() {
     wheelRigidbodies[i]->AddForce({0.f, -30.f, 0.f}, ForceMode::Impulse);
   }
   Invoke("ResetWheels", 3.f);
+}
+
+void DestructableWheels::Restart() {
+  if (!IsInvoking("ResetWheels")) return;  // none thrown off (never shown, their bodies never woke)
+  CancelInvoke("ResetWheels");
+  ResetWheels();
 }
 
 void DestructableWheels::ResetWheels() {
@@ -150,6 +166,13 @@ void CarCrash::SetWheels(bool setActive) {
   if (!setActive) StartRoutine(AfterCrash());
 }
 
+void CarCrash::Restart() {
+  StopAllRoutines();
+  SetDestroyed(false);
+  auto* car = GetComponent<VehicleController>();
+  for (int i = 0; i < 4; ++i) car->SetWheelVisible(i, true);
+}
+
 Routine CarCrash::AfterCrash() {
   co_await WaitForSeconds{2.f};
   gameplay->RespawnPlayer();
@@ -189,6 +212,11 @@ void PlayerCollider::OnTriggerEnter(GameObject& v) {
     GetComponent<CarCrash>()->DestroyCar();
     StartRoutine(IsRespawningRoutine());
   }
+}
+
+void PlayerCollider::Restart() {
+  StopAllRoutines();
+  isRespawning = false;
 }
 
 Routine PlayerCollider::IsRespawningRoutine() {

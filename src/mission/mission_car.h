@@ -19,6 +19,10 @@ class VehicleController;
 // Puts the car at a pose, at rest: the position, then the rotation.
 void PlaceCar(VehicleController& car, glm::vec3 position, glm::quat rotation);
 
+// The player's car back at a pose as it was spawned, frozen: the crash undone, the loose wheels
+// put away, its trigger guard re-armed, the drive at rest and no hold flag.
+void RestartCar(VehicleController& car, glm::vec3 position, glm::quat rotation);
+
 // Night driving: two glowing lamps on the front of the car's model and a pool of light on the
 // road ahead of it, both flat colour so software GL draws them as cheaply as a marker.
 void AddHeadlights(GameObject* model);
@@ -33,6 +37,7 @@ class DestructableWheels : public Component {
   DestructableWheels();
   void Awake() override { Instance = this; }
   void DestroyWheels();
+  void Restart();  // the pieces put away at once
 
  private:
   void ResetWheels();
@@ -49,6 +54,7 @@ class CarCrash : public Component {
   void Awake() override;
   void DestroyCar();
   void SetWheels(bool setActive);
+  void Restart();  // a crash under way is undone: no life is taken for it
 
  private:
   void SetDestroyed(bool destroyed);
@@ -64,6 +70,7 @@ class PlayerCollider : public Component {
 
   void Start() override;
   void OnTriggerEnter(GameObject& other) override;
+  void Restart();  // the next volume counts, however soon
 
  private:
   Routine IsRespawningRoutine();

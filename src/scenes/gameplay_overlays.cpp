@@ -41,21 +41,23 @@ ui::Button* CloseButton(GameObject* panel, const char* name) {
 
 }  // namespace
 
-void BuildMissionStorePanel(GameObject* pausePanel) {
+GameObject* BuildMissionStorePanel(GameObject* pausePanel) {
   GameObject* panel = BuildStorePanel(ui::MakeCanvas("StoreCanvas", kStoreCanvasOrder)->gameObject());
   ui::FocusFirst(panel, {CloseButton(panel, "StoreCloseButton")});  // after the cars the player can buy
   OpenFromPause(pausePanel, panel, "PauseStoreButton", "cart", {0.f, 1.f}, [] { GameManager::Instance->OpenStore(); });
+  return panel;
 }
 
-void BuildMissionSettingsPanel(GameObject* pausePanel) {
+GameObject* BuildMissionSettingsPanel(GameObject* pausePanel) {
   GameObject* panel = BuildSettingsPanel(ui::MakeCanvas("SettingsCanvas", kSettingsCanvasOrder)->gameObject());
   CloseButton(panel, "SettingsCloseButton");
   // The mission has no main menu, so the panel is shown directly rather than through OpenPanel.
   OpenFromPause(pausePanel, panel, "PauseSettingsButton", "gear", {1.f, 1.f}, [panel] { panel->SetActive(true); });
+  return panel;
 }
 
-void BuildMissionMoreGamesPanel() {
-  BuildMoreGamesPanel(ui::MakeCanvas("MoreGamesCanvas", kMoreGamesCanvasOrder)->gameObject());
+GameObject* BuildMissionMoreGamesPanel() {
+  return BuildMoreGamesPanel(ui::MakeCanvas("MoreGamesCanvas", kMoreGamesCanvasOrder)->gameObject());
 }
 
 }  // namespace sc

@@ -6,8 +6,9 @@
 
 namespace sc {
 
-void BuildMissionStorePanel(GameObject* pausePanel);
-void BuildMissionSettingsPanel(GameObject* pausePanel);
-void BuildMissionMoreGamesPanel();
+// Each returns its panel.
+GameObject* BuildMissionStorePanel(GameObject* pausePanel);
+GameObject* BuildMissionSettingsPanel(GameObject* pausePanel);
+GameObject* BuildMissionMoreGamesPanel();
 
 }  // namespace sc

@@ -9,6 +9,7 @@
 #include "mission/level_props.h"
 #include "mission/mission_autopilot.h"
 #include "mission/pause_key.h"
+#include "mission/restart_key.h"
 #include "mission/scale_pop.h"
 #include "platform/anim/animator.h"
 #include "platform/camera/player_camera.h"
@@ -117,9 +118,11 @@ void KeysHint(GameObject* window, std::string name, std::vector<KeyHint> hints) 
 
 const KeyHint kMoveHint{.what = "move", .keys = "Arrows", .button = "D-pad"};
 const KeyHint kSelectHint{.what = "selects", .keys = "Enter", .button = "A"};
+// First on the panels it works from: the one a player retrying looks for.
+const KeyHint kQuickRestartHint{.what = "quick restart", .keysOf = inputs::Restart, .buttonOf = inputs::Restart};
 
 void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = MissionPanel(canvas, "PausePanel", "PAUSED", {520, 420});
+  GameObject* panel = MissionPanel(canvas, "PausePanel", "PAUSED", {640, 420});  // wide enough for its key hints
   GameObject* window = WindowOf(panel);
   ui::Button* resume = ButtonAt(window, "ResumeButton", "Resume", ButtonKind::Primary, {0.5f, 0.5f}, {0, 40}, 300);
   resume->onClick.AddSceneListener(*gp, &Gameplay::Resume);
@@ -128,9 +131,11 @@ void BuildPausePanel(Gameplay* gp, GameObject* canvas) {
       ->onClick.AddSceneListener(*gp, &Gameplay::Restart);
   ButtonAt(window, "MenuButton", "Main Menu", ButtonKind::Secondary, {0.5f, 0.5f}, {0, -120}, 300)
       ->onClick.AddSceneListener(*gp, &Gameplay::MainMenu);
-  KeysHint(window, "PauseKeysHint", {{.what = "resume", .keysOf = inputs::Pause, .buttonOf = inputs::Back}, kMoveHint, kSelectHint});
-  BuildMissionStorePanel(panel);
-  BuildMissionSettingsPanel(panel);
+  KeysHint(window, "PauseKeysHint",
+           {kQuickRestartHint, {.what = "resume", .keysOf = inputs::Pause, .buttonOf = inputs::Back}, kMoveHint, kSelectHint});
+  auto* restart = gp->gameObject()->AddComponent<RestartKey>();
+  restart->gameplay = gp;
+  restart->overlays = {BuildMissionStorePanel(panel), BuildMissionSettingsPanel(panel)};
 }
 
 // The three stars over their empty slots, hidden until the reveal.
@@ -243,7 +248,7 @@ void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
   ui::FocusFirst(panel, {restart});
   ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {130, 40}, 220)
       ->onClick.AddSceneListener(*gp, &Gameplay::MainMenu);
-  KeysHint(window, "FailKeysHint", {kMoveHint, kSelectHint});
+  KeysHint(window, "FailKeysHint", {kQuickRestartHint, kMoveHint, kSelectHint});
 }
 
 // The respawn offer after the last life: a ring and the seconds left to take it.
@@ -454,7 +459,7 @@ void BuildGameplayScene(SceneBuild& b) {
     if (MissionAutopilot::enabled) root->AddComponent<MissionAutopilot>();
     GameObject* canvas = ui::MakeCanvas("GameplayCanvas", kGameplayCanvasOrder)->gameObject();
     for (PanelBuilder build : kPanels) build(gp, canvas);
-    BuildMissionMoreGamesPanel();
+    gp->GetComponent<RestartKey>()->overlays.push_back(BuildMissionMoreGamesPanel());
     canvas->AddComponent<GameplayAnimationEvents>();
     gp->animator = canvas->AddComponent<Animator>(AnimatorController::Load("gameplay_panels"));
     BuildParticleSystems();

@@ -633,6 +633,7 @@ void BuildObstacle(const Prop& p, const std::string& name, GameObject* parent) {
   audio->clip = AudioClips::Get(p.sound);
   audio->playOnAwake = false;
   g->AddComponent<ObstacleSound>();
+  g->AddComponent<PropStart>();
 }
 
 // One solid part of an animated prop: a box whose base sits at `base` in the prop's frame.

@@ -26,7 +26,8 @@ constexpr glm::vec2 kLabelSize{240, ui::theme::kTouchTarget};
 // The bindings table: a label column, then a key, another key and a gamepad button.
 constexpr float kLabelWidth = 200;
 constexpr float kColumnStep = 200;
-constexpr float kRowStep = 46;
+constexpr float kRowStep = 41;  // nine rows of bindings and the reset button inside the panel
+constexpr float kBindHeight = 36;
 
 GameObject* Section(GameObject* parent, const char* name) {
   GameObject* section = ui::MakeRect(parent, name);
@@ -105,7 +106,7 @@ GameObject* BuildControlsSection(GameObject* parent) {
   GameObject* section = Section(parent, "ControlsSection");
   auto* controls = section->AddComponent<ControlsSettings>();
   // The table: a row of column headings, a row per action, and the reset row under them.
-  ui::LayoutGroup* table = ui::MakeColumn(section, "Table", kRowStep - 44);
+  ui::LayoutGroup* table = ui::MakeColumn(section, "Table", kRowStep - kBindHeight);
   ui::RectOf(table)->Stretch();
   table->padding = {kSide, kSide, kTop, 0};
   table->align = ui::Align::Stretch;
@@ -114,7 +115,7 @@ GameObject* BuildControlsSection(GameObject* parent) {
     ui::RectOf(row)->sizeDelta.y = height;
     return row->gameObject();
   };
-  const glm::vec2 cell{kColumnStep - 10, 44};
+  const glm::vec2 cell{kColumnStep - 10, kBindHeight};
 
   GameObject* headings = tableRow("Columns", 30);
   headings->GetComponent<ui::LayoutGroup>()->padding.left = kLabelWidth;  // over the keys, not the labels

@@ -207,6 +207,7 @@ void AdSdk::StartLoad(const std::shared_ptr<AdCore>& core, std::function<void(st
   std::optional<AdError> error;
   if (!initialized_) error = AdError{1, "The network is not initialised."};
   else if (!f.error.empty()) error = AdError{0, f.error};
+  else if (core->format == AdFormat::Interstitial && InterstitialCapped()) error = AdError{3, "No fill."};
   else if (std::uniform_real_distribution<double>(0, 1)(rng_) >= f.fill) error = AdError{3, "No fill."};
   Creative creative = PickCreative();
   std::string responseId = fmt::format("house-{:04}", nextResponse_++);
@@ -230,6 +231,20 @@ void AdSdk::StartLoad(const std::shared_ptr<AdCore>& core, std::function<void(st
       f.latencySeconds);
 }
 
+bool AdSdk::InterstitialCapped() {
+  if (!interstitialShownAt_) return false;
+  const InterstitialCap& cap = profile_.interstitialCap;
+  const bool first = !std::exchange(loadedSinceShown_, true);
+  const double since = playSeconds_ - *interstitialShownAt_;
+  if (first && !cap.backToBack) {
+    Log::Info("AdSdk: interstitial capped: the first load after one was shown");
+    return true;
+  }
+  if (since >= cap.seconds) return false;
+  Log::Info("AdSdk: interstitial capped: {:.0f} s of play since the last one shown, {:g} needed", since, cap.seconds);
+  return true;
+}
+
 GameObject* AdSdk::Overlay() {
   if (!overlay_) {
     ui::Canvas* canvas = ui::MakeCanvas("AdCanvas", kAdCanvasOrder);
@@ -249,6 +264,10 @@ void AdSdk::Present(std::shared_ptr<AdCore> core, std::function<void(Reward)> on
     core->state = UnitState::Shown;
   }
   SetUnit(*core, UnitState::Shown);
+  if (core->format == AdFormat::Interstitial) {
+    interstitialShownAt_ = playSeconds_;
+    loadedSinceShown_ = false;
+  }
   presentation_ = std::make_unique<Presentation>(*this, std::move(core), std::move(onReward));
   Engine& engine = Engine::Current();
   engine.SetSuspended(true);
@@ -283,6 +302,7 @@ void AdSdk::Input() {
 }
 
 void AdSdk::EndOfFrame() {
+  if (!Engine::Current().suspended()) playSeconds_ += Time::unscaledDeltaTime();
   // Closing here, after the frame, keeps the key that closed the ad from reaching the game.
   if (presentation_) {
     presentation_->Tick(Time::unscaledDeltaTime());

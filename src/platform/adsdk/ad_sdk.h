@@ -174,6 +174,7 @@ class AdSdk : public EngineSystem {
   friend class Presentation;
   void ClosePresentation();
   void RefreshInspector();
+  bool InterstitialCapped();
 
   NetworkProfile profile_;
   std::shared_ptr<MainThreadQueue> main_;
@@ -188,6 +189,10 @@ class AdSdk : public EngineSystem {
   Ref<GameObject> inspector_;
   std::function<void()> inspectorClosed_;
   std::unique_ptr<Presentation> presentation_;
+  // The interstitial cap's clock: seconds of frames the game ran, and when the last one showed.
+  double playSeconds_ = 0;
+  std::optional<double> interstitialShownAt_;
+  bool loadedSinceShown_ = false;
   mutable std::mutex unitsMutex_;
   std::vector<UnitStatus> units_;
 };

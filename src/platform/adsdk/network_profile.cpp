@@ -50,6 +50,16 @@ void ReadFormat(const json& j, const std::string& field, FormatProfile& f) {
   }
 }
 
+void ReadCap(const json& j, const std::string& field, InterstitialCap& cap) {
+  if (!j.is_object()) throw std::runtime_error(field + ": expected an object");
+  for (const auto& [key, v] : j.items()) {
+    std::string at = field + "." + key;
+    if (key == "seconds") cap.seconds = Number(v, at, 0, 86400);
+    else if (key == "backToBack") cap.backToBack = Flag(v, at);
+    else throw std::runtime_error(at + ": unknown field");
+  }
+}
+
 }  // namespace
 
 const char* FormatName(AdFormat format) {
@@ -97,6 +107,7 @@ std::optional<NetworkProfile> NetworkProfile::Load(const std::filesystem::path& 
       else if (key == "rewarded") ReadFormat(v, key, p.rewarded);
       else if (key == "interstitialCloseAfter") p.interstitialCloseAfter = Number(v, key, 0, 60);
       else if (key == "rewardedDuration") p.rewardedDuration = Number(v, key, 0, 120);
+      else if (key == "interstitialCap") ReadCap(v, key, p.interstitialCap);
       else if (key == "rewardType") p.rewardType = Text(v, key);
       else if (key == "rewardAmount") p.rewardAmount = Number(v, key, 0, 1e9);
       else if (key == "insideEea") p.insideEea = Flag(v, key);

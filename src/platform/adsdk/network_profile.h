@@ -22,6 +22,15 @@ struct FormatProfile {
   std::set<std::string> raise;
 };
 
+// How often interstitials may fill, in seconds of play (the game running, not behind a
+// full-screen ad), as real networks cap them: a load within `seconds` of the last one shown
+// gets no fill, and unless `backToBack`, neither does the first load after one was shown.
+// `seconds` 0 with `backToBack` is no cap.
+struct InterstitialCap {
+  double seconds = 180.0;
+  bool backToBack = false;
+};
+
 struct NetworkProfile {
   std::string name = "deterministic";
   unsigned seed = 1;
@@ -30,6 +39,7 @@ struct NetworkProfile {
   FormatProfile banner, rectangle, interstitial, rewarded;
   double interstitialCloseAfter = 2.0;  // seconds before the close button appears
   double rewardedDuration = 5.0;        // seconds of video before the reward is earned
+  InterstitialCap interstitialCap;
   std::string rewardType = "coins";
   double rewardAmount = 1.0;
   // Consent service.
@@ -40,7 +50,7 @@ struct NetworkProfile {
 
   const FormatProfile& Of(AdFormat format) const;
 
-  // The profile of tests and headless runs: no latency, full fill, fixed seed.
+  // The profile of tests and headless runs: no latency, full fill (within the cap), fixed seed.
   static NetworkProfile Deterministic();
   // Reads a profile file; nullopt with the file and the field named in `error`. Fields left
   // out keep the deterministic profile's values.

@@ -31,6 +31,7 @@ constexpr int kMaxNots = 16;
 // The inputs a script may hold, the names the game reads.
 constexpr std::string_view kInputs[] = {inputs::Throttle, inputs::Brake,   inputs::SteerLeft, inputs::SteerRight,
                                         inputs::Handbrake, inputs::Boost,   inputs::Pause,     inputs::Back,
+                                        inputs::Restart,
                                         inputs::NavUp,    inputs::NavDown, inputs::NavLeft,   inputs::NavRight,
                                         inputs::NavNext,  inputs::Submit};
 

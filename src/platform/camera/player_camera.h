@@ -51,6 +51,9 @@ class PlayerCamera : public Component {
 
   // "TPS", "CINEMATIC" or a registered mode; anything else is refused (logged).
   void SetMode(std::string_view mode);
+  // The chase's next frame cuts to its place behind the car instead of easing there: for a car
+  // put somewhere else.
+  void Cut() { placed_ = false; }
   const std::string& mode() const { return mode_; }
   void SetCinematic(bool on);  // switching on starts at the first shot
   bool cinematic() const { return rig_; }

@@ -17,6 +17,7 @@ Bindings::Bindings()
           {inputs::Boost, "Boost", {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}, SDL_CONTROLLER_BUTTON_A},
           {inputs::Pause, "Pause", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_P}, SDL_CONTROLLER_BUTTON_START},
           {inputs::Back, "Back", {SDL_SCANCODE_BACKSPACE, kUnbound}, SDL_CONTROLLER_BUTTON_B},
+          {inputs::Restart, "Quick restart", {SDL_SCANCODE_R, kUnbound}, SDL_CONTROLLER_BUTTON_BACK},
       } {}
 
 const Binding* Bindings::Find(std::string_view action) const {

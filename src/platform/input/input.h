@@ -21,6 +21,7 @@ inline constexpr std::string_view Handbrake = "handbrake";
 inline constexpr std::string_view Boost = "boost";
 inline constexpr std::string_view Pause = "pause";     // Esc / Start
 inline constexpr std::string_view Back = "back";       // Backspace / B
+inline constexpr std::string_view Restart = "restart";  // R / Back (Select)
 // Moving the UI's focus and pressing the focused control: arrows, Tab and Enter; D-pad, stick, A.
 inline constexpr std::string_view NavUp = "ui_up";
 inline constexpr std::string_view NavDown = "ui_down";

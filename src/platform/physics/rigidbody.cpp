@@ -184,7 +184,7 @@ void Rigidbody::PreStep() {
     glm::vec3 p = g->parent() ? g->position() : g->localPosition;
     glm::quat q = g->parent() ? g->rotation() : g->localRotation;
     if (p != writtenWorldPos_ || q != writtenWorldRot_) {
-      SetBodyPose(p, q, !kinematicMotion);
+      SetBodyPose(p, q, !kinematicMotion || teleport_);
       RecordWritten();
     }
     if (movePosition_ || moveRotation_) SetBodyPose(movePosition_.value_or(p), moveRotation_.value_or(q), false);
@@ -193,6 +193,7 @@ void Rigidbody::PreStep() {
     RecordWritten();
     body_->activate(true);
   }
+  teleport_ = false;
   prevPos_ = writtenWorldPos_;
   prevRot_ = writtenWorldRot_;
 }
@@ -315,6 +316,7 @@ void Rigidbody::Teleport(glm::vec3 p, glm::quat q) {
   gameObject()->SetRotation(q);
   SetVelocity(glm::vec3(0.f));
   SetAngularVelocity(glm::vec3(0.f));
+  teleport_ = true;
   movePosition_.reset();
   moveRotation_.reset();
 }

@@ -77,7 +77,8 @@ class Rigidbody : public Component {
   // Kinematic bodies: where the next step moves the body (things in the way are pushed).
   void MovePosition(glm::vec3 position);
   void MoveRotation(glm::quat rotation);
-  // Sets the object's pose and clears both velocities.
+  // Sets the object's pose and clears both velocities; for a kinematic body moving by motion
+  // too, the next step takes that pose (or where the object is by then) at once.
   void Teleport(glm::vec3 position, glm::quat rotation);
 
   void Sleep();
@@ -118,6 +119,7 @@ class Rigidbody : public Component {
   bool shapeDirty_ = false;
   bool inWorld_ = false;
   bool kinematic_ = false;
+  bool teleport_ = false;  // the next step's pose is a teleport, not a motion
   // The field values Bullet has; a change is applied before the next step.
   float appliedMass_ = -1.f, appliedDrag_ = -1.f, appliedAngularDrag_ = -1.f;
   float appliedFriction_ = -1.f, appliedRestitution_ = -1.f;

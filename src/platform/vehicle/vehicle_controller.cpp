@@ -466,6 +466,22 @@ void VehicleController::StartEngine() {
   rpm_ = settings->engine.idleRpm;
 }
 
+void VehicleController::ResetDrive() {
+  controls = {};
+  throttle_ = brake_ = steerTarget_ = steer_ = boost_ = skid_ = 0.f;
+  handbrake_ = parked_ = boosting_ = brakeHolds_ = false;
+  gear_ = 1;
+  shiftTimer_ = upsideDownTime_ = 0.f;
+  rpm_ = engineRunning_ ? settings->engine.idleRpm : 0.f;
+  btRaycastVehicle& v = *bullet_->vehicle;
+  v.resetSuspension();
+  for (int i = 0; i < v.getNumWheels(); ++i) {
+    btWheelInfo& w = v.getWheelInfo(i);
+    w.m_steering = w.m_rotation = w.m_deltaRotation = 0.f;
+  }
+  PlaceWheels();
+}
+
 void VehicleController::Freeze() {
   body_->SetKinematic(true);
   SyncAction();

@@ -77,6 +77,9 @@ class VehicleController : public Component {
 
   void StartEngine();
   bool engineRunning() const { return engineRunning_; }
+  // The drive as a car spawned at rest has it, where the car stands: first gear at idle, the
+  // wheels straight, still and on unloaded springs, no shift, skid or self-righting under way.
+  void ResetDrive();
   // Kinematic in place / dynamic again from rest.
   void Freeze();
   void Free();

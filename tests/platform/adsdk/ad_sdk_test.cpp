@@ -46,10 +46,11 @@ class AdSdkTest : public ::testing::Test {
     }
     return cond();
   }
-  std::shared_ptr<RewardedAd> LoadRewarded() {
-    std::shared_ptr<RewardedAd> ad;
+  // The ad, or nullptr when the load got none.
+  template <class Ad> std::shared_ptr<Ad> Load() {
+    std::shared_ptr<Ad> ad;
     std::atomic<bool> done = false;
-    RewardedAd::Load("unit", {}, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) {
+    Ad::Load("unit", {}, [&](std::shared_ptr<Ad> a, std::optional<AdError>) {
       world.engine().Post([&, a] {
         ad = a;
         done = true;
@@ -57,6 +58,13 @@ class AdSdkTest : public ::testing::Test {
     });
     EXPECT_TRUE(Until([&] { return done.load(); }));
     return ad;
+  }
+  std::shared_ptr<RewardedAd> LoadRewarded() { return Load<RewardedAd>(); }
+  std::shared_ptr<InterstitialAd> LoadInterstitial() { return Load<InterstitialAd>(); }
+  void PressBack() {
+    Input::SetHeld("test", inputs::Back, true);
+    world.Frames(1);
+    Input::SetHeld("test", inputs::Back, false);
   }
   fs::path Write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
@@ -78,6 +86,9 @@ TEST_F(AdSdkTest, ProfileErrorsNameTheFileAndTheField) {
       {R"({"rewarded": {"raise": ["explode"]}})", "rewarded.raise"},
       {R"({"interstitial": {"latency": "slow"}})", "interstitial.latency"},
       {R"({"speed": 1})", "speed: unknown field"},
+      {R"({"interstitialCap": {"seconds": -1}})", "interstitialCap.seconds"},
+      {R"({"interstitialCap": {"backToBack": 1}})", "interstitialCap.backToBack"},
+      {R"({"interstitialCap": {"every": 2}})", "interstitialCap.every"},
       {R"({"banner": )", "parse"},
   };
   for (const auto& c : cases) {
@@ -93,6 +104,8 @@ TEST_F(AdSdkTest, ProfileErrorsNameTheFileAndTheField) {
   EXPECT_TRUE(p->rewarded.raise.count("show"));
   EXPECT_EQ(p->rewardAmount, 2.5);
   EXPECT_EQ(p->banner.fill, 1.0);  // left out: the deterministic value
+  EXPECT_EQ(p->interstitialCap.seconds, 180.0);
+  EXPECT_FALSE(p->interstitialCap.backToBack);
 }
 
 TEST_F(AdSdkTest, LoadsCompleteOnTheWorkerWithTheProfilesOutcome) {
@@ -284,6 +297,39 @@ TEST_F(AdSdkTest, InterstitialClosesOnlyAfterItsCountdownAndByKey) {
   world.Frames(1);
   Input::SetHeld("test", inputs::Back, false);
   EXPECT_FALSE(sdk->fullScreenShowing());
+}
+
+TEST_F(AdSdkTest, InterstitialCapCountsPlayNotTheTimeBehindAnAd) {
+  NetworkProfile p;
+  p.interstitialCap = {10.0, false};
+  Start(p).Initialize(nullptr);
+  auto first = LoadInterstitial();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(LoadInterstitial());  // nothing shown yet: nothing to cap
+  first->Show();
+  world.Seconds(30);  // behind the ad the game stands still: no play
+  PressBack();
+  ASSERT_FALSE(sdk->fullScreenShowing());
+  EXPECT_FALSE(LoadInterstitial());  // the one right after a show
+  world.Seconds(9.5);
+  EXPECT_FALSE(LoadInterstitial());
+  EXPECT_TRUE(Log::HistoryContains("s of play since the last one shown, 10 needed"));
+  world.Seconds(0.6);
+  EXPECT_TRUE(LoadInterstitial());
+}
+
+TEST_F(AdSdkTest, AnUncappedProfileFillsEveryLoad) {
+  NetworkProfile p;
+  p.interstitialCap = {0.0, true};
+  Start(p).Initialize(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    auto ad = LoadInterstitial();
+    ASSERT_TRUE(ad) << "load " << i;
+    ad->Show();
+    world.Seconds(2.1);  // its close button
+    PressBack();
+    ASSERT_FALSE(sdk->fullScreenShowing());
+  }
 }
 
 TEST_F(AdSdkTest, ConsentAnswerIsKeptInItsOwnFileUntilReset) {

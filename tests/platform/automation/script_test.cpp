@@ -118,7 +118,7 @@ TEST_F(ScriptRun, ValuesAtTheLimitsRun) {
 TEST_F(ScriptRun, BadValuesExitTwoNamingTheLine) {
   std::string thirtyThousandNots;
   for (int i = 0; i < 30000; ++i) thirtyThousandNots += "not ";
-  const std::string inputs = "; inputs are throttle, brake, steer_left, steer_right, handbrake, boost, pause, back, "
+  const std::string inputs = "; inputs are throttle, brake, steer_left, steer_right, handbrake, boost, pause, back, restart, "
                              "ui_up, ui_down, ui_left, ui_right, ui_next, submit";
   const std::string index = "scene-loaded takes a build index";
   const std::string seconds = " takes seconds from 0 to 3600";
