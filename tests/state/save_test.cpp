@@ -242,10 +242,8 @@ std::optional<long long> RawValue(const fs::path& file, const char* key, const c
 // A second game starts on the save while the first has just paid a level: the second is sent
 // away with one line, and the first one's progress is all saved.
 TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("sc_second_{}", ::getpid());
+  testkit::TempDir dir;
   const fs::path data = dir / "data";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
   const fs::path script = dir / "finish.txt";
   // The first game stays up until the test lets it go, or for the longest wait a script may
   // take: an hour of headless time. Millisecond frames make that hour last well past what a
@@ -283,14 +281,15 @@ TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
   ASSERT_EQ(waitpid(first, &status, 0), first);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(data / "stuntcar.log");
 
-  PreferenceStore::Open(data);
-  EXPECT_EQ(PreferenceStore::GetInt("cash", 1000), 3000);
-  EXPECT_EQ(PreferenceStore::GetInt("StarsEarned3"), 3);
-  EXPECT_EQ(PreferenceStore::GetInt("unlockedLevels"), 5);
-  PreferenceStore::Close();
+  {
+    Engine engine;
+    PreferenceStore::Open(data);
+    EXPECT_EQ(PreferenceStore::GetInt("cash", 1000), 3000);
+    EXPECT_EQ(PreferenceStore::GetInt("StarsEarned3"), 3);
+    EXPECT_EQ(PreferenceStore::GetInt("unlockedLevels"), 5);
+  }
   // Once the first game has quit, the save is free again.
   EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} --frames 2", data.string()), output), 0) << output;
-  fs::remove_all(dir);
 }
 
 // What a run killed while writing left beside the save goes at the next start; the files

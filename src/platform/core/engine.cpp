@@ -38,7 +38,21 @@ Engine::~Engine() {
   SweepDestroyed();
   routines_.clear();
   scenes_.clear();
+  // The systems go while this is still the current engine, since they may use its services;
+  // each slot is empty before its system goes, so none finds a system that is going.
+  for (auto& s : systems_) s.reset();
+  systems_.clear();
+  while (!serviceOrder_.empty()) {
+    size_t slot = serviceOrder_.back();
+    serviceOrder_.pop_back();
+    services_[slot].reset();  // a service that asks for one already gone makes it anew, and it goes next
+  }
   gCurrent = nullptr;
+}
+
+size_t Engine::NewServiceSlot() {
+  static size_t next = 0;
+  return next++;
 }
 
 Engine& Engine::Current() {

@@ -28,12 +28,12 @@ TEST(MenuPanelsHeaded, EveryPanelDrawsInTheGamesLook) {
   testkit::Xvfb x;
   if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
   x.Apply();
-  auto dir = std::filesystem::temp_directory_path() / ("sc_menu_headed_" + std::to_string(::getpid()));
-  PreferenceStore::Open(dir);
+  testkit::TempDir dir;
   RegisterCatalogueKinds();
 
   {
     testkit::World world;
+    PreferenceStore::Open(dir.path());
     RenderSystem* renderer = nullptr;
     try {
       renderer = world.engine().AddSystem<RenderSystem>();
@@ -77,8 +77,6 @@ TEST(MenuPanelsHeaded, EveryPanelDrawsInTheGamesLook) {
       panel->SetActive(false);
     }
   }
-  PreferenceStore::Close();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
