@@ -29,6 +29,7 @@ void Guarded(Component* c, const char* what, F&& f) {
 Engine::Engine() {
   assert(!gCurrent && "one engine at a time");
   gCurrent = this;
+  Log::ClearHistory();  // a run's checks see its own lines only
 }
 
 Engine::~Engine() {
