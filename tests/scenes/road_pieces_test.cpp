@@ -96,7 +96,9 @@ struct Course {
   }
 
   VehicleController* Spawn(glm::vec3 at, const std::string& name = "car_0") {
-    car = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), true, true, true)->GetComponent<VehicleController>();
+    car = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0),
+                                   {.registerAsPlayer = true, .controllable = true, .engineRunning = true})
+              ->GetComponent<VehicleController>();
     return car;
   }
   // Heading +Z at `kmh` with the throttle held, as at the end of a run-up.

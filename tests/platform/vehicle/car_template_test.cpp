@@ -125,7 +125,9 @@ TEST_F(CarTemplateTest, RimsAreTheCarsAndCrashPiecesAreNoHulls) {
 TEST_F(CarTemplateTest, SpawningAnUnreadableCarGivesNothing) {
   testkit::World world;
   ResourceStore::SetContentDir(dir);
-  EXPECT_EQ(VehiclePackage::SpawnCar("car_9", {}, glm::quat(1, 0, 0, 0), true, true, true), nullptr);
+  EXPECT_EQ(VehiclePackage::SpawnCar("car_9", {}, glm::quat(1, 0, 0, 0),
+                                     {.registerAsPlayer = true, .controllable = true, .engineRunning = true}),
+            nullptr);
   EXPECT_THROW(VehicleTemplates::Load("../secrets"), ContentError);
 }
 
