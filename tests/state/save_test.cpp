@@ -113,8 +113,8 @@ std::string Inconsistency() {
 }
 
 TEST(SaveKill, AKillAtAnyMomentLeavesTheProgressWhole) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("sc_kill_{}", ::getpid());
-  fs::remove_all(dir);
+  testkit::TempDir temp;
+  const fs::path dir = temp.path();
   std::mt19937 rng(20261225);
   std::uniform_int_distribution<int> killAfterUs(0, 40000);
   int kills = 0;
@@ -145,26 +145,20 @@ TEST(SaveKill, AKillAtAnyMomentLeavesTheProgressWhole) {
       fs::remove_all(dir);  // every level played: start a new save
     }
   }
-  fs::remove_all(dir);
 }
 
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / fmt::format("sc_save_{}", ::getpid());
-    fs::remove_all(dir);
     Log::ClearHistory();
     game = std::make_unique<SaveGame>(dir);
-  }
-  void TearDown() override {
-    game.reset();
-    fs::remove_all(dir);
   }
   static int LogLines(std::string_view text) {
     const auto& h = Log::History();
     return int(std::count_if(h.begin(), h.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
   }
-  fs::path dir;
+  testkit::TempDir temp;
+  fs::path dir = temp.path();
   std::unique_ptr<SaveGame> game;
 };
 
@@ -215,10 +209,10 @@ std::string ReadFile(const fs::path& p) {
 // Runs the game binary; returns its exit code with stdout and stderr in `output`. A game that
 // should have refused to start but runs on is stopped after two minutes.
 int RunGame(const std::string& args, std::string& output) {
-  fs::path out = fs::temp_directory_path() / fmt::format("sc_save_out_{}", ::getpid());
+  testkit::TempDir temp;
+  fs::path out = temp / "out.txt";
   int status = std::system(fmt::format("timeout -s KILL 120 {} {} > {} 2>&1", SC_STUNTCAR_BIN, args, out.string()).c_str());
   output = ReadFile(out);
-  fs::remove(out);
   return WEXITSTATUS(status);
 }
 

@@ -620,9 +620,8 @@ TEST_F(VehicleTest, AutopilotFollowsATurnAndStopsAtTheEnd) {
 
 TEST(VehiclePackageSettings, SteeringModeSurvivesARestart) {
   testkit::World world;
-  auto dir = std::filesystem::temp_directory_path() / ("sc_vehicle_prefs_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  testkit::TempDir temp;
+  const std::filesystem::path dir = temp.path();
   PreferenceStore::Open(dir);
   EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Button);
   VehiclePackage::SetSteeringMode(VehiclePackage::Tilt);
@@ -631,8 +630,6 @@ TEST(VehiclePackageSettings, SteeringModeSurvivesARestart) {
   PreferenceStore::Open(dir);
   EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Tilt);
   EXPECT_EQ(PreferenceStore::GetInt("mobileController", -1), 1);
-  PreferenceStore::Close();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
