@@ -449,14 +449,18 @@ TEST_F(PrefsTest, AWriteBlockedByAnotherProgramsLockIsSavedOnceTheLockGoes) {
   EXPECT_EQ(PreferenceStore::GetInt("theirs"), 1);
 }
 
-TEST_F(PrefsTest, CloseSavesWhatIsPending) {
+// Opens the store and sets cash to 7 while another program holds the file; that program then
+// ends, leaving the value pending.
+void LeaveCashPending(const fs::path& dataDir) {
   PreferenceStore::Open(dataDir);
-  {
-    RawDb other(dataDir / "prefs.db");
-    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
-    PreferenceStore::SetInt("cash", 7);
-    EXPECT_EQ(PreferenceStore::PendingCount(), 1);
-  }  // the other program ends before the game quits
+  RawDb other(dataDir / "prefs.db");
+  ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+  PreferenceStore::SetInt("cash", 7);
+  ASSERT_EQ(PreferenceStore::PendingCount(), 1);
+}
+
+TEST_F(PrefsTest, CloseSavesWhatIsPending) {
+  ASSERT_NO_FATAL_FAILURE(LeaveCashPending(dataDir));
   restart();
   EXPECT_EQ(PreferenceStore::GetInt("cash"), 7);
 }
@@ -464,13 +468,7 @@ TEST_F(PrefsTest, CloseSavesWhatIsPending) {
 // The store is its engine's: it closes with it, saving what is pending, and the next engine's
 // starts closed, with nothing of the last run's in memory.
 TEST_F(PrefsTest, TheStoreClosesWithItsEngineAndTheNextStartsClosed) {
-  PreferenceStore::Open(dataDir);
-  {
-    RawDb other(dataDir / "prefs.db");
-    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
-    PreferenceStore::SetInt("cash", 7);
-    ASSERT_EQ(PreferenceStore::PendingCount(), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(LeaveCashPending(dataDir));
   engine.reset();
   engine = std::make_unique<Engine>();
   EXPECT_TRUE(PreferenceStore::DataDir().empty());
