@@ -34,7 +34,8 @@ double Micros(Clock::time_point from) { return std::chrono::duration<double, std
 // A minute of driving recorded from a real car, one sample per 60 Hz frame asked for.
 sc::GhostRun RecordAMinute(double& usPerFrame) {
   sc::Engine engine;
-  auto* car = sc::VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, false, true)
+  auto* car = sc::VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0),
+                                           {.registerAsPlayer = true, .engineRunning = true})
                   ->GetComponent<sc::VehicleController>();
   engine.Frame(1.0 / 60);
   sc::GhostRecorder recorder;
@@ -82,7 +83,7 @@ DrawCost MeasureDrawing(const sc::GhostRun& run, float ahead, float renderScale)
   auto* mesh = floor->AddComponent<sc::MeshRenderer>();
   mesh->mesh = sc::Mesh::Plane({60.f, 200.f});
   mesh->pattern = "grid";
-  sc::VehiclePackage::SpawnCar("car_0", {2, 0, 3}, glm::quat(1, 0, 0, 0), true, false, false);
+  sc::VehiclePackage::SpawnCar("car_0", {2, 0, 3}, glm::quat(1, 0, 0, 0), {.registerAsPlayer = true});
   sc::GameObject* ghost = sc::SpawnGhost(run);
   ghost->localPosition = {2, 0, 3 + ahead};
   sc::GameObject* cam = sc::GameObject::Create("MainCamera");

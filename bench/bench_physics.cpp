@@ -49,7 +49,8 @@ void BM_PhysicsStepLevelScene(benchmark::State& state) {
     box->AddComponent<BoxCollider>();
     boxes.push_back(rb);
   }
-  auto* car = VehiclePackage::SpawnCar("car_0", {0, 0, -20}, glm::quat(1, 0, 0, 0), true, false, true)
+  auto* car = VehiclePackage::SpawnCar("car_0", {0, 0, -20}, glm::quat(1, 0, 0, 0),
+                                       {.registerAsPlayer = true, .engineRunning = true})
                   ->GetComponent<VehicleController>();
   car->holdFullThrottle = true;
   car->holdFullRightSteering = true;

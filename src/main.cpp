@@ -168,12 +168,12 @@ int main(int argc, char** argv) {
   if (!windowSize.empty()) opt.windowSize = *WindowSize(windowSize);
   sc::StoredSettings::windowSizeGiven = !windowSize.empty();
   sc::StoredSettings::renderScaleGiven = opt.renderScale > 0;
-  if (!opener.empty()) sc::Device::SetOpener(opener);
 
   // Static so it outlives the clip preloader, which may still be making a clip as main returns.
   static const sc::art::GameArt art;
   sc::App app(opt);
   if (int code = app.Init()) return code;
+  if (!opener.empty()) sc::Device::SetOpener(opener);
   if (sc::Window* window = sc::Window::current()) window->SetIcon(sc::art::AppIcon(64));
   int first = sc::RegisterScenes(levelsDir);
   if (!scene.empty()) first = sc::RegisterDevScene(scene);

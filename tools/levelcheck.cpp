@@ -89,7 +89,8 @@ struct Drive {
 // second, to find where a drive goes wrong.
 Drive DriveFrom(Engine& engine, Driver driver, const std::string& car, const GameObject& from,
                 std::vector<glm::vec3> path, std::vector<float> speeds, double limit, bool trace = false) {
-  GameObject* g = VehiclePackage::SpawnCar(car, from.position(), from.rotation(), true, true, true);
+  GameObject* g = VehiclePackage::SpawnCar(car, from.position(), from.rotation(),
+                                           {.registerAsPlayer = true, .controllable = true, .engineRunning = true});
   g->GetComponent<VehicleController>()->canBoost = true;  // the game's boost, for who presses it
   g->SetActive(false);  // the drivers take their path as they are enabled
   auto* log = g->AddComponent<CourseLog>();

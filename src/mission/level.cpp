@@ -28,7 +28,7 @@ void Level::Start() {
   // Registered as the player's car, not yet under control, engine off.
   auto cars = S_AllCars::Instance();
   GameObject* car = cars ? VehiclePackage::SpawnCar(cars->CurrentCarTemplate(), SpawnPoint->position(),
-                                                    SpawnPoint->rotation(), true, false, false)
+                                                    SpawnPoint->rotation(), {.registerAsPlayer = true})
                          : nullptr;
   // No car to drive (its file or the car catalogue is damaged, and logged): StartLevel finds no
   // player car and turns the mission back to the menu.
@@ -66,7 +66,7 @@ void Level::SpawnReplayCar() {
   auto run = ghost_file::Load(ghost_file::For(n), n);
   if (!run) return;  // StartLevel finds no car and turns back to the menu
   const GhostPose& start = run->samples.front().body;
-  GameObject* car = VehiclePackage::SpawnCar(run->car, start.position, start.rotation, true, false, false);
+  GameObject* car = VehiclePackage::SpawnCar(run->car, start.position, start.rotation, {.registerAsPlayer = true});
   if (!car) return;
   auto* controller = car->GetComponent<VehicleController>();
   controller->body().interpolate = false;

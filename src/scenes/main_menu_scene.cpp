@@ -118,7 +118,7 @@ void BuildShowroom(GaragePanel* garage) {
   const std::vector<std::string> none;
   const glm::quat facing = glm::angleAxis(glm::radians(-195.f), glm::vec3(0, 1, 0));
   for (const std::string& name : cars ? cars->vehicle_cars : none) {
-    GameObject* car = VehiclePackage::SpawnCar(name, kPodium + glm::vec3(0, kPodiumHeight + 0.05f, 0), facing, false, false, false);
+    GameObject* car = VehiclePackage::SpawnCar(name, kPodium + glm::vec3(0, kPodiumHeight + 0.05f, 0), facing);
     if (!car) car = GameObject::Create(name);  // logged; the garage still steps over it
     car->SetActive(false);
     garage->Cars.push_back(car);

@@ -92,7 +92,8 @@ void BuildTestTrack(SceneBuild& build) {
     cam->AddComponent<Camera>();
     cam->AddComponent<PlayerCamera>();
 
-    GameObject* car = VehiclePackage::SpawnCar("car_0", {0.f, 0.f, 0.f}, glm::quat(1, 0, 0, 0), true, true, true);
+    GameObject* car = VehiclePackage::SpawnCar("car_0", {0.f, 0.f, 0.f}, glm::quat(1, 0, 0, 0),
+                                               {.registerAsPlayer = true, .controllable = true, .engineRunning = true});
     if (!car) return;
     auto* pilot = car->AddComponent<Autopilot>();
     pilot->path = {{0, 0, 0}, {0, 0, 150}, {0, 3, 170}, {0, 2.5f, 184}, {0, 0, 207}, {0, 0, 290}, {0, 0, 325}};

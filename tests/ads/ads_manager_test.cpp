@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 class AdsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / fmt::format("sc_ads_{}", ::getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     PreferenceStore::Open(dir);
     RegisterCatalogueKinds();
     Log::ClearHistory();
@@ -35,7 +32,6 @@ class AdsManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     PreferenceStore::Close();
-    fs::remove_all(dir);
   }
   AdsManager* Start(adsdk::NetworkProfile p = adsdk::NetworkProfile::Deterministic()) {
     world.engine().AddSystem<AudioSystem>(false);
@@ -63,7 +59,8 @@ class AdsManagerTest : public ::testing::Test {
     return n;
   }
 
-  fs::path dir;
+  testkit::TempDir temp;  // before the world, which uses it until it ends
+  std::filesystem::path dir = temp.path();
   testkit::World world;
 };
 

@@ -8,7 +8,7 @@
 #include "platform/ui/canvas_overlay.h"
 #include "platform/ui/widgets.h"
 #include "testkit/testkit.h"
-#include "testkit/xvfb.h"
+#include "testkit/headed_window.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -54,17 +54,10 @@ void ExpectColour(glm::vec3 seen, glm::vec4 want, const char* what) {
 
 
 TEST(UiHeaded, EveryWidgetKindInTheGamesLook) {
-  testkit::Xvfb x;
-  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
-  x.Apply();
-
+  testkit::HeadedWindow window;
   testkit::World world;
-  RenderSystem* renderer = nullptr;
-  try {
-    renderer = world.engine().AddSystem<RenderSystem>();
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no OpenGL window: " << e.what();
-  }
+  RenderSystem* renderer = window.Open(world.engine());
+  if (!renderer) GTEST_SKIP() << window.whyNot();
   Registration overlay = AddCanvasOverlay(*renderer);
   world.engine().AddSystem<SdlInputSystem>(renderer->window());
   world.engine().AddSystem<EventSystem>();

@@ -32,8 +32,6 @@ struct MenuStandIn : Component {
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("sc_sound_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
     RegisterCatalogueKinds();
     world.engine().AddSystem<AudioSystem>(false);
@@ -41,7 +39,6 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     Time::SetTimeScale(1.f);
     PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
   }
   // The manager with its two sources as the persistent scene has them, through its first frame.
   void Make() {
@@ -56,7 +53,8 @@ class SoundTest : public ::testing::Test {
   }
   static std::string ClipOf(const AudioSource* s) { return s->clip ? s->clip->name() : ""; }
 
-  std::filesystem::path dir;
+  testkit::TempDir temp;  // before the world, which uses it until it ends
+  std::filesystem::path dir = temp.path();
   testkit::World world;
   SoundManager* sm = nullptr;
 };

@@ -30,7 +30,8 @@ class KeyboardDriverTest : public ::testing::Test {
 
   void SetUp() override { Block("Road", {0.f, -1.f, 500.f}, {60.f, 1.f, 1100.f}); }
   void Drive(std::vector<glm::vec3> path, std::vector<float> speeds) {
-    GameObject* g = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, true, true);
+    GameObject* g = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0),
+                                             {.registerAsPlayer = true, .controllable = true, .engineRunning = true});
     car = g->GetComponent<VehicleController>();
     g->SetActive(false);  // it takes its course as it is enabled
     driver = g->AddComponent<KeyboardDriver>();

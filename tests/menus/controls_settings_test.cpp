@@ -1,11 +1,12 @@
 // Stored bindings as the game reads them back at start.
 #include "menus/controls_settings.h"
 #include "platform/input/input.h"
+#include "platform/core/engine.h"
 #include "platform/prefs/prefs.h"
+#include "testkit/testkit.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -14,15 +15,9 @@ namespace {
 
 class StoredControls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::remove_all(dir);
-    PreferenceStore::Open(dir);
-  }
-  void TearDown() override {
-    PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
-  }
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sc-controls-" + std::to_string(::getpid()));
+  void SetUp() override { PreferenceStore::Open(dir.path()); }
+  testkit::TempDir dir;
+  Engine engine;  // holds the save
 };
 
 TEST_F(StoredControls, SwappedKeysLoadAndAClashIsLeftUnbound) {

@@ -1,6 +1,8 @@
 // The real binary started twice on one data dir, as a player quitting and coming back: the
 // privacy consent is asked once, and the volumes and the steering mode chosen in the settings
 // come back with the next start.
+#include "testkit/testkit.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -19,12 +21,7 @@ namespace fs = std::filesystem;
 
 class MenuRestart : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / fmt::format("sc_menu_restart_{}", ::getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "save");
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { fs::create_directories(dir / "save"); }
 
   // Runs one headless start with `script` on the shared save; returns the exit code, with the
   // game's output in `output` for the failure message.
@@ -40,7 +37,8 @@ class MenuRestart : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path dir;
+  testkit::TempDir temp;
+  fs::path dir = temp.path();
   std::string output;
 };
 

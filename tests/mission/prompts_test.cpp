@@ -23,8 +23,6 @@ namespace {
 class InGamePanelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("sc_prompts_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
     RegisterCatalogueKinds();
     // Only its rated flag is used: it doesn't start the game.
@@ -37,7 +35,6 @@ class InGamePanelsTest : public ::testing::Test {
   }
   void TearDown() override {
     PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
   }
 
   // "" for no prompt, else the name of the prompt made.
@@ -54,7 +51,8 @@ class InGamePanelsTest : public ::testing::Test {
     return name;
   }
 
-  std::filesystem::path dir;
+  testkit::TempDir temp;  // before the world, which uses it until it ends
+  std::filesystem::path dir = temp.path();
   testkit::World world;
   InGamePanels* panels = nullptr;
 };

@@ -127,24 +127,15 @@ std::vector<SceneCase> Cases() {
 
 class BuilderFieldsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("sc_builder_fields_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    PreferenceStore::Open(dir);
-    RegisterCatalogueKinds();
-    ui::Canvas::SetWindowSize({1280, 720});
-  }
-  void TearDown() override {
-    PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
-  }
-  std::filesystem::path dir;
+  void SetUp() override { RegisterCatalogueKinds(); }
+  testkit::TempDir dir;
 };
 
 TEST_F(BuilderFieldsTest, EveryFieldHeldObjectIsFoundByItsFieldsName) {
   for (const SceneCase& c : Cases()) {
     SCOPED_TRACE(c.scene);
     testkit::World world;
+    PreferenceStore::Open(dir.path());
     world.engine().AddSystem<AudioSystem>(false);
     world.engine().AddSystem<ui::EventSystem>();
     ASSERT_TRUE(world.MakeScene(3, c.build, c.scene));

@@ -72,11 +72,8 @@ std::function<void(SceneBuild&)> CourseOnly(const std::filesystem::path& file) {
 class LevelBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("sc_levels_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
     Log::ClearHistory();
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   std::filesystem::path Write(const std::string& text) {
     std::filesystem::path file = dir / "level_07.json";
@@ -85,7 +82,8 @@ class LevelBuilderTest : public ::testing::Test {
   }
   Scene* Build(const std::filesystem::path& file) { return world.MakeScene(5, CourseOnly(file)); }
 
-  std::filesystem::path dir;
+  testkit::TempDir temp;  // before the world, which uses it until it ends
+  std::filesystem::path dir = temp.path();
   testkit::World world;
 };
 

@@ -64,7 +64,7 @@ TEST(LevelLook, EveryLevelFromTheChaseCameraAndFromAbove) {
     ASSERT_TRUE(s);
     // No mission: car 0 stands in for the player's, moved to each view's point.
     s->Find("Level")->GetComponent<Level>()->SetEnabled(false);
-    GameObject* car = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), false, false, false);
+    GameObject* car = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0));
     ASSERT_TRUE(car);
     GameObject* cam = GameObject::Create("MainCamera");
     cam->tag = "MainCamera";

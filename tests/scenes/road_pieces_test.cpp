@@ -11,7 +11,7 @@
 #include "platform/vehicle/vehicle_package.h"
 #include "scenes/level_builder.h"
 #include "testkit/testkit.h"
-#include "testkit/xvfb.h"
+#include "testkit/headed_window.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -96,7 +96,9 @@ struct Course {
   }
 
   VehicleController* Spawn(glm::vec3 at, const std::string& name = "car_0") {
-    car = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), true, true, true)->GetComponent<VehicleController>();
+    car = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0),
+                                   {.registerAsPlayer = true, .controllable = true, .engineRunning = true})
+              ->GetComponent<VehicleController>();
     return car;
   }
   // Heading +Z at `kmh` with the throttle held, as at the end of a run-up.
@@ -419,9 +421,7 @@ TEST(RoadPieces, TheChaseCameraKeepsTheLandingInViewInTheAir) {
 // What a player sees of each stunt from the chase camera, to look at: writes road_<stunt>_<n>.png
 // to the working folder under an X server of the test's own.
 TEST(RoadPiecesLook, EachStuntFromTheChaseCamera) {
-  testkit::Xvfb xvfb("800x450");  // small: software GL draws every frame of the drive
-  if (!xvfb.ok()) GTEST_SKIP() << xvfb.whyNot();
-  xvfb.Apply();
+  testkit::HeadedWindow window("800x450");  // small: software GL draws every frame of the drive
   glm::vec3 out;
   json loop = LoopCourse(out);
   json wall = {{"kind", "curve"}, {"position", {0, 0, 0}}, {"radius", 40}, {"angle", 90}, {"width", 12}, {"bank", 60},
@@ -451,12 +451,8 @@ TEST(RoadPiecesLook, EachStuntFromTheChaseCamera) {
   for (Stunt& stunt : stunts) {
     SCOPED_TRACE(stunt.name);
     Course course(stunt.pieces);
-    RenderSystem* renderer = nullptr;
-    try {
-      renderer = course.world.engine().AddSystem<RenderSystem>();
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no OpenGL window: " << e.what();
-    }
+    RenderSystem* renderer = window.Open(course.world.engine());
+    if (!renderer) GTEST_SKIP() << window.whyNot();
     if (stunt.kmh < 0.f) course.Launch({0.f, 0.f, -stunt.run}, -stunt.kmh);
     else course.Spawn({0.f, 0.f, -stunt.run});
     if (stunt.kmh > 0.f) {

@@ -16,16 +16,14 @@ namespace {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("sc_store_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     PreferenceStore::Open(dir);
     RegisterCatalogueKinds();
   }
   void TearDown() override {
     PreferenceStore::Close();
-    std::filesystem::remove_all(dir);
   }
-  std::filesystem::path dir;
+  testkit::TempDir temp;  // before the world, which uses it until it ends
+  std::filesystem::path dir = temp.path();
   testkit::World world;
   int notEnoughMoney = 0;  // what the pop-up was told
   Registration popup = S_AllCars::RegisterNotEnoughMoney([this] { ++notEnoughMoney; });

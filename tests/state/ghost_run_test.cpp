@@ -2,6 +2,7 @@
 // its samples.
 #include "platform/log/log.h"
 #include "state/ghost_run.h"
+#include "testkit/testkit.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -38,15 +39,10 @@ GhostRun Straight(float speed, float seconds, std::string car = "car_0") {
 
 class GhostFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / fmt::format("sc_ghost_{}_{}", ::getpid(), ++count_);
-    fs::create_directories(dir_);
-    Log::ClearHistory();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { Log::ClearHistory(); }
   fs::path file() const { return dir_ / "ghost_3.bin"; }
-  fs::path dir_;
-  static inline int count_ = 0;
+  testkit::TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(GhostFileTest, SavedRunLoadsBackSampleForSample) {

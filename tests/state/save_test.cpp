@@ -113,8 +113,8 @@ std::string Inconsistency() {
 }
 
 TEST(SaveKill, AKillAtAnyMomentLeavesTheProgressWhole) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("sc_kill_{}", ::getpid());
-  fs::remove_all(dir);
+  testkit::TempDir temp;
+  const fs::path dir = temp.path();
   std::mt19937 rng(20261225);
   std::uniform_int_distribution<int> killAfterUs(0, 40000);
   int kills = 0;
@@ -145,26 +145,20 @@ TEST(SaveKill, AKillAtAnyMomentLeavesTheProgressWhole) {
       fs::remove_all(dir);  // every level played: start a new save
     }
   }
-  fs::remove_all(dir);
 }
 
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / fmt::format("sc_save_{}", ::getpid());
-    fs::remove_all(dir);
     Log::ClearHistory();
     game = std::make_unique<SaveGame>(dir);
-  }
-  void TearDown() override {
-    game.reset();
-    fs::remove_all(dir);
   }
   static int LogLines(std::string_view text) {
     const auto& h = Log::History();
     return int(std::count_if(h.begin(), h.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
   }
-  fs::path dir;
+  testkit::TempDir temp;
+  fs::path dir = temp.path();
   std::unique_ptr<SaveGame> game;
 };
 
@@ -215,10 +209,10 @@ std::string ReadFile(const fs::path& p) {
 // Runs the game binary; returns its exit code with stdout and stderr in `output`. A game that
 // should have refused to start but runs on is stopped after two minutes.
 int RunGame(const std::string& args, std::string& output) {
-  fs::path out = fs::temp_directory_path() / fmt::format("sc_save_out_{}", ::getpid());
+  testkit::TempDir temp;
+  fs::path out = temp / "out.txt";
   int status = std::system(fmt::format("timeout -s KILL 120 {} {} > {} 2>&1", SC_STUNTCAR_BIN, args, out.string()).c_str());
   output = ReadFile(out);
-  fs::remove(out);
   return WEXITSTATUS(status);
 }
 
@@ -242,10 +236,8 @@ std::optional<long long> RawValue(const fs::path& file, const char* key, const c
 // A second game starts on the save while the first has just paid a level: the second is sent
 // away with one line, and the first one's progress is all saved.
 TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("sc_second_{}", ::getpid());
+  testkit::TempDir dir;
   const fs::path data = dir / "data";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
   const fs::path script = dir / "finish.txt";
   // The first game stays up until the test lets it go, or for the longest wait a script may
   // take: an hour of headless time. Millisecond frames make that hour last well past what a
@@ -283,14 +275,15 @@ TEST(SaveSecondGame, IsTurnedAwayAndNoRewardIsLost) {
   ASSERT_EQ(waitpid(first, &status, 0), first);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(data / "stuntcar.log");
 
-  PreferenceStore::Open(data);
-  EXPECT_EQ(PreferenceStore::GetInt("cash", 1000), 3000);
-  EXPECT_EQ(PreferenceStore::GetInt("StarsEarned3"), 3);
-  EXPECT_EQ(PreferenceStore::GetInt("unlockedLevels"), 5);
-  PreferenceStore::Close();
+  {
+    Engine engine;
+    PreferenceStore::Open(data);
+    EXPECT_EQ(PreferenceStore::GetInt("cash", 1000), 3000);
+    EXPECT_EQ(PreferenceStore::GetInt("StarsEarned3"), 3);
+    EXPECT_EQ(PreferenceStore::GetInt("unlockedLevels"), 5);
+  }
   // Once the first game has quit, the save is free again.
   EXPECT_EQ(RunGame(fmt::format("--headless --data-dir {} --frames 2", data.string()), output), 0) << output;
-  fs::remove_all(dir);
 }
 
 // What a run killed while writing left beside the save goes at the next start; the files

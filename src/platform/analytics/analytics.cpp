@@ -9,6 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/engine.h"
 #include "platform/files/files.h"
 #include "platform/log/log.h"
 
@@ -26,10 +27,8 @@ struct State {
   }
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+// The current engine's: each run has its own file and its own list of events.
+State& state() { return Engine::Current().Service<State>(); }
 
 void reportFailure(std::string_view why) {
   State& s = state();

@@ -1,6 +1,7 @@
 #pragma once
 // Custom events: each is appended to analytics.jsonl in the data dir as one line,
 // {"t":<unix ms>,"event":"<name>"}, written straight to the file so a crash loses none.
+// The service is the current engine's: it starts closed, with no events, in each run.
 // Main thread only.
 #include <filesystem>
 #include <string>

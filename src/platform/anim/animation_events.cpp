@@ -1,5 +1,7 @@
 #include "platform/anim/animation_events.h"
 
+#include "platform/core/engine.h"
+
 #include <unordered_map>
 #include <vector>
 
@@ -13,11 +15,14 @@ struct Operation {
   std::function<void(float)> run;
 };
 
-// By the owner's object. Entries of destroyed components are dropped as they are met; the
-// Ref tells them apart from a new component that took the same address.
+// By the owner's object, the current engine's. Entries of destroyed components are dropped as
+// they are met; the Ref tells them apart from a new component that took the same address.
+struct Operations {
+  std::unordered_map<const GameObject*, std::vector<Operation>> byObject;
+};
+
 std::unordered_map<const GameObject*, std::vector<Operation>>& operations() {
-  static std::unordered_map<const GameObject*, std::vector<Operation>> ops;
-  return ops;
+  return Engine::Current().Service<Operations>().byObject;
 }
 
 void Sweep() {

@@ -1,5 +1,6 @@
 #include "platform/anim/controller.h"
 
+#include "platform/core/engine.h"
 #include "platform/files/files.h"
 #include "platform/log/log.h"
 #include "platform/raster/image.h"
@@ -271,8 +272,15 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_
   return c;
 }
 
+namespace {
+// Controllers by file, read once a run: the current engine's.
+struct Loaded {
+  std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> byFile;
+};
+}  // namespace
+
 std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_view name) {
-  static std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache;
+  Loaded* kept = Engine::Exists() ? &Engine::Current().Service<Loaded>() : nullptr;
   bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char ch) {
     return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-';
   });
@@ -281,7 +289,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
     return nullptr;
   }
   std::filesystem::path path = ResourceStore::ContentDir() / "anim" / (std::string(name) + ".json");
-  if (auto it = cache.find(path.string()); it != cache.end()) return it->second;
+  if (kept)
+    if (auto it = kept->byFile.find(path.string()); it != kept->byFile.end()) return it->second;
   std::string file = fmt::format("anim/{}.json", name);
   files::FileError error;
   auto text = files::ReadRegular(path, ContentReader::kMaxFileBytes, error);
@@ -292,7 +301,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
   }
   try {
     auto c = Parse(*text, file);
-    cache.emplace(path.string(), c);
+    if (kept) kept->byFile.emplace(path.string(), c);
     return c;
   } catch (const ContentError& e) {
     Log::Error(e.what());

@@ -111,7 +111,8 @@ struct AnimLayer {
 
 class AnimatorController {
  public:
-  // content/anim/<name>.json, parsed on first use and cached; nullptr (error logged) when
+  // content/anim/<name>.json, parsed on first use and kept by the current engine (each run
+  // reads it anew; with no engine, for the caller alone); nullptr (error logged) when
   // the name is not a plain file name or the file is missing or malformed.
   static std::shared_ptr<const AnimatorController> Load(std::string_view name);
   // Throws ContentError naming `file` and the field.

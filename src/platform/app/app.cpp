@@ -128,8 +128,7 @@ App::App(AppOptions o) : options_(std::move(o)) {}
 
 App::~App() {
   pointerOverUI_.Reset();
-  engine_.reset();
-  PreferenceStore::Close();  // writes what is still pending
+  engine_.reset();  // closes the save, writing what is still pending
 }
 
 int RefuseStart(const std::string& line, bool windowed) {
@@ -140,6 +139,8 @@ int RefuseStart(const std::string& line, bool windowed) {
 
 int App::Init() {
   Log::SetLevel(options_.logLevel);
+  // First: the services opened below are the engine's.
+  engine_ = std::make_unique<Engine>();
   // The files named on the command line are read before the data dir is touched, so a run
   // refused for them leaves no trace.
   std::optional<std::vector<ScriptStep>> steps;
@@ -188,7 +189,6 @@ int App::Init() {
   PreferenceStore::Open(options_.dataDir);
   AnalyticsService::Open(options_.dataDir);
 
-  engine_ = std::make_unique<Engine>();
   engine_->SetDeterministicLoading(options_.headless || options_.fixedDt > 0);
   if (!options_.headless) {
     try {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sc {
@@ -43,6 +44,21 @@ struct ScriptHooks {
 
 class ScriptRunner : public EngineSystem {
  public:
+  enum class Outcome { Next, Block, Fail };
+  // One step or condition of the language: its name, its forms as docs/scripting.md writes
+  // them, the check of a line's words before the run ("" when well formed, else why not; `at`
+  // is where the name stands), and what it does: a step runs, a condition checks (and says
+  // what it saw).
+  struct Command {
+    std::string_view name;
+    std::vector<std::string_view> forms;
+    std::string (*problem)(const std::vector<std::string>& words, size_t at);
+    Outcome (*run)(ScriptRunner& runner, const ScriptStep& step);
+    bool (*check)(ScriptRunner& runner, const std::vector<std::string>& words, size_t at, std::string& seen) = nullptr;
+  };
+  static const std::vector<Command>& Steps();
+  static const std::vector<Command>& Conditions();
+
   ScriptRunner(std::filesystem::path file, std::vector<ScriptStep> steps, ScriptHooks hooks);
   void Input() override;
   void EndOfFrame() override;
@@ -53,7 +69,6 @@ class ScriptRunner : public EngineSystem {
   static GameObject* FindObject(std::string_view path);
 
  private:
-  enum class Outcome { Next, Block, Fail };
   Outcome Run(const ScriptStep& s);
   bool Check(const std::vector<std::string>& cond, size_t from, std::string& seen);
   void Fail(const ScriptStep& s, const std::string& why);

@@ -29,6 +29,7 @@ void Guarded(Component* c, const char* what, F&& f) {
 Engine::Engine() {
   assert(!gCurrent && "one engine at a time");
   gCurrent = this;
+  Log::ClearHistory();  // a run's checks see its own lines only
 }
 
 Engine::~Engine() {
@@ -38,7 +39,21 @@ Engine::~Engine() {
   SweepDestroyed();
   routines_.clear();
   scenes_.clear();
+  // The systems go while this is still the current engine, since they may use its services;
+  // each slot is empty before its system goes, so none finds a system that is going.
+  for (auto& s : systems_) s.reset();
+  systems_.clear();
+  while (!serviceOrder_.empty()) {
+    size_t slot = serviceOrder_.back();
+    serviceOrder_.pop_back();
+    services_[slot].reset();  // a service that asks for one already gone makes it anew, and it goes next
+  }
   gCurrent = nullptr;
+}
+
+size_t Engine::NewServiceSlot() {
+  static size_t next = 0;
+  return next++;
 }
 
 Engine& Engine::Current() {

@@ -56,6 +56,19 @@ class Engine {
     return nullptr;
   }
 
+  // The state of a platform service that belongs to this run (input, save data, loaded
+  // resources...): made on first use, destroyed with the engine after its scenes and systems,
+  // newest first. A second engine starts on fresh state. Main thread only.
+  template <class T> T& Service() {
+    static const size_t slot = NewServiceSlot();
+    if (slot >= services_.size()) services_.resize(slot + 1);
+    if (!services_[slot]) {
+      services_[slot] = std::make_shared<T>();
+      serviceOrder_.push_back(slot);
+    }
+    return *static_cast<T*>(services_[slot].get());
+  }
+
   // Any thread: runs `task` on the main thread right after the next frame's input phase.
   void Post(std::function<void()> task) { mainThread_->Post(std::move(task)); }
   // For workers that may outlive the engine: a post to a queue whose engine is gone is dropped.
@@ -131,7 +144,11 @@ class Engine {
   void RemoveScene(Scene* s);
   void WakeTree(GameObject* g);
 
+  static size_t NewServiceSlot();
+
   Clock clock_;
+  std::vector<std::shared_ptr<void>> services_;  // by slot
+  std::vector<size_t> serviceOrder_;              // slots in the order they were made
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::vector<Component*> components_;  // creation order; null slots compacted at sweep

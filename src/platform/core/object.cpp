@@ -268,10 +268,11 @@ void Destroy(Component* c) {
 void DestroyRef(const Ref<GameObject>& g) { Destroy(g.get()); }
 
 namespace {
-std::map<std::string, Template, std::less<>>& templates() {
-  static std::map<std::string, Template, std::less<>> t;
-  return t;
-}
+// The current engine's: the scene builders of a run register them.
+struct Templates {
+  std::map<std::string, Template, std::less<>> byName;
+};
+std::map<std::string, Template, std::less<>>& templates() { return Engine::Current().Service<Templates>().byName; }
 }  // namespace
 
 GameObject* Instantiate(const Template& t, GameObject* parent) {

@@ -162,6 +162,7 @@ struct Template {
   explicit operator bool() const { return static_cast<bool>(make); }
 };
 GameObject* Instantiate(const Template& t, GameObject* parent = nullptr);
+// Templates by name, kept by the current engine.
 void RegisterTemplate(Template t);
 const Template* FindTemplate(std::string_view name);
 

@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/log/log.h"
 
 extern char** environ;
@@ -18,9 +18,18 @@ extern char** environ;
 namespace sc {
 namespace {
 
-std::string opener = "xdg-open";
-std::atomic<bool> quitRequested{false};
-std::vector<pid_t> running;  // openers started and not yet reaped
+// The current engine's: a quit asked for in one run does not end the next.
+struct State {
+  std::string opener = "xdg-open";
+  bool quitRequested = false;
+  std::vector<pid_t> running;  // openers started and not yet reaped
+  ~State() { reap(); }
+  void reap() {
+    std::erase_if(running, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+  }
+};
+
+State& state() { return Engine::Current().Service<State>(); }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char c) {
@@ -57,25 +66,26 @@ bool Device::OpenURL(std::string_view address) {
     Log::Error("device: refusing to open '{}': {}", printable(address), why);
     return false;
   }
+  State& s = state();
   // An opener can run a while (it may start the browser), so finished ones are reaped here.
-  std::erase_if(running, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+  s.reap();
   std::string url(address);
-  char* argv[] = {opener.data(), url.data(), nullptr};
+  char* argv[] = {s.opener.data(), url.data(), nullptr};
   pid_t pid = 0;
-  if (int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ)) {
-    Log::Error("device: cannot start {}: {}", opener, std::strerror(error));
+  if (int error = posix_spawnp(&pid, s.opener.c_str(), nullptr, nullptr, argv, environ)) {
+    Log::Error("device: cannot start {}: {}", s.opener, std::strerror(error));
     return false;
   }
-  running.push_back(pid);
+  s.running.push_back(pid);
   Log::Info("device: opening {}", url);
   return true;
 }
 
-void Device::SetOpener(std::string program) { opener = std::move(program); }
+void Device::SetOpener(std::string program) { state().opener = std::move(program); }
 
-void Device::Quit() { quitRequested = true; }
-bool Device::QuitRequested() { return quitRequested; }
-void Device::ResetQuit() { quitRequested = false; }
+void Device::Quit() { state().quitRequested = true; }
+bool Device::QuitRequested() { return state().quitRequested; }
+void Device::ResetQuit() { state().quitRequested = false; }
 
 std::filesystem::path Device::ConfigHome() {
   const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -12,8 +12,7 @@ namespace sc {
 namespace {
 
 // Which frame it is, as far as input can tell: the engine's frame, and the input systems'
-// BeginFrame calls (the only edge in a run without an engine; worlds without an input system
-// have only the engine's).
+// BeginFrame calls (worlds without an input system have only the engine's).
 struct FrameId {
   long engine = 0;
   long begins = 0;
@@ -40,12 +39,10 @@ struct State {
   int unplugged = 0;
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+// The current engine's: what was held or touched in one run is never seen by the next.
+State& state() { return Engine::Current().Service<State>(); }
 
-FrameId Now() { return {Engine::Exists() ? Time::frameCount() : 0, state().begins}; }
+FrameId Now() { return {Time::frameCount(), state().begins}; }
 
 }  // namespace
 

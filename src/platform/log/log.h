@@ -29,8 +29,9 @@ void Exception(std::string_view contextName, std::string_view what);
 template <typename... A> void Info(fmt::format_string<A...> f, A&&... a) { Info(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
 template <typename... A> void Error(fmt::format_string<A...> f, A&&... a) { Error(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
 
-// Every line written since start (or since ClearHistory), for scenario checks. Safe from any
-// thread; History() is a copy, since other threads may be appending.
+// Every line written since the newest engine began (or since ClearHistory), for scenario
+// checks: each run sees its own lines. Safe from any thread; History() is a copy, since other
+// threads may be appending.
 bool HistoryContains(std::string_view substring);
 std::vector<std::string> History();
 void ClearHistory();

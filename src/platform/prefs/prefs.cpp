@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/engine.h"
 #include "platform/files/files.h"
 #include "platform/log/log.h"
 
@@ -58,13 +59,11 @@ struct Store {
   bool failureLogged = false;  // Open's failures are reported once
   std::set<std::string, std::less<>> wrongTypeLogged;
   int writeDelayMs = 0;
-  ~Store() { conn.close(); }
+  ~Store();
 };
 
-Store& store() {
-  static Store s;
-  return s;
-}
+// The current engine's: a run's save closes with it, and the next run opens its own.
+Store& store() { return Engine::Current().Service<Store>(); }
 
 void reportFailure(std::string_view line) {
   Store& s = store();
@@ -255,8 +254,7 @@ int runSet(Connection& c, const std::string& key, const std::variant<int, float>
 }
 
 // Writes every unsaved value in one SQLite transaction; on failure they all stay unsaved.
-void flush() {
-  Store& s = store();
+void flush(Store& s) {
   if (s.depth > 0 || s.unsaved.empty() || !s.onFile || s.readOnly) return;
   Connection& c = s.conn;
   int rc = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -286,7 +284,7 @@ void flush() {
 
 void write(std::string_view key, std::variant<int, float> value) {
   store().unsaved.insert_or_assign(std::string(key), value);
-  flush();
+  flush(store());
 }
 
 }  // namespace
@@ -366,15 +364,12 @@ void reopenForWrite() {
   Log::Info("prefs: {} can be written now; saving {} values", s.file, s.unsaved.size());
 }
 
-}  // namespace
-
-void PreferenceStore::Close() {
-  Store& s = store();
+void closeStore(Store& s) {
   if (s.conn.db && !s.unsaved.empty() && s.onFile && !s.readOnly) {
     s.depth = 0;
     sqlite3_busy_timeout(s.conn.db, kBusyTimeoutMs);
     s.failing = false;  // quitting: one more full try, reported on its own
-    flush();
+    flush(s);
     if (!s.unsaved.empty()) Log::Error("prefs: {} values could not be saved to {}", s.unsaved.size(), s.file);
   }
   s.conn.close();
@@ -386,6 +381,12 @@ void PreferenceStore::Close() {
   s.reopen = false;
   s.dir.clear();
 }
+
+}  // namespace
+
+Store::~Store() { closeStore(*this); }
+
+void PreferenceStore::Close() { closeStore(store()); }
 
 fs::path PreferenceStore::DataDir() { return store().dir; }
 
@@ -440,7 +441,7 @@ bool PreferenceStore::HasKey(std::string_view key) {
 void PreferenceStore::RetryPending() {
   Store& s = store();
   if (s.reopen && s.depth == 0 && !s.unsaved.empty()) reopenForWrite();
-  flush();
+  flush(store());
 }
 int PreferenceStore::PendingCount() { return store().depth > 0 ? 0 : int(store().unsaved.size()); }
 bool PreferenceStore::Saving() { return store().onFile && !store().readOnly; }
@@ -452,7 +453,7 @@ void PreferenceStore::Transaction::Commit() {
   open_ = false;
   Store& s = store();
   if (s.depth > 0) --s.depth;  // Close ends every open group
-  flush();
+  flush(store());
 }
 
 PreferenceStore::Transaction::~Transaction() {

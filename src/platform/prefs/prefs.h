@@ -30,7 +30,8 @@
 //   file for writing, and saving starts once it can.
 // A stored value of the wrong type (text, real for an int, beyond 32 bits) reads as the
 // default, with one error line per key. Before Open (or after Close) the store is an empty
-// in-memory one. Main thread only.
+// in-memory one. The store is the current engine's: it closes with the engine, writing what is
+// pending, and the next engine's starts closed. Main thread only.
 //
 // Test hook: SC_PREFS_WRITE_DELAY_MS=N (read at Open) sleeps N ms after each value written
 // inside the SQLite transaction, so a test can kill the process in the middle of a commit.
@@ -45,7 +46,7 @@ namespace sc {
 class PreferenceStore {
  public:
   static void Open(const std::filesystem::path& dataDir);
-  // Writes what is pending, then forgets everything.
+  // Writes what is pending, then forgets everything (the engine's end does it too).
   static void Close();
 
   static int GetInt(std::string_view key, int defaultValue = 0);

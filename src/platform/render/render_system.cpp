@@ -30,8 +30,6 @@
 namespace sc {
 namespace {
 
-RenderSystem* currentRenderer = nullptr;
-
 // The renderer cannot draw without any one of its programs.
 GLuint Program(const char* name, const char* vertex, const char* fragment) {
   GLuint p = BuildProgram(name, vertex, fragment);
@@ -271,10 +269,9 @@ struct RenderSystem::Gpu {
   glm::ivec2 SceneTargetSize() const { return sceneSize; }
 };
 
-RenderSystem* RenderSystem::current() { return currentRenderer; }
+RenderSystem* RenderSystem::current() { return Engine::Exists() ? Engine::Current().GetSystem<RenderSystem>() : nullptr; }
 
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
-  currentRenderer = this;
   Gpu& g = *gpu_;
   g.LitProgram(LitIndex(0, 2));  // the common variant: a driver that can't build it fails here
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
@@ -381,7 +378,6 @@ void RenderSystem::Gpu::BindSceneTarget() const {
 }
 
 RenderSystem::~RenderSystem() {
-  if (currentRenderer == this) currentRenderer = nullptr;
   Draw2D::SetRenderer(nullptr);
   Gpu& g = *gpu_;
   for (auto& [mesh, m] : g.meshes) {

@@ -3,22 +3,31 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/engine.h"
 #include "platform/log/log.h"
 
 namespace sc {
 namespace fs = std::filesystem;
 namespace {
 
+// Where the content is and how each kind is read: the process's, as the command line and the
+// code set them.
 struct Store {
   fs::path contentDir = ResourceStore::FindContentDir(ResourceStore::BinaryDir());
   std::map<std::string, ResourceStore::Parser, std::less<>> kinds;
-  std::map<std::string, std::shared_ptr<Resource>, std::less<>> resources;
 };
 
 Store& store() {
   static Store s;
   return s;
 }
+
+// What one run loaded or added: the current engine's, so the next run reads the files anew.
+struct Loaded {
+  std::map<std::string, std::shared_ptr<Resource>, std::less<>> resources;
+};
+
+Loaded* loaded() { return Engine::Exists() ? &Engine::Current().Service<Loaded>() : nullptr; }
 
 bool isPlainName(std::string_view name, std::string_view use) {
   bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
@@ -59,15 +68,20 @@ void ResourceStore::RegisterKind(std::string kind, Parser parse) {
 }
 
 void ResourceStore::Add(std::string name, std::shared_ptr<Resource> resource) {
-  if (isPlainName(name, "add")) store().resources.insert_or_assign(std::move(name), std::move(resource));
+  if (!isPlainName(name, "add")) return;
+  if (Loaded* l = loaded()) l->resources.insert_or_assign(std::move(name), std::move(resource));
 }
 
-void ResourceStore::Clear() { store().resources.clear(); }
+void ResourceStore::Clear() {
+  if (Loaded* l = loaded()) l->resources.clear();
+}
 
 std::shared_ptr<Resource> ResourceStore::LoadResource(std::string_view name, std::string* error) {
   if (!isPlainName(name, "load")) return nullptr;
   Store& s = store();
-  if (auto it = s.resources.find(name); it != s.resources.end()) return it->second;
+  Loaded* kept = loaded();
+  if (kept)
+    if (auto it = kept->resources.find(name); it != kept->resources.end()) return it->second;
   fs::path file = s.contentDir / "resources" / (std::string(name) + ".json");
   // A name with no file is absent; anything else in its place is read, and refused with a line
   // that says why.
@@ -80,7 +94,7 @@ std::shared_ptr<Resource> ResourceStore::LoadResource(std::string_view name, std
     auto parser = s.kinds.find(kind);
     if (parser == s.kinds.end()) content.Fail("kind", fmt::format("no parser is registered for '{}'", kind));
     std::shared_ptr<Resource> resource = parser->second(content);
-    if (resource) s.resources.insert_or_assign(std::string(name), resource);
+    if (resource && kept) kept->resources.insert_or_assign(std::string(name), resource);
     return resource;
   } catch (const ContentError& e) {
     problem = e.what();

@@ -1,6 +1,8 @@
 #pragma once
 // Named assets from <ContentDir>/resources/<name>.json, parsed on first use by the parser
-// registered for the file's "kind" and cached from then on. Main thread only.
+// registered for the file's "kind" and kept by the current engine from then on: each run reads
+// the files anew (with no engine, as at start-up, each Load parses for its caller alone). The
+// content dir and the kinds are the process's. Main thread only.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,9 +49,10 @@ class ResourceStore {
     return std::dynamic_pointer_cast<T>(LoadResource(name, &error));
   }
 
-  // A resource made in code, found by Load under `name` like a loaded one.
+  // A resource made in code, found by Load under `name` like a loaded one while the current
+  // engine lives (with none, kept by nobody).
   static void Add(std::string name, std::shared_ptr<Resource> resource);
-  // Forgets loaded and added resources; registered kinds stay.
+  // Forgets the current engine's loaded and added resources; registered kinds stay.
   static void Clear();
 
  private:

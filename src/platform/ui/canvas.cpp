@@ -1,5 +1,7 @@
 #include "platform/ui/canvas.h"
 
+#include "platform/core/engine.h"
+
 #include <algorithm>
 #include <vector>
 #include <cmath>
@@ -7,55 +9,56 @@
 namespace sc::ui {
 namespace {
 
-glm::ivec2 gWindow{1280, 720};
-long gCanvasesMade = 0;
+// The current engine's: each run starts on the default window with no canvas.
+struct State {
+  glm::ivec2 window{1280, 720};
+  long canvasesMade = 0;
+  // Canvases live in the hierarchy; kept here so finding them doesn't scan every component.
+  std::vector<Ref<Canvas>> live;
+};
 
-// Canvases live in the hierarchy now; kept here so finding them doesn't scan every component.
-std::vector<Ref<Canvas>>& Live() {
-  static std::vector<Ref<Canvas>> live;
-  return live;
-}
+State& state() { return Engine::Current().Service<State>(); }
 
 }  // namespace
 
-glm::ivec2 Canvas::windowSize() { return gWindow; }
-void Canvas::SetWindowSize(glm::ivec2 pixels) { gWindow = glm::max(pixels, glm::ivec2(1)); }
+glm::ivec2 Canvas::windowSize() { return state().window; }
+void Canvas::SetWindowSize(glm::ivec2 pixels) { state().window = glm::max(pixels, glm::ivec2(1)); }
 
 float Canvas::scaleFactor() const {
-  glm::vec2 ratio = glm::vec2(gWindow) / referenceResolution;
+  glm::vec2 ratio = glm::vec2(windowSize()) / referenceResolution;
   float match = std::clamp(matchWidthOrHeight, 0.f, 1.f);
   // Blend in log space, so doubling one side and halving the other cancel out.
   return std::exp2(std::log2(ratio.x) * (1.f - match) + std::log2(ratio.y) * match);
 }
 
-glm::vec2 Canvas::size() const { return glm::vec2(gWindow) / scaleFactor(); }
+glm::vec2 Canvas::size() const { return glm::vec2(windowSize()) / scaleFactor(); }
 
 glm::vec2 Canvas::WindowToCanvas(glm::vec2 px) const {
   float s = scaleFactor();
-  return {px.x / s, (static_cast<float>(gWindow.y) - px.y) / s};
+  return {px.x / s, (static_cast<float>(windowSize().y) - px.y) / s};
 }
 
 glm::vec2 Canvas::CanvasToWindow(glm::vec2 units) const {
   float s = scaleFactor();
-  return {units.x * s, static_cast<float>(gWindow.y) - units.y * s};
+  return {units.x * s, static_cast<float>(windowSize().y) - units.y * s};
 }
 
 Rect Canvas::CanvasToWindow(Rect r) const {
   float s = scaleFactor();
-  return {r.x * s, static_cast<float>(gWindow.y) - (r.y + r.h) * s, r.w * s, r.h * s};
+  return {r.x * s, static_cast<float>(windowSize().y) - (r.y + r.h) * s, r.w * s, r.h * s};
 }
 
-Canvas::Canvas() : creation_(gCanvasesMade++) {}
+Canvas::Canvas() : creation_(state().canvasesMade++) {}
 
-void Canvas::OnEnable() { Live().emplace_back(this); }
+void Canvas::OnEnable() { state().live.emplace_back(this); }
 
 void Canvas::OnDisable() {
-  std::erase_if(Live(), [&](const Ref<Canvas>& c) { return !c || c.get() == this; });
+  std::erase_if(state().live, [&](const Ref<Canvas>& c) { return !c || c.get() == this; });
 }
 
 std::vector<Canvas*> Canvas::InDrawOrder() {
   std::vector<Canvas*> roots;
-  for (const Ref<Canvas>& ref : Live()) {
+  for (const Ref<Canvas>& ref : state().live) {
     Canvas* c = ref.get();
     if (!c || c->gameObject()->destroyed()) continue;
     GameObject* up = c->gameObject()->parent();

@@ -33,6 +33,7 @@ class Canvas : public Component {
   glm::vec2 CanvasToWindow(glm::vec2 units) const;
   Rect CanvasToWindow(Rect units) const;  // x, y = top-left corner in pixels
 
+  // The window's pixels, the current engine's: 1280x720 until the renderer or a test sets them.
   static glm::ivec2 windowSize();
   static void SetWindowSize(glm::ivec2 pixels);
 

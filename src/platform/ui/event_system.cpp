@@ -14,8 +14,6 @@
 namespace sc::ui {
 namespace {
 
-EventSystem* gCurrent = nullptr;
-
 // The finger TapObject presses with, apart from every real one.
 constexpr long kTapFinger = -1000;
 
@@ -61,11 +59,7 @@ const char* WhyNotShown(GameObject* object, RectTransform*& rt, Canvas*& canvas)
 
 }  // namespace
 
-EventSystem::EventSystem() { gCurrent = this; }
-EventSystem::~EventSystem() {
-  if (gCurrent == this) gCurrent = nullptr;
-}
-EventSystem* EventSystem::current() { return gCurrent; }
+EventSystem* EventSystem::current() { return Engine::Exists() ? Engine::Current().GetSystem<EventSystem>() : nullptr; }
 
 EventSystem::Hit EventSystem::Raycast(glm::vec2 windowPoint) const {
   std::vector<Canvas*> canvases = Canvas::InDrawOrder();

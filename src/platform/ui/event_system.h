@@ -48,8 +48,6 @@ inline constexpr float kDragThreshold = 12.f;
 
 class EventSystem : public EngineSystem {
  public:
-  EventSystem();
-  ~EventSystem() override;
   // The event system of the current engine; nullptr when none was added.
   static EventSystem* current();
 

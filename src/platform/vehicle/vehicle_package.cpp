@@ -105,7 +105,7 @@ GameObject* BuildCrashPiece(GameObject* parent, const CarTemplate& t, const CarP
 }  // namespace
 
 GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 position, glm::quat rotation,
-                                     bool registerAsPlayer, bool controllable, bool engineRunning) {
+                                     SpawnOptions options) {
   std::shared_ptr<const CarTemplate> t;
   try {
     t = VehicleTemplates::Load(templateName);
@@ -119,7 +119,7 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
   root->localPosition = position;
   root->localRotation = rotation;
   root->layer = kVehicleLayer;
-  if (registerAsPlayer) root->tag = "Player";
+  if (options.registerAsPlayer) root->tag = "Player";
 
   auto* rb = root->AddComponent<Rigidbody>();
   rb->mass = t->mass;
@@ -146,12 +146,12 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
   std::vector<GameObject*> wheels = BuildModel(model, *t);
   // Ahead of the controller, so each step's hold and keys reach the car in that step.
   root->AddComponent<HoldDriver>();
-  if (registerAsPlayer) root->AddComponent<DeviceControls>();
+  if (options.registerAsPlayer) root->AddComponent<DeviceControls>();
   auto* car = root->AddComponent<VehicleController>();
   car->settings = t;
-  car->allowControl = controllable;
-  car->engineRunning_ = engineRunning;
-  car->rpm_ = engineRunning ? t->engine.idleRpm : 0.f;
+  car->allowControl = options.controllable;
+  car->engineRunning_ = options.engineRunning;
+  car->rpm_ = options.engineRunning ? t->engine.idleRpm : 0.f;
   car->model_ = model;
   car->wheels_ = std::move(wheels);
   car->soundObject_ = GameObject::Create("Sound", root);
@@ -160,7 +160,7 @@ GameObject* VehiclePackage::SpawnCar(std::string_view templateName, glm::vec3 po
     GameObject* piece = BuildCrashPiece(pieces, *t, t->crashPieces[i], static_cast<int>(i));
     car->crashPieces_.push_back({piece, piece->parent()});
   }
-  if (registerAsPlayer) player_ = car;
+  if (options.registerAsPlayer) player_ = car;
   return root;
 }
 

@@ -21,18 +21,25 @@ class VehicleController;
 // Cars and their colliders; cameras leave it out of their line-of-sight rays.
 constexpr int kVehicleLayer = 8;
 
+// How SpawnCar sets a new car up.
+struct SpawnOptions {
+  // Becomes playerVehicle() and gets DeviceControls: it takes the player's inputs once
+  // allowed. Other cars move only on their own controls' writers.
+  bool registerAsPlayer = false;
+  bool controllable = false;  // its allowControl to begin with
+  bool engineRunning = false;
+};
+
 class VehiclePackage {
  public:
   // Touch steering modes, stored under "mobileController".
   enum SteeringModes { Button = 0, Tilt = 1, SteeringWheel = 2, Joystick = 3 };
 
   // The root of a new car of template `templateName` (content/cars/<name>.json), nullptr
-  // (logged) when the template can't be read. Every car gets a HoldDriver for its hold flags. A
-  // registered car becomes playerVehicle() and gets DeviceControls: it takes the player's
-  // inputs once allowed (`controllable` is its allowControl to begin with). Other cars move
-  // only on their own controls' writers.
+  // (logged) when the template can't be read; by default a parked car nobody drives. Every car
+  // gets a HoldDriver for its hold flags.
   static GameObject* SpawnCar(std::string_view templateName, glm::vec3 position, glm::quat rotation,
-                              bool registerAsPlayer, bool controllable, bool engineRunning);
+                              SpawnOptions options = {});
   // Just the look of a car of template `templateName`: "Model" under `parent` with the body and
   // the wheels "Wheel_FL".."Wheel_RR" (at their rest places), no physics and no controller;
   // nullptr (logged) when the template can't be read. For cars that only replay a pose.

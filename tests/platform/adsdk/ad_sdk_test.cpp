@@ -22,13 +22,7 @@ namespace fs = std::filesystem;
 
 class AdSdkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("sc_adsdk_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Log::ClearHistory();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { Log::ClearHistory(); }
 
   AdSdk& Start(NetworkProfile p = NetworkProfile::Deterministic()) {
     audio = world.engine().AddSystem<AudioSystem>(false);
@@ -71,7 +65,8 @@ class AdSdkTest : public ::testing::Test {
     return dir / name;
   }
 
-  fs::path dir;
+  testkit::TempDir temp;
+  fs::path dir = temp.path();
   testkit::World world;
   AudioSystem* audio = nullptr;
   AdSdk* sdk = nullptr;

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/engine.h"
 #include "platform/log/log.h"
+#include "testkit/testkit.h"
 
 namespace sc {
 namespace {
@@ -39,21 +41,22 @@ int logLinesContaining(std::string_view text) {
 
 class AnalyticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "analytics-test-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    dataDir = root / "data";
-    Log::ClearHistory();
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root, dataDir;
+  void SetUp() override { Log::ClearHistory(); }
+  testkit::TempDir temp;
+  fs::path root = temp.path(), dataDir = root / "data";
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();  // a run: the service is its
 };
 
+// The file keeps every run's events; the list of what was logged is the run's own.
 TEST_F(AnalyticsTest, EachEventIsOneJsonLineAppendedAcrossRuns) {
   AnalyticsService::Open(dataDir);
   long long before = nowMs();
   AnalyticsService::LogEvent("LevelStart");
-  AnalyticsService::Open(dataDir);  // a restart keeps what was written
+  engine.reset();
+  engine = std::make_unique<Engine>();
+  EXPECT_FALSE(AnalyticsService::WasLogged("LevelStart")) << "the last run's event";
+  AnalyticsService::LogEvent("BeforeOpen");
+  AnalyticsService::Open(dataDir);
   AnalyticsService::LogEvent("LevelComplete");
   long long after = nowMs();
 
@@ -68,7 +71,7 @@ TEST_F(AnalyticsTest, EachEventIsOneJsonLineAppendedAcrossRuns) {
   }
   EXPECT_EQ(nlohmann::json::parse(written[1]).at("event"), "LevelComplete");
   EXPECT_TRUE(Log::HistoryContains("analytics: LevelComplete"));
-  EXPECT_TRUE(AnalyticsService::WasLogged("LevelStart"));
+  EXPECT_EQ(AnalyticsService::Events(), (std::vector<std::string>{"BeforeOpen", "LevelComplete"}));
   EXPECT_FALSE(AnalyticsService::WasLogged("Level"));
 }
 
@@ -90,14 +93,6 @@ TEST_F(AnalyticsTest, NamesAreEscapedSoEveryLineStaysValidJson) {
                               "byte"
                             : names[i]);  // invalid UTF-8 becomes U+FFFD
   }
-}
-
-TEST_F(AnalyticsTest, EventsBeforeOpenAreKeptInMemory) {
-  auto count = AnalyticsService::Events().size();
-  AnalyticsService::LogEvent("BootBeforeOpen");
-  ASSERT_EQ(AnalyticsService::Events().size(), count + 1);
-  EXPECT_EQ(AnalyticsService::Events().back(), "BootBeforeOpen");
-  EXPECT_TRUE(AnalyticsService::WasLogged("BootBeforeOpen"));
 }
 
 // A FIFO or a device in the file's place is refused at once (a FIFO would block start-up

@@ -106,19 +106,29 @@ TEST(AnimatorController, EasesAndSamplingBetweenKeys) {
   EXPECT_EQ(glm::vec3(scale.Sample(0.05f)), glm::vec3(1.5f, 2.f, 2.5f));
 }
 
-TEST(AnimatorController, ContentControllersLoadAndAreShared) {
+// Shared within a run; the next run (engine) reads the files anew.
+TEST(AnimatorController, ContentControllersLoadAndAreSharedWithinARun) {
+  auto engine = std::make_unique<Engine>();
+  std::shared_ptr<const AnimatorController> last;
+  std::string lastName;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SC_CONTENT_DIR) / "anim")) {
     std::string name = entry.path().stem().string();
     SCOPED_TRACE(name);
     auto c = AnimatorController::Load(name);
     ASSERT_TRUE(c);
     EXPECT_EQ(c, AnimatorController::Load(name)) << "parsed once";
+    last = c;
+    lastName = name;
   }
+  ASSERT_TRUE(last);
+  engine.reset();
+  engine = std::make_unique<Engine>();
   Log::ClearHistory();
   EXPECT_FALSE(AnimatorController::Load("no_such_controller"));
   EXPECT_TRUE(Log::HistoryContains("anim/no_such_controller.json: no such controller"));
   EXPECT_FALSE(AnimatorController::Load("../levels/level_01"));
   EXPECT_TRUE(Log::HistoryContains("is not a controller name"));
+  EXPECT_NE(AnimatorController::Load(lastName), last);
 }
 
 // A FIFO in a controller's place would block the scene that loads it forever.

@@ -15,8 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AppServicesTest, CheckNamesWhatIsMissingAndRunsOffTheMainThread) {
-  fs::path dir = fs::temp_directory_path() / ("sc_appsvc_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  testkit::TempDir dir;
   fs::create_directories(dir / "data");
   fs::create_directories(dir / "catalogue");
   testkit::World world;
@@ -42,7 +41,6 @@ TEST(AppServicesTest, CheckNamesWhatIsMissingAndRunsOffTheMainThread) {
   EXPECT_TRUE(offMain);
   EXPECT_TRUE(sdk->DefaultInstance().started());
   EXPECT_EQ(StatusName(DependencyStatus::UnavailablePermission), "UnavailablePermission");
-  fs::remove_all(dir);
 }
 
 // The check's probe never writes through a link planted in the data dir, and a FIFO in the

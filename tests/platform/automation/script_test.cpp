@@ -8,7 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace sc {
@@ -57,6 +61,58 @@ TEST(ScriptParse, GoodScriptKeepsQuotedSpaces) {
   ASSERT_EQ(steps->size(), 2u);
   EXPECT_EQ((*steps)[0].line, 1);
   EXPECT_EQ((*steps)[0].words.back(), "\"TImes Up");
+}
+
+// The forms in the first column of the docs' table under `header`: each backticked span that
+// starts with a letter (not the `!=` beside `==`), with "\|" read as "|".
+std::set<std::string> DocumentedForms(const std::string& doc, const std::string& header) {
+  std::set<std::string> forms;
+  size_t at = doc.find("\n" + header + "\n");
+  EXPECT_NE(at, std::string::npos) << header;
+  if (at == std::string::npos) return forms;
+  std::istringstream rows(doc.substr(at + header.size() + 2));
+  std::string row;
+  std::getline(rows, row);  // |---|---|
+  while (std::getline(rows, row) && row.starts_with("| ")) {
+    std::string first;
+    for (size_t i = 2; i < row.size() && row[i] != '|'; ++i) {
+      if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') ++i;
+      first += row[i];
+    }
+    for (size_t open = first.find('`'); open != std::string::npos; open = first.find('`', open)) {
+      size_t close = first.find('`', open + 1);
+      std::string form = first.substr(open + 1, close - open - 1);
+      if (!form.empty() && std::isalpha(static_cast<unsigned char>(form[0]))) forms.insert(form);
+      open = close + 1;
+    }
+  }
+  return forms;
+}
+
+std::set<std::string> FormsOf(const std::vector<ScriptRunner::Command>& table) {
+  std::set<std::string> forms;
+  for (const ScriptRunner::Command& c : table) {
+    EXPECT_FALSE(c.forms.empty()) << c.name;
+    for (std::string_view f : c.forms) {
+      EXPECT_TRUE(f == c.name || f.starts_with(std::string(c.name) + " ")) << f << " is not a form of " << c.name;
+      forms.emplace(f);
+    }
+  }
+  return forms;
+}
+
+// docs/scripting.md documents every step and condition with its arguments, and no other.
+TEST(ScriptLanguage, TheDocsListExactlyTheCommandsOfTheTables) {
+  std::ifstream in(std::filesystem::path(SC_CONTENT_DIR) / ".." / "docs" / "scripting.md");
+  ASSERT_TRUE(in);
+  std::string doc{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(DocumentedForms(doc, "| step | meaning |"), FormsOf(ScriptRunner::Steps()));
+  EXPECT_EQ(DocumentedForms(doc, "| condition | holds when |"), FormsOf(ScriptRunner::Conditions()));
+  for (const auto* table : {&ScriptRunner::Steps(), &ScriptRunner::Conditions()})
+    for (const ScriptRunner::Command& c : *table) {
+      EXPECT_TRUE(c.problem) << c.name;
+      EXPECT_TRUE(table == &ScriptRunner::Steps() ? c.run != nullptr : c.check != nullptr) << c.name;
+    }
 }
 
 // The real binary: a passing script exits 0, a failing one exits 1 naming the line and what was

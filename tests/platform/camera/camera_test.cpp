@@ -23,7 +23,8 @@ struct Chase {
     GameObject* road = GameObject::Create("Road");
     road->localPosition = {0.f, -0.5f, 400.f};
     road->AddComponent<BoxCollider>()->size = {600.f, 1.f, 1200.f};
-    car = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, false, true)
+    car = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0),
+                                   {.registerAsPlayer = true, .engineRunning = true})
               ->GetComponent<VehicleController>();
     GameObject* g = GameObject::Create("MainCamera");
     g->tag = "MainCamera";

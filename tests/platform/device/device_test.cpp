@@ -11,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/core/engine.h"
 #include "platform/log/log.h"
 #include "testkit/testkit.h"
 
@@ -21,8 +22,6 @@ namespace fs = std::filesystem;
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "device-test-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
     // Each run of the opener leaves its arguments, NUL-separated, in a file of its own.
     fs::path script = dir / "opener";
     std::ofstream(script) << fmt::format(
@@ -31,10 +30,6 @@ class DeviceTest : public ::testing::Test {
     chmod(script.c_str(), 0755);
     Device::SetOpener(script.string());
     Log::ClearHistory();
-  }
-  void TearDown() override {
-    Device::SetOpener("xdg-open");
-    fs::remove_all(dir);
   }
 
   // The argument lists of finished opener runs, once there are `count` of them.
@@ -57,7 +52,9 @@ class DeviceTest : public ::testing::Test {
     }
     return calls;
   }
-  fs::path dir;
+  testkit::TempDir temp;
+  fs::path dir = temp.path();
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();  // holds the opener
 };
 
 TEST_F(DeviceTest, HandsTheAddressOverUnchangedAsOneArgument) {
@@ -126,6 +123,19 @@ TEST_F(DeviceTest, AMissingOpenerIsLoggedNotFatal) {
   Device::SetOpener((dir / "no-such-opener").string());
   EXPECT_FALSE(Device::OpenURL("https://example.com/"));
   EXPECT_TRUE(Log::HistoryContains("device: cannot start"));
+}
+
+// A quit asked for and an opener set in one run are gone in the next.
+TEST_F(DeviceTest, ANewEngineHasTheDesktopsOpenerAndNoQuitRequest) {
+  Device::Quit();
+  ASSERT_TRUE(Device::QuitRequested());
+  engine.reset();
+  engine = std::make_unique<Engine>();
+  EXPECT_FALSE(Device::QuitRequested());
+  testkit::ScopedEnv path("PATH", dir.c_str());  // no xdg-open to find
+  EXPECT_FALSE(Device::OpenURL("https://example.com/"));
+  EXPECT_TRUE(Log::HistoryContains("device: cannot start xdg-open")) << "not the last run's opener";
+  EXPECT_TRUE(waitForCalls(0).empty());
 }
 
 // The XDG base-directory rules: a relative or empty value is ignored for the default.

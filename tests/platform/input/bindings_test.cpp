@@ -1,5 +1,6 @@
 // The binding table's rules, and the mapper reading it: a rebound key holds the new input and
 // lets go of the old one.
+#include "platform/core/engine.h"
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
@@ -45,6 +46,7 @@ TEST(Bindings, BindRefusesHeldAndReservedKeysAndMovesWithinAnInput) {
 }
 
 TEST(Bindings, TheMapperDrivesWithTheCurrentTable) {
+  Engine engine;
   SdlInputMapper mapper;
   auto key = [&](SDL_Scancode code, bool down) {
     SDL_Event e{};
@@ -71,6 +73,28 @@ TEST(Bindings, TheMapperDrivesWithTheCurrentTable) {
   EXPECT_FALSE(Input::Held(inputs::Submit));
   Input::SetBindings(Bindings());
   Input::ClearSource("keyboard");
+}
+
+// Input belongs to its engine: what one run held, touched and bound is gone in the next.
+TEST(Input, ANewEngineStartsWithNothingHeldAndTheDefaultBindings) {
+  {
+    Engine first;
+    Bindings b;
+    ASSERT_EQ(b.BindKey(inputs::Throttle, 0, SDL_SCANCODE_I), "");
+    Input::SetBindings(b);
+    Input::SetHeld("script", inputs::Boost, true);
+    Input::SetAxis("gamepad", inputs::SteerAxis, 1.f);
+    Input::SetTouches({Touch{7, {10.f, 10.f}}});
+    Input::SetFocus(false);
+    Input::NoteGamepadUnplugged();
+  }
+  Engine second;
+  EXPECT_EQ(Input::bindings(), Bindings());
+  EXPECT_FALSE(Input::Held(inputs::Boost));
+  EXPECT_EQ(Input::Axis(inputs::SteerAxis), 0.f);
+  EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_TRUE(Input::hasFocus());
+  EXPECT_EQ(Input::gamepadsUnplugged(), 0);
 }
 
 }  // namespace

@@ -15,12 +15,6 @@ namespace {
 class SdlInputTest : public ::testing::Test {
  protected:
   void SetUp() override { mapper.SetWindowSize({640, 360}, {1280, 720}); }  // a 2× HiDPI window
-  void TearDown() override {
-    Input::ClearSource("keyboard");
-    Input::ClearSource("gamepad");
-    Input::SetTouches({});
-    Input::SetPointer({0, 0}, 0);
-  }
   // One frame with these events.
   void Frame(std::initializer_list<SDL_Event> events) {
     Input::BeginFrame();
@@ -59,6 +53,7 @@ class SdlInputTest : public ::testing::Test {
     else e.cbutton.button = which;
     return e;
   }
+  Engine engine;  // holds the input state
   SdlInputMapper mapper;
 };
 

@@ -6,7 +6,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/headed_renderer.h"
 #include "testkit/testkit.h"
-#include "testkit/xvfb.h"
+#include "testkit/headed_window.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -98,17 +98,10 @@ struct Shot {
 };
 
 TEST(ParticleRenderHeaded, PresetsDrawOverTheScene) {
-  testkit::Xvfb x;
-  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
-  x.Apply();
-
+  testkit::HeadedWindow window;
   testkit::World world(1.0 / 30.0);
-  RenderSystem* renderer = nullptr;
-  try {
-    renderer = world.engine().AddSystem<RenderSystem>();
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no OpenGL window: " << e.what();
-  }
+  RenderSystem* renderer = window.Open(world.engine());
+  if (!renderer) GTEST_SKIP() << window.whyNot();
   renderer->window().SetFrameCap(0);
   testkit::PlainDaylight();
   Registration pass = particles::InstallRenderer(*renderer);

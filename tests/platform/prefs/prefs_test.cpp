@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/engine.h"
 #include "platform/log/log.h"
 #include "platform/prefs/data_dir_lock.h"
 
@@ -60,6 +61,7 @@ class PrefsTest : public ::testing::Test {
     PreferenceStore::Open(dataDir);
   }
   fs::path root, dataDir;
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();  // the store is its
 };
 
 TEST_F(PrefsTest, FreshStoreCreatesTheFileAndReadsDefaults) {
@@ -447,15 +449,32 @@ TEST_F(PrefsTest, AWriteBlockedByAnotherProgramsLockIsSavedOnceTheLockGoes) {
   EXPECT_EQ(PreferenceStore::GetInt("theirs"), 1);
 }
 
-TEST_F(PrefsTest, CloseSavesWhatIsPending) {
+// Opens the store and sets cash to 7 while another program holds the file; that program then
+// ends, leaving the value pending.
+void LeaveCashPending(const fs::path& dataDir) {
   PreferenceStore::Open(dataDir);
-  {
-    RawDb other(dataDir / "prefs.db");
-    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
-    PreferenceStore::SetInt("cash", 7);
-    EXPECT_EQ(PreferenceStore::PendingCount(), 1);
-  }  // the other program ends before the game quits
+  RawDb other(dataDir / "prefs.db");
+  ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+  PreferenceStore::SetInt("cash", 7);
+  ASSERT_EQ(PreferenceStore::PendingCount(), 1);
+}
+
+TEST_F(PrefsTest, CloseSavesWhatIsPending) {
+  ASSERT_NO_FATAL_FAILURE(LeaveCashPending(dataDir));
   restart();
+  EXPECT_EQ(PreferenceStore::GetInt("cash"), 7);
+}
+
+// The store is its engine's: it closes with it, saving what is pending, and the next engine's
+// starts closed, with nothing of the last run's in memory.
+TEST_F(PrefsTest, TheStoreClosesWithItsEngineAndTheNextStartsClosed) {
+  ASSERT_NO_FATAL_FAILURE(LeaveCashPending(dataDir));
+  engine.reset();
+  engine = std::make_unique<Engine>();
+  EXPECT_TRUE(PreferenceStore::DataDir().empty());
+  EXPECT_FALSE(PreferenceStore::HasKey("cash"));
+  EXPECT_FALSE(PreferenceStore::Saving());
+  PreferenceStore::Open(dataDir);
   EXPECT_EQ(PreferenceStore::GetInt("cash"), 7);
 }
 

@@ -3,8 +3,8 @@
 // the tests' own: the render tests that draw. Skipped where no X server or no OpenGL window can start.
 #include "platform/render/components.h"
 #include "platform/render/render_system.h"
+#include "testkit/headed_window.h"
 #include "testkit/testkit.h"
-#include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,12 @@ class HeadedRenderer : public ::testing::Test {
  protected:
   // Derived fixtures call it first and return when IsSkipped().
   void SetUp() override {
-    if (!x_.ok()) GTEST_SKIP() << "no X server: " << x_.whyNot();
-    x_.Apply();
-    try {
-      renderer_ = world_.engine().AddSystem<RenderSystem>();
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no OpenGL window: " << e.what();
-    }
+    renderer_ = window_.Open(world_.engine());
+    if (!renderer_) GTEST_SKIP() << window_.whyNot();
     environment_ = PlainDaylight();
   }
 
-  Xvfb x_;
+  HeadedWindow window_;
   World world_;
   RenderSystem* renderer_ = nullptr;
   Environment* environment_ = nullptr;

@@ -4,8 +4,8 @@
 #include "platform/render/components.h"
 #include "platform/render/picture.h"
 #include "platform/render/render_system.h"
+#include "testkit/headed_window.h"
 #include "testkit/testkit.h"
-#include "testkit/xvfb.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -18,16 +18,10 @@ namespace sc {
 namespace {
 
 TEST(PictureHeaded, ShadesAFaceAsTheRendererDoes) {
-  testkit::Xvfb x;
-  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
-  x.Apply();
+  testkit::HeadedWindow window;
   testkit::World world;
-  RenderSystem* renderer = nullptr;
-  try {
-    renderer = world.engine().AddSystem<RenderSystem>();
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no OpenGL window: " << e.what();
-  }
+  RenderSystem* renderer = window.Open(world.engine());
+  if (!renderer) GTEST_SKIP() << window.whyNot();
   renderer->SetRenderScale(1.f);
   RenderSettings& light = testkit::PlainDaylight()->settings;
   light.fogStart = light.fogEnd = 1e4f;  // pictures have no fog

@@ -5,8 +5,8 @@
 #include "platform/render/draw2d.h"
 #include "platform/render/render_system.h"
 #include "platform/render/sdl_events.h"
+#include "testkit/headed_window.h"
 #include "testkit/testkit.h"
-#include "testkit/xvfb.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -51,17 +51,10 @@ MeshRenderer* Piece(const char* name, std::shared_ptr<Mesh> mesh, glm::vec3 at, 
 }
 
 TEST(RenderSmoke, DrawsACourseWithSkyShadowsAndOverlay) {
-  testkit::Xvfb x("1920x1080");  // room for the large frame at the end
-  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
-  x.Apply();
-
+  testkit::HeadedWindow window("1920x1080");  // room for the large frame at the end
   testkit::World world;
-  RenderSystem* renderer = nullptr;
-  try {
-    renderer = world.engine().AddSystem<RenderSystem>();
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no OpenGL window: " << e.what();
-  }
+  RenderSystem* renderer = window.Open(world.engine());
+  if (!renderer) GTEST_SKIP() << window.whyNot();
   Environment* environment = testkit::PlainDaylight();
 
   auto unitBox = Mesh::Box(glm::vec3(1.f));

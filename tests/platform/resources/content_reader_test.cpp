@@ -1,4 +1,5 @@
 #include "platform/resources/content_reader.h"
+#include "testkit/testkit.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -131,8 +132,8 @@ TEST(ContentReader, MalformedContentNamesTheFileAndField) {
 }
 
 TEST(ContentReader, ParseFileReadsAFileAndNamesItInErrors) {
-  fs::path dir = fs::temp_directory_path() / fmt::format("content-reader-{}", getpid());
-  fs::create_directories(dir);
+  testkit::TempDir temp;
+  const fs::path dir = temp.path();
   std::ofstream(dir / "good.json") << R"({"Coins": 5})";
   std::ofstream(dir / "bad.json") << R"({"Coins": })";
   EXPECT_EQ(ContentReader::ParseFile(dir / "good.json").Int("Coins"), 5);
@@ -153,7 +154,6 @@ TEST(ContentReader, ParseFileReadsAFileAndNamesItInErrors) {
   // A FIFO in a content file's place would block the read until something writes to it.
   ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0600), 0);
   EXPECT_EQ(errorOf(dir / "fifo.json"), (dir / "fifo.json").string() + ": cannot read the file: not a regular file");
-  fs::remove_all(dir);
 }
 
 }  // namespace

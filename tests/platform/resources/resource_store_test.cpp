@@ -6,7 +6,9 @@
 
 #include <fstream>
 
+#include "platform/core/engine.h"
 #include "platform/log/log.h"
+#include "testkit/testkit.h"
 
 namespace sc {
 namespace {
@@ -24,8 +26,6 @@ int carListParses = 0;
 class ResourceStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "resources-test-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
     fs::create_directories(root / "content" / "resources");
     ResourceStore::SetContentDir(root / "content");
     ResourceStore::RegisterKind("CarList", [](const ContentReader& r) {
@@ -42,16 +42,15 @@ class ResourceStoreTest : public ::testing::Test {
     carListParses = 0;
     Log::ClearHistory();
   }
-  void TearDown() override {
-    ResourceStore::SetContentDir(SC_CONTENT_DIR);
-    fs::remove_all(root);
-  }
+  void TearDown() override { ResourceStore::SetContentDir(SC_CONTENT_DIR); }
   fs::path write(const std::string& name, const std::string& json) {
     fs::path file = root / "content" / "resources" / (name + ".json");
     std::ofstream(file) << json;
     return file;
   }
-  fs::path root;
+  testkit::TempDir temp;
+  fs::path root = temp.path();
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();  // keeps what is loaded
 };
 
 TEST_F(ResourceStoreTest, LoadsOnceAndHandsOutTheSameObject) {
@@ -149,6 +148,25 @@ TEST_F(ResourceStoreTest, ChangingTheContentDirForgetsWhatWasLoaded) {
   ResourceStore::SetContentDir(root / "other");
   EXPECT_EQ(ResourceStore::ContentDir(), root / "other");
   EXPECT_EQ(ResourceStore::Load<Theme>("Sky")->sky, "night");
+}
+
+// What a run loaded or added is its own: the next engine reads the file again, and with none
+// each load is parsed for its caller alone.
+TEST_F(ResourceStoreTest, EachRunLoadsAnewAndWithoutAnEngineNothingIsKept) {
+  write("S_AllCars", R"({"kind": "CarList", "CarPrices": [0]})");
+  auto first = ResourceStore::Load<CarList>("S_AllCars");
+  ResourceStore::Add("Generated", std::make_shared<Theme>());
+  engine.reset();
+  ResourceStore::Add("Generated", std::make_shared<Theme>());
+  EXPECT_EQ(ResourceStore::Load<Theme>("Generated"), nullptr);
+  auto bare = ResourceStore::Load<CarList>("S_AllCars");
+  ASSERT_TRUE(bare);
+  EXPECT_NE(bare, first);
+  EXPECT_NE(ResourceStore::Load<CarList>("S_AllCars"), bare);
+  engine = std::make_unique<Engine>();
+  EXPECT_EQ(ResourceStore::Load<Theme>("Generated"), nullptr);
+  EXPECT_NE(ResourceStore::Load<CarList>("S_AllCars"), first);
+  EXPECT_EQ(carListParses, 4);
 }
 
 }  // namespace

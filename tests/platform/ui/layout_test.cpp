@@ -117,6 +117,23 @@ TEST_F(LayoutTest, ScaleGrowsARectAroundItsPivotAndScalesItsChildren) {
   ExpectRect(grandchild->rect(), 5, 5, 10, 10);  // its own rect stays unscaled
 }
 
+// A run's window size, canvases and event system are its own.
+TEST(CanvasState, TheWindowSizeTheCanvasesAndTheEventSystemAreTheRunsOwn) {
+  {
+    testkit::World world;
+    world.engine().AddSystem<EventSystem>();
+    Canvas::SetWindowSize({800, 600});
+    MakeCanvas("Canvas");
+    world.Frames(1);
+    ASSERT_EQ(Canvas::InDrawOrder().size(), 1u);
+    ASSERT_NE(EventSystem::current(), nullptr);
+  }
+  testkit::World next;
+  EXPECT_EQ(Canvas::windowSize(), glm::ivec2(1280, 720));
+  EXPECT_TRUE(Canvas::InDrawOrder().empty());
+  EXPECT_EQ(EventSystem::current(), nullptr);
+}
+
 TEST_F(UiTest, CanvasScalesTheReferenceLayoutToTheWindow) {
   struct Case {
     glm::ivec2 window;

@@ -12,16 +12,9 @@ namespace sc::ui {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Canvas::SetWindowSize({1280, 720});
-    Input::SetTouches({});
     events = world.engine().AddSystem<EventSystem>();
     canvas = MakeCanvas("Canvas");
     root = canvas->gameObject();
-  }
-  void TearDown() override {
-    Input::SetTouches({});
-    Input::SetPointer({0, 0}, 0);
-    Canvas::SetWindowSize({1280, 720});
   }
 
   // One frame with this finger's touch; positions in window pixels, origin top-left.

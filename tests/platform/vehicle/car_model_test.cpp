@@ -86,7 +86,8 @@ class CarModelOnTheRoad : public ::testing::Test {
   }
   void TearDown() override { Input::ClearSource("test"); }
   VehicleController* Spawn(const std::string& name) {
-    GameObject* g = VehiclePackage::SpawnCar(name, {0.f, 0.f, 0.f}, glm::quat(1, 0, 0, 0), true, true, true);
+    GameObject* g = VehiclePackage::SpawnCar(name, {0.f, 0.f, 0.f}, glm::quat(1, 0, 0, 0),
+                                                {.registerAsPlayer = true, .controllable = true, .engineRunning = true});
     return g ? g->GetComponent<VehicleController>() : nullptr;
   }
   // The lowest point of what the object draws, in the world.

@@ -16,13 +16,12 @@ namespace {
 // The shipped starter car with one field changed, read back from a content dir of its own.
 class CarTemplateTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sc_cars_" + std::to_string(::getpid()));
+  testkit::TempDir temp;
+  std::filesystem::path dir = temp.path();
+  Engine engine;  // keeps the templates read
 
   void SetUp() override { std::filesystem::create_directories(dir / "cars"); }
-  void TearDown() override {
-    ResourceStore::SetContentDir(SC_CONTENT_DIR);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { ResourceStore::SetContentDir(SC_CONTENT_DIR); }
   static nlohmann::json Starter() {
     std::ifstream in(std::string(SC_CONTENT_DIR) + "/cars/car_0.json");
     return nlohmann::json::parse(in);
@@ -126,7 +125,9 @@ TEST_F(CarTemplateTest, RimsAreTheCarsAndCrashPiecesAreNoHulls) {
 TEST_F(CarTemplateTest, SpawningAnUnreadableCarGivesNothing) {
   testkit::World world;
   ResourceStore::SetContentDir(dir);
-  EXPECT_EQ(VehiclePackage::SpawnCar("car_9", {}, glm::quat(1, 0, 0, 0), true, true, true), nullptr);
+  EXPECT_EQ(VehiclePackage::SpawnCar("car_9", {}, glm::quat(1, 0, 0, 0),
+                                     {.registerAsPlayer = true, .controllable = true, .engineRunning = true}),
+            nullptr);
   EXPECT_THROW(VehicleTemplates::Load("../secrets"), ContentError);
 }
 

@@ -36,7 +36,8 @@ class VehicleTest : public ::testing::Test {
   }
   void TearDown() override { Input::ClearSource(kTest); }
   VehicleController* Spawn(const std::string& name = "car_0", glm::vec3 at = {0.f, 0.f, 0.f}, bool registered = true) {
-    GameObject* g = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0), registered, true, true);
+    GameObject* g = VehiclePackage::SpawnCar(name, at, glm::quat(1, 0, 0, 0),
+                                             {.registerAsPlayer = registered, .controllable = true, .engineRunning = true});
     EXPECT_NE(g, nullptr);
     world.Seconds(1);  // settle on the suspension
     return g->GetComponent<VehicleController>();
@@ -268,9 +269,11 @@ TEST_F(VehicleTest, TheHoldHandsTheCarBackToItsDriver) {
 
 TEST_F(VehicleTest, OnlyThePlayersCarTakesTheInputsOnceAllowed) {
   // As a mission spawns its car: registered, control not yet allowed.
-  auto* car = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, false, true)
+  auto* car = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0),
+                                       {.registerAsPlayer = true, .engineRunning = true})
                   ->GetComponent<VehicleController>();
-  auto* other = VehiclePackage::SpawnCar("car_1", {20, 0, 0}, glm::quat(1, 0, 0, 0), false, true, true)
+  auto* other = VehiclePackage::SpawnCar("car_1", {20, 0, 0}, glm::quat(1, 0, 0, 0),
+                                         {.controllable = true, .engineRunning = true})
                     ->GetComponent<VehicleController>();
   EXPECT_EQ(VehiclePackage::playerVehicle(), car);
   Hold(inputs::Throttle);
@@ -282,7 +285,8 @@ TEST_F(VehicleTest, OnlyThePlayersCarTakesTheInputsOnceAllowed) {
   EXPECT_NEAR(other->speedKmh(), 0.f, 0.5f);  // not the player's car
 
   // A newly registered car takes the keys over; the old one lets go of them.
-  auto* next = VehiclePackage::SpawnCar("car_2", {-20, 0, 0}, glm::quat(1, 0, 0, 0), true, true, true)
+  auto* next = VehiclePackage::SpawnCar("car_2", {-20, 0, 0}, glm::quat(1, 0, 0, 0),
+                                        {.registerAsPlayer = true, .controllable = true, .engineRunning = true})
                    ->GetComponent<VehicleController>();
   world.Seconds(1);
   EXPECT_EQ(car->throttle(), 0.f);
@@ -291,9 +295,11 @@ TEST_F(VehicleTest, OnlyThePlayersCarTakesTheInputsOnceAllowed) {
 
 TEST_F(VehicleTest, TwoCarsDrivenAtOnceByDifferentWriters) {
   // The player's keys drive the registered car, an autopilot the other one, in the same steps.
-  auto* player = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, true, true)
+  auto* player = VehiclePackage::SpawnCar("car_0", {0, 0, 0}, glm::quat(1, 0, 0, 0),
+                                          {.registerAsPlayer = true, .controllable = true, .engineRunning = true})
                      ->GetComponent<VehicleController>();
-  auto* other = VehiclePackage::SpawnCar("car_1", {-30, 0, 0}, glm::quat(1, 0, 0, 0), false, true, true)
+  auto* other = VehiclePackage::SpawnCar("car_1", {-30, 0, 0}, glm::quat(1, 0, 0, 0),
+                                         {.controllable = true, .engineRunning = true})
                     ->GetComponent<VehicleController>();
   world.Seconds(1);
   Autopilot* pilot;
@@ -358,7 +364,8 @@ TEST_F(VehicleTest, FrozenCarStaysPutRevsAndFreesFromRest) {
 }
 
 TEST_F(VehicleTest, EngineOffDrivesNowhereUntilStarted) {
-  GameObject* g = VehiclePackage::SpawnCar("car_1", {0, 0, 0}, glm::quat(1, 0, 0, 0), true, true, false);
+  GameObject* g = VehiclePackage::SpawnCar("car_1", {0, 0, 0}, glm::quat(1, 0, 0, 0),
+                                           {.registerAsPlayer = true, .controllable = true});
   auto* car = g->GetComponent<VehicleController>();
   Hold(inputs::Throttle);
   world.Seconds(2);
@@ -438,7 +445,8 @@ struct Showroom : Component {
 TEST_F(VehicleTest, ExhibitsStandStillAndSilentWhileTheirShowroomLasts) {
   GameObject* showroom = GameObject::Create("Showroom");
   showroom->AddComponent<Showroom>();
-  GameObject* g = VehiclePackage::SpawnCar("car_2", {0, 3, 0}, glm::quat(1, 0, 0, 0), true, true, true);
+  GameObject* g = VehiclePackage::SpawnCar("car_2", {0, 3, 0}, glm::quat(1, 0, 0, 0),
+                                           {.registerAsPlayer = true, .controllable = true, .engineRunning = true});
   auto* car = g->GetComponent<VehicleController>();
   int steps = 0;
   Registration hook = car->AddStepHook([&](VehicleController&, float) { ++steps; });
@@ -612,9 +620,8 @@ TEST_F(VehicleTest, AutopilotFollowsATurnAndStopsAtTheEnd) {
 
 TEST(VehiclePackageSettings, SteeringModeSurvivesARestart) {
   testkit::World world;
-  auto dir = std::filesystem::temp_directory_path() / ("sc_vehicle_prefs_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  testkit::TempDir temp;
+  const std::filesystem::path dir = temp.path();
   PreferenceStore::Open(dir);
   EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Button);
   VehiclePackage::SetSteeringMode(VehiclePackage::Tilt);
@@ -623,8 +630,6 @@ TEST(VehiclePackageSettings, SteeringModeSurvivesARestart) {
   PreferenceStore::Open(dir);
   EXPECT_EQ(VehiclePackage::SteeringMode(), VehiclePackage::Tilt);
   EXPECT_EQ(PreferenceStore::GetInt("mobileController", -1), 1);
-  PreferenceStore::Close();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -33,26 +33,19 @@ namespace sc {
 
 class MenuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Device::SetOpener("true");  // addresses are handed over, never opened
-    Start();
-  }
+  void SetUp() override { Start(); }
 
-  void TearDown() override {
-    world.reset();
-    PreferenceStore::Close();
-    Device::SetOpener("xdg-open");
-  }
+  void TearDown() override { world.reset(); }
 
   // `beforeStart` may write the save before anything of the game reads it.
   void Start(const std::function<void()>& beforeStart = {}) {
+    world.emplace();
+    Device::SetOpener("true");  // addresses are handed over, never opened
     PreferenceStore::Open(dir.path());
     Log::ClearHistory();
     RegisterCatalogueKinds();
     if (consented) PreferenceStore::SetInt("privacyPolicy", 1);
     if (beforeStart) beforeStart();
-    ui::Canvas::SetWindowSize({1280, 720});
-    world.emplace();
     events = testkit::AddGameSystems(world->engine(), dir.path());
     LoadingDetails::firstTime = true;
     GameManager::startWithMission = false;
@@ -67,8 +60,7 @@ class MenuTest : public ::testing::Test {
 
   // freshSave: as a new install, instead of the same player coming back.
   void Restart(bool freshSave = false, const std::function<void()>& beforeStart = {}) {
-    world.reset();
-    PreferenceStore::Close();
+    world.reset();  // closes the save
     if (freshSave) std::filesystem::remove_all(dir.path());
     Start(beforeStart);
   }

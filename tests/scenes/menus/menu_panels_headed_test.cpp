@@ -11,7 +11,7 @@
 #include "scenes/menu_panels.h"
 #include "state/catalogue.h"
 #include "testkit/testkit.h"
-#include "testkit/xvfb.h"
+#include "testkit/headed_window.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -25,21 +25,15 @@ namespace sc {
 namespace {
 
 TEST(MenuPanelsHeaded, EveryPanelDrawsInTheGamesLook) {
-  testkit::Xvfb x;
-  if (!x.ok()) GTEST_SKIP() << "no X server: " << x.whyNot();
-  x.Apply();
-  auto dir = std::filesystem::temp_directory_path() / ("sc_menu_headed_" + std::to_string(::getpid()));
-  PreferenceStore::Open(dir);
+  testkit::HeadedWindow window;
+  testkit::TempDir dir;
   RegisterCatalogueKinds();
 
   {
     testkit::World world;
-    RenderSystem* renderer = nullptr;
-    try {
-      renderer = world.engine().AddSystem<RenderSystem>();
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no OpenGL window: " << e.what();
-    }
+    PreferenceStore::Open(dir.path());
+    RenderSystem* renderer = window.Open(world.engine());
+    if (!renderer) GTEST_SKIP() << window.whyNot();
     Registration overlay = ui::AddCanvasOverlay(*renderer);
     world.engine().AddSystem<ui::EventSystem>();
     ui::Canvas* canvas = nullptr;
@@ -77,8 +71,6 @@ TEST(MenuPanelsHeaded, EveryPanelDrawsInTheGamesLook) {
       panel->SetActive(false);
     }
   }
-  PreferenceStore::Close();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

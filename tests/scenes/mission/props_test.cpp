@@ -25,7 +25,7 @@
 #include "state/catalogue.h"
 #include "testkit/game_systems.h"
 #include "testkit/testkit.h"
-#include "testkit/xvfb.h"
+#include "testkit/headed_window.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +42,10 @@ class PropsTest : public ::testing::Test {
   bool Start(bool headed = false, const char* levels = "levels-props") {
     PreferenceStore::Open(dir.path());
     if (headed) {
-      xvfb = std::make_unique<testkit::Xvfb>();
-      if (!xvfb->ok()) return false;
-      xvfb->Apply();
-      try {
-        renderer = world.engine().AddSystem<RenderSystem>();
-        particlePass = particles::InstallRenderer(*renderer);
-      } catch (const std::exception&) {
-        return false;
-      }
+      window = std::make_unique<testkit::HeadedWindow>();
+      renderer = window->Open(world.engine());
+      if (!renderer) return false;
+      particlePass = particles::InstallRenderer(*renderer);
     }
     testkit::AddGameSystems(world.engine(), dir.path());
     AudioClips::Preload();
@@ -78,7 +73,7 @@ class PropsTest : public ::testing::Test {
   }
 
   testkit::TempDir dir;  // before the world, which uses it until it ends
-  std::unique_ptr<testkit::Xvfb> xvfb;
+  std::unique_ptr<testkit::HeadedWindow> window;  // before the world: its server outlives the window
   testkit::World world;
   RenderSystem* renderer = nullptr;
   Registration particlePass;

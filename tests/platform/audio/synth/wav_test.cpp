@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "platform/audio/synth/synth.h"
+#include "testkit/testkit.h"
 
 namespace sc::synth {
 namespace {
-
-std::filesystem::path TempPath(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("sc_synth_" + std::to_string(::getpid()) + "_" + name);
-}
 
 uint32_t U32(const std::string& b, size_t at) {
   return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
@@ -29,11 +26,10 @@ TEST(WriteWav, WritesA16BitPcmHeaderAndClampedSamples) {
   c.name = "test";
   c.channels = 2;
   c.samples = {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -2.0f};
-  std::filesystem::path p = TempPath("a.wav");
-  ASSERT_TRUE(WriteWav(c, p));
-  std::ifstream in(p, std::ios::binary);
+  testkit::TempDir dir;
+  ASSERT_TRUE(WriteWav(c, dir / "a.wav"));
+  std::ifstream in(dir / "a.wav", std::ios::binary);
   std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(p);
   ASSERT_EQ(b.size(), 44u + 12u);
   EXPECT_EQ(b.substr(0, 4), "RIFF");
   EXPECT_EQ(U32(b, 4), 36u + 12u);
@@ -54,7 +50,8 @@ TEST(WriteWav, FailsOnAnUnwritablePath) {
   PcmClip c;
   c.name = "x";
   c.samples = {0.0f};
-  EXPECT_FALSE(WriteWav(c, TempPath("missing_dir") / "x.wav"));
+  testkit::TempDir dir;
+  EXPECT_FALSE(WriteWav(c, dir / "missing_dir" / "x.wav"));
 }
 
 }  // namespace
