@@ -1,6 +1,7 @@
 #include "scenes/gameplay_scene.h"
 
 #include "audio/sound_manager.h"
+#include "flow/modal.h"
 #include "mission/clear_of_rectangle_ad.h"
 #include "mission/driving_hud.h"
 #include "mission/gameplay.h"
@@ -254,6 +255,7 @@ void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
 // The respawn offer after the last life: a ring and the seconds left to take it.
 void BuildRespawnAdPanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = MissionPanel(canvas, "RespawnAdPanel", "CONTINUE?", {560, 480});
+  panel->AddComponent<Modal>();
   GameObject* window = WindowOf(panel);
   ui::Image* ring = SC_MAKE(gp, RespawnFillImage, ui::MakeImage, window, "ring", ui::theme::Primary);
   Place(ring, {0.5f, 0.5f}, {160, 160}, {0, 30});
@@ -283,6 +285,7 @@ void BuildOneMoreChancePanel(Gameplay*, GameObject* canvas) {
 // Code shows it and the player closes it; no animation, so it is opaque from the start.
 void BuildRewardsNotAvailablePanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = SC_MAKE(gp, RewardsNotAvailabalePanel, MissionPanel, canvas, "NO VIDEO", {560, 320});
+  panel->AddComponent<Modal>();
   panel->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   GameObject* window = WindowOf(panel);
   LabelAt(window, "Message", "No reward video is ready right now. Try again in a moment.", TextStyle::Body,
@@ -295,6 +298,7 @@ void BuildRewardsNotAvailablePanel(Gameplay* gp, GameObject* canvas) {
 // The check-more-cars offer after a chosen level; declining it goes on to the complete panel.
 void BuildCheckMoreCarsPanel(Gameplay* gp, GameObject* canvas) {
   GameObject* panel = SC_MAKE(gp, CheckMoreCarsPanels, MissionPanel, canvas, "NEW CARS!", {600, 360});
+  panel->AddComponent<Modal>();
   panel->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   gp->CheckMoreCarsLevel = 3;
   GameObject* window = WindowOf(panel);
@@ -313,6 +317,7 @@ void BuildCheckMoreCarsPanel(Gameplay* gp, GameObject* canvas) {
 GameObject* MakeTryNewCarPanel(GameObject* parent) {
   GameObject* prompt = MissionPanel(parent, "TryNewCarPanel", "NEW CAR UNLOCKED!", {640, 500});
   prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
+  prompt->AddComponent<Modal>();
   auto* panel = prompt->AddComponent<TryNewCarPanel>();
   GameObject* window = WindowOf(prompt);
   window->Find("Title")->GetComponent<ui::Text>()->color = ui::theme::Reward;
@@ -334,6 +339,7 @@ GameObject* MakeTryNewCarPanel(GameObject* parent) {
 GameObject* MakeRateUsPanel(GameObject* parent) {
   GameObject* prompt = MissionPanel(parent, "RateUsPanel", "ENJOYING STUNT CAR?", {700, 480});
   prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
+  prompt->AddComponent<Modal>();
   auto* panel = prompt->AddComponent<RateUsPanel>();
   GameObject* window = WindowOf(prompt);
   LabelAt(window, "Message", "Tap the stars to rate the game", TextStyle::Body, {0.5f, 1.f}, {600, 40}, {0, -100});

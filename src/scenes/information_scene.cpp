@@ -1,4 +1,5 @@
 #include "flow/information_panel.h"
+#include "flow/modal.h"
 #include "scenes/canvas_orders.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/ui_kit.h"
@@ -8,6 +9,7 @@ namespace sc {
 void BuildInformationScene(SceneBuild& b) {
   auto* details = GameObject::Create("InformationPopup")->AddComponent<InformationDetails>();
   GameObject* canvas = ui::MakeCanvas("PopupCanvas", kPopupCanvasOrder)->gameObject();
+  canvas->AddComponent<Modal>();
   ui::MakeBackdrop(canvas, "Backdrop");
   GameObject* window = ui::MakePanel(canvas, "Window");
   ui::Place(window, {0.5f, 0.5f}, {600, 340});

@@ -3,6 +3,7 @@
 #include "art/theme.h"
 #include "audio/sound_manager.h"
 #include "flow/back_stack.h"
+#include "flow/modal.h"
 #include "menus/garage_panel.h"
 #include "menus/levels_panel.h"
 #include "menus/main_menu.h"
@@ -250,6 +251,7 @@ void BuildMainMenuScene(SceneBuild& b) {
 
   // The quit confirmation over everything else.
   SC_MAKE(menu, QuitPanel, ui::MakeBackdrop, canvas);
+  menu->QuitPanel->AddComponent<Modal>();
   GameObject* window = ui::MakePanel(menu->QuitPanel.get(), "QuitWindow");
   Place(window, {0.5f, 0.5f}, {600, 300});
   LabelAt(window, "QuitText", "Leave the game?", TextStyle::Heading, ui::anchors::Top, {540, 60}, {0, -50});

@@ -3,6 +3,7 @@
 #include "flow/game_manager.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
+#include "flow/modal.h"
 #include "flow/screenshot_key.h"
 #include "menus/more_games_panel.h"
 #include "menus/stored_settings.h"
@@ -90,6 +91,7 @@ void BuildPersistentScene(SceneBuild& b) {
   AddAdStartup(root, false);
   BuildSoundManager(root);
   GameObject* canvas = ui::MakeCanvas("CornerCanvas", kCornerCanvasOrder, root)->gameObject();
+  canvas->AddComponent<UnderModals>();
   BuildTopRightPanel(game, canvas);
   BuildBottomLeftPanel(game, canvas);
   root->AddComponent<StoredSettings>();
