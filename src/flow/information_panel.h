@@ -17,9 +17,11 @@ class InformationPanel : public Component {
   static inline Ref<InformationPanel> Instance;
   std::string Heading;
   std::string Paragraph;
+  std::string Detail;  // a smaller line under the paragraph: what to do about it
 
   void Awake() override;
-  void NotEnoughMoney();
+  // `missing`: how much more the purchase costs than the player has.
+  void NotEnoughMoney(int missing);
   void Open();
 
  private:
@@ -30,6 +32,7 @@ class InformationDetails : public Component {
  public:
   ui::Text* infoHeading = nullptr;
   ui::Text* infoParagraph = nullptr;
+  ui::Text* infoDetail = nullptr;
 
   void Start() override;
   void Close();

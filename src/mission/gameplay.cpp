@@ -111,6 +111,7 @@ void Gameplay::Start() {
 void Gameplay::LevelNotFound() {
   InformationPanel::Instance->Heading = "ERROR";
   InformationPanel::Instance->Paragraph = "Level not Found";
+  InformationPanel::Instance->Detail = "";
   InformationPanel::Instance->Open();
   LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
 }

@@ -141,7 +141,7 @@ Cached<S_AllLevels> gLevels;
 Cached<S_AllCars> gCars;
 Cached<S_MyResources> gResources;
 Cached<S_AllAudioClips> gClips;
-Registry<std::function<void()>> gNotEnoughMoney;
+Registry<std::function<void(int)>> gNotEnoughMoney;
 
 }  // namespace
 
@@ -235,15 +235,15 @@ void S_AllCars::PP_CurrentCar(int index) const { PreferenceStore::SetInt("curren
 const std::string& S_AllCars::CurrentCarTemplate() const { return vehicle_cars.at(PP_CurrentCar()); }
 bool S_AllCars::IsCarBought(int index) const { return PreferenceStore::GetInt(CarOwnershipKeys.at(index), 0) != 0; }
 
-Registration S_AllCars::RegisterNotEnoughMoney(std::function<void()> tell) {
+Registration S_AllCars::RegisterNotEnoughMoney(std::function<void(int missing)> tell) {
   return gNotEnoughMoney.Add(std::move(tell));
 }
 
 bool S_AllCars::BuyCar(int index, bool withCash) const {
   if (withCash) {
     int cost = CarPrices.at(index);
-    if (Cash() < cost) {
-      if (const auto* tell = gNotEnoughMoney.newest()) (*tell)();
+    if (int cash = Cash(); cash < cost) {
+      if (const auto* tell = gNotEnoughMoney.newest()) (*tell)(cost - cash);
       return false;
     }
     PreferenceStore::Transaction paid;

@@ -65,9 +65,9 @@ struct S_AllCars : Resource {
   // Makes the car owned, charging its price when withCash; false (and "Not Enough Money")
   // when the cash is short.
   bool BuyCar(int index, bool withCash) const;
-  // Who tells the player "Not Enough Money" (the pop-up), while the Registration lives; the
-  // newest holds.
-  static Registration RegisterNotEnoughMoney(std::function<void()> tell);
+  // Who tells the player "Not Enough Money" (the pop-up) and how much is missing, while the
+  // Registration lives; the newest holds.
+  static Registration RegisterNotEnoughMoney(std::function<void(int missing)> tell);
 };
 
 // Shared UI resources.

@@ -75,7 +75,7 @@ std::vector<SceneCase> Cases() {
       {"InformationPanel", BuildInformationScene,
        [] {
          auto* d = FindObjectOfType<InformationDetails>();
-         return std::vector<Field>{FIELD(d, infoHeading), FIELD(d, infoParagraph)};
+         return std::vector<Field>{FIELD(d, infoHeading), FIELD(d, infoParagraph), FIELD(d, infoDetail)};
        }},
       {"Gameplay", BuildGameplayScene,
        [] {

@@ -26,7 +26,7 @@ class StoreTest : public ::testing::Test {
   std::filesystem::path dir = temp.path();
   testkit::World world;
   int notEnoughMoney = 0;  // what the pop-up was told
-  Registration popup = S_AllCars::RegisterNotEnoughMoney([this] { ++notEnoughMoney; });
+  Registration popup = S_AllCars::RegisterNotEnoughMoney([this](int) { ++notEnoughMoney; });
 };
 
 TEST_F(StoreTest, FreshInstallDefaults) {

@@ -35,7 +35,7 @@ class PopupTest : public FlowTest {
 TEST_F(PopupTest, NotEnoughMoneyCoversTheMenuAndClosesCleanly) {
   world.Frames(10);
   auto cars = S_AllCars::Instance();
-  Cash(cars->CarPrices[3] - 1);
+  Cash(cars->CarPrices[3] - 1234);
   const Scene& menu = *SceneLoader::GetSceneByBuildIndex(2);
   ASSERT_TRUE(events->TapObject(cashButton()));  // the store
   world.Seconds(0.5);
@@ -48,12 +48,16 @@ TEST_F(PopupTest, NotEnoughMoneyCoversTheMenuAndClosesCleanly) {
   world.Frames(1);
   EXPECT_EQ(PopupText("infoHeading"), "");
   EXPECT_EQ(PopupText("infoParagraph"), "Not Enough Money");
+  EXPECT_EQ(PopupText("infoDetail"),
+            "You need 1,234 more coins. Finish levels to earn them, or watch the reward video after a level.")
+      << "how much is missing and how to earn it";
+  EXPECT_FALSE(Popup("PopupCanvas/Window/infoHeading")->activeSelf()) << "an empty heading takes no room";
   EXPECT_EQ(ActiveScene(), 2) << "the menu stays the active scene";
   std::string why;
   EXPECT_FALSE(events->TapObject(cashButton(), &why));
   EXPECT_NE(why.find("covered"), std::string::npos) << why;
 
-  InformationPanel::Instance->NotEnoughMoney();  // one pop-up at a time
+  InformationPanel::Instance->NotEnoughMoney(100);  // one pop-up at a time
   world.Frames(5);
   int popups = 0;
   for (Scene* s : SceneLoader::LoadedScenes()) popups += s->buildIndex() == 4;
@@ -65,7 +69,7 @@ TEST_F(PopupTest, NotEnoughMoneyCoversTheMenuAndClosesCleanly) {
   EXPECT_EQ(FindObjectOfType<InformationDetails>(), nullptr);
   EXPECT_EQ(Snapshot(menu), menuBefore);
   EXPECT_EQ(Snapshot(*SceneLoader::GetSceneByBuildIndex(1)), persistentBefore);
-  EXPECT_EQ(Cash(), cars->CarPrices[3] - 1);
+  EXPECT_EQ(Cash(), cars->CarPrices[3] - 1234);
   EXPECT_FALSE(cars->IsCarBought(3));
   EXPECT_EQ(cars->PP_CurrentCar(), 0);
   EXPECT_EQ(ActiveScene(), 2);
@@ -74,7 +78,7 @@ TEST_F(PopupTest, NotEnoughMoneyCoversTheMenuAndClosesCleanly) {
 
 // The pop-up is no part of a switch: it stays over the next scene until it is closed.
 TEST_F(PopupTest, APopupOutlivesASwitch) {
-  InformationPanel::Instance->NotEnoughMoney();
+  InformationPanel::Instance->NotEnoughMoney(100);
   LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
   ASSERT_TRUE(FinishSwitch());
   ASSERT_TRUE(Loaded(4));

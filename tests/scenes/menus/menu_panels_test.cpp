@@ -279,7 +279,7 @@ TEST_F(FirstFocusTest, EveryScreenOpensOnItsPrimaryAction) {
       {"privacy", [] { PrivacyPolicy::Instance()->OpenPanel(); }, "PrivacyAcceptButton"},
       {"more games", [] { MoreGamesPanel::Instance->OpenPanel(); }, "MoreGamesCloseButton"},
       {"leave the game?", [] { MainMenu::Instance->GoBack(); }, "QuitCancelButton"},
-      {"pop-up", [] { InformationPanel::Instance->NotEnoughMoney(); }, "CloseButton"},
+      {"pop-up", [] { InformationPanel::Instance->NotEnoughMoney(100); }, "CloseButton"},
   };
   for (const Case& c : cases) {
     Restart(true);
