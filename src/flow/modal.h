@@ -22,17 +22,24 @@ class Modal : public Component {
   void OnDisable() override;
 
  private:
-  static inline std::vector<Ref<Modal>> shown_;  // a Ref: an engine torn down mid-modal leaves none
+  static inline std::vector<Ref<Modal>> shown_;  // Refs: an engine torn down mid-modal leaves none
 };
 
 class UnderModals : public Component {
  public:
   static constexpr float kCoveredAlpha = 0.08f;  // as seen through a modal's backdrop
 
-  void Awake() override;
-  void LateUpdate() override;
+  static void RefreshAll();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // A modal whose scene unloads may go without OnDisable: its Ref is then absent.
+  void LateUpdate() override { Refresh(); }
 
  private:
+  void Refresh();
+
+  static inline std::vector<Ref<UnderModals>> all_;
   ui::CanvasGroup* group_ = nullptr;
 };
 

@@ -33,6 +33,9 @@ using ui::Place;
 using ui::RectOf;
 using ui::TextStyle;
 
+// The widest window that stays centred beside the rectangle ad on the reference screen.
+constexpr float kCentredWidth = 640;
+
 // A mission panel keeps its window clear of the rectangle ad.
 GameObject* MissionPanel(GameObject* canvas, std::string name, const std::string& title, glm::vec2 size) {
   GameObject* panel = ModalPanel(canvas, std::move(name), title, size);
@@ -67,20 +70,24 @@ void BuildDrivingPanel(Gameplay* gp, GameObject* canvas) {
   GameObject* main = SC_MAKE(gp, MainPanel, ui::MakeRect, canvas);
   RectOf(main)->Stretch();
   GameObject* timeBox = ui::MakePanel(main, "TimeBox");
-  Place(timeBox, {0.5f, 1.f}, {220, 76}, {0, -16});
+  Place(timeBox, {0.5f, 1.f}, {220, 92}, {0, -16});
   SC_MAKE(gp, levelTimerText, LabelAt, timeBox, "0:00", TextStyle::Number, {0.5f, 0.5f}, {200, 60}, {0, 0});
-  SC_MAKE(gp, levelNumberText, LabelAt, main, "LEVEL 1", TextStyle::Heading, {0.f, 1.f}, {300, 50}, {32, -28},
+  // The level, checkpoints and lives on a panel of their own, top-aligned with the clock, so
+  // they read over any sky.
+  GameObject* status = ui::MakePanel(main, "StatusBox");
+  Place(status, {0.f, 1.f}, {330, 92}, {24, -16});
+  SC_MAKE(gp, levelNumberText, LabelAt, status, "LEVEL 1", TextStyle::Heading, {0.f, 1.f}, {290, 40}, {20, -8},
           ui::HAlign::Left);
   auto* hud = main->AddComponent<DrivingHud>();
   hud->levelTimerText = gp->levelTimerText;
-  SC_MAKE(hud, checkpointText, LabelAt, main, "", TextStyle::Body, {0.f, 1.f}, {300, 36}, {32, -72}, ui::HAlign::Left);
-  SC_MAKE(hud, livesText, LabelAt, main, "", TextStyle::Body, {0.f, 1.f}, {300, 36}, {32, -106}, ui::HAlign::Left);
+  SC_MAKE(hud, checkpointText, LabelAt, status, "", TextStyle::Body, {0.f, 0.f}, {200, 36}, {20, 8}, ui::HAlign::Left);
+  SC_MAKE(hud, livesText, LabelAt, status, "", TextStyle::Body, {1.f, 0.f}, {110, 36}, {-20, 8}, ui::HAlign::Right);
   // Above the touch pedals' corner, clear of the car.
   GameObject* speedBox = ui::MakePanel(main, "SpeedBox");
   Place(speedBox, {1.f, 0.f}, {220, 64}, {-24, 250});
   SC_MAKE(hud, speedText, LabelAt, speedBox, "0 km/h", TextStyle::Number, {0.5f, 0.5f}, {200, 50}, {0, 0});
   ui::Button* pause = ui::MakeIconButton(main, "PauseButton", "pause");
-  Place(pause, {1.f, 1.f}, {72, 72}, {-24, -18});
+  Place(pause, {1.f, 1.f}, {72, 72}, {-24, -26});
   pause->onClick.AddSceneListener(*gp, &Gameplay::Pause);
   // While driving the stick, the D-pad and A drive the car; Esc or Start pause (PauseKey).
   pause->navigable = false;
@@ -110,7 +117,7 @@ void BuildReplayPanel(Gameplay* gp, GameObject* canvas) {
 void KeysHint(GameObject* window, std::string name, std::vector<KeyHint> hints) {
   if (Input::touchScreenInUse()) return;
   ui::Text* hint = ui::MakeText(window, std::move(name), "", TextStyle::Small);
-  Place(hint, {0.5f, 0.f}, {700, 26}, {0, 4});
+  Place(hint, {0.5f, 0.f}, {kCentredWidth - 40, 26}, {0, 4});
   auto* keys = hint->gameObject()->AddComponent<KeyHints>();
   keys->text = hint;
   keys->hints = std::move(hints);
@@ -151,19 +158,19 @@ void BuildStars(Gameplay* gp, GameObject* window) {
   }
 }
 
-// Reward, time and total, each a label on the left and its amount on the right; and the
-// boosted amount that takes their place after a reward video.
+// Reward and total, each a label on the left and its amount on the right; and the boosted
+// amount that takes their place after a reward video. The whole-second time the mission keeps
+// is not shown: the run's own time below says it to the hundredth.
 void BuildRewardTexts(Gameplay* gp, GameObject* window) {
   GameObject* cash = SC_MAKE(gp, CompletePanelCash, ui::MakeRect, window);
-  Place(cash, {0.5f, 0.5f}, {520, 140}, {0, 34});
+  Place(cash, {0.5f, 0.5f}, {520, 96}, {0, -10});
   LabelAt(cash, "RewardLabel", "Reward", TextStyle::Body, {0.f, 1.f}, {200, 40}, {0, 0}, ui::HAlign::Left);
   ui::Text* reward =
       SC_MAKE(gp, MissionRewardText, LabelAt, cash, "0", TextStyle::Number, {1.f, 1.f}, {240, 40}, {0, 0});
   reward->hAlign = ui::HAlign::Right;
   reward->color = ui::theme::Reward;
-  LabelAt(cash, "TimeLabel", "Time", TextStyle::Body, {0.f, 0.5f}, {200, 40}, {0, 0}, ui::HAlign::Left);
-  SC_MAKE(gp, MissionRewardTimeText, LabelAt, cash, "0:00", TextStyle::Number, {1.f, 0.5f}, {240, 40}, {0, 0},
-          ui::HAlign::Right);
+  SC_MAKE(gp, MissionRewardTimeText, LabelAt, cash, "0:00", TextStyle::Number, {1.f, 0.5f}, {240, 40})
+      ->gameObject()->SetActive(false);
   LabelAt(cash, "TotalLabel", "Total", TextStyle::Heading, {0.f, 0.f}, {200, 44}, {0, 0}, ui::HAlign::Left);
   ui::Text* total =
       SC_MAKE(gp, MissionRewardTotalReward, LabelAt, cash, "0", TextStyle::Number, {1.f, 0.f}, {240, 44}, {0, 0});
@@ -173,11 +180,11 @@ void BuildRewardTexts(Gameplay* gp, GameObject* window) {
   gp->singleCoinsText = total->gameObject();
 
   ui::Text* doubled = SC_MAKE(gp, DoubleCoinsText, LabelAt, window, "+5,000", TextStyle::Title, {0.5f, 0.5f}, {400, 60},
-                              {0, 54});
+                              {0, 0});
   doubled->color = ui::theme::Reward;
   doubled->gameObject()->SetActive(false);
   ui::Text* bonus = SC_MAKE(gp, DoubleCoinsText2, LabelAt, window, "Reward video bonus", TextStyle::Body, {0.5f, 0.5f},
-                            {400, 40}, {0, 4});
+                            {400, 40}, {0, -44});
   bonus->gameObject()->SetActive(false);
 }
 
@@ -200,10 +207,10 @@ void BuildTripleReward(Gameplay* gp, GameObject* window) {
   tripled->gameObject()->SetActive(false);
 }
 
-// This run's time beside the level's best, and the badge of a best beaten, over the reward.
+// This run's time beside the level's best, and the badge of a best beaten, above the reward.
 void BuildRunTimes(Gameplay* gp, GameObject* window) {
   GameObject* row = ui::MakeRect(window, "RunTimes");
-  Place(row, {0.5f, 0.5f}, {520, 40}, {0, -66});
+  Place(row, {0.5f, 0.5f}, {520, 40}, {0, 70});
   LabelAt(row, "RunLabel", "Run", TextStyle::Body, {0.f, 0.5f}, {70, 40}, {0, 0}, ui::HAlign::Left);
   SC_MAKE(gp, RunTimeText, LabelAt, row, "0:00.00", TextStyle::Number, {0.f, 0.5f}, {170, 40}, {70, 0},
           ui::HAlign::Left);
@@ -217,31 +224,31 @@ void BuildRunTimes(Gameplay* gp, GameObject* window) {
 }
 
 void BuildMissionCompletePanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = MissionPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {760, 600});
+  GameObject* panel = MissionPanel(canvas, "MissionCompletePanel", "LEVEL COMPLETE", {kCentredWidth, 600});
   GameObject* window = WindowOf(panel);
   BuildStars(gp, window);
   BuildRewardTexts(gp, window);
   BuildRunTimes(gp, window);
   BuildTripleReward(gp, window);
   ui::Button* next =
-      SC_MAKE(gp, NextMissionButton, ButtonAt, window, "Next", ButtonKind::Primary, {0.5f, 0.f}, {220, 32}, 200);
+      SC_MAKE(gp, NextMissionButton, ButtonAt, window, "Next", ButtonKind::Primary, {0.5f, 0.f}, {200, 32}, 180);
   next->onClick.AddSceneListener(*gp, &Gameplay::NextMission);
   ui::FocusFirst(panel, {next});
-  ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {0, 32}, 200)
+  ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {0, 32}, 180)
       ->onClick.AddSceneListener(*gp, &Gameplay::Restart);
-  ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {-220, 32}, 200)
+  ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {-200, 32}, 180)
       ->onClick.AddSceneListener(*gp, &Gameplay::MainMenu);
   KeysHint(window, "CompleteKeysHint", {kMoveHint, kSelectHint, {.what = "back", .keysOf = inputs::Back, .buttonOf = inputs::Back}});
 }
 
 void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
-  GameObject* panel = MissionPanel(canvas, "MissionFailedPanel", "MISSION FAILED", {720, 460});
+  GameObject* panel = MissionPanel(canvas, "MissionFailedPanel", "MISSION FAILED", {kCentredWidth, 460});
   GameObject* window = WindowOf(panel);
   window->Find("Title")->GetComponent<ui::Text>()->color = ui::theme::Danger;
-  SC_MAKE(gp, MissionFailReasonText, LabelAt, window, "", TextStyle::Heading, {0.5f, 1.f}, {600, 50}, {0, -100});
-  ButtonAt(window, "RespawnButton", "Continue (video)", ButtonKind::Primary, {0.5f, 0.5f}, {-160, -10}, 300)
+  SC_MAKE(gp, MissionFailReasonText, LabelAt, window, "", TextStyle::Heading, {0.5f, 1.f}, {560, 50}, {0, -100});
+  ButtonAt(window, "RespawnButton", "Continue (video)", ButtonKind::Primary, {0.5f, 0.5f}, {-148, -10}, 280)
       ->onClick.AddSceneListener(*gp, &Gameplay::PlayRespawnerAd);
-  ButtonAt(window, "SkipLevelButton", "Skip level (video)", ButtonKind::Primary, {0.5f, 0.5f}, {160, -10}, 300)
+  ButtonAt(window, "SkipLevelButton", "Skip level (video)", ButtonKind::Primary, {0.5f, 0.5f}, {148, -10}, 280)
       ->onClick.AddSceneListener(*gp, &Gameplay::PlaySkipLevelAd);
   ui::Button* restart =
       ButtonAt(window, "RestartButton", "Restart", ButtonKind::Secondary, {0.5f, 0.f}, {-130, 40}, 220);
@@ -337,7 +344,7 @@ GameObject* MakeTryNewCarPanel(GameObject* parent) {
 
 // The rating prompt: five star buttons, a hint pointing at them, submit, rate in the store, close.
 GameObject* MakeRateUsPanel(GameObject* parent) {
-  GameObject* prompt = MissionPanel(parent, "RateUsPanel", "ENJOYING STUNT CAR?", {700, 480});
+  GameObject* prompt = MissionPanel(parent, "RateUsPanel", "ENJOYING STUNT CAR?", {kCentredWidth, 480});
   prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   prompt->AddComponent<Modal>();
   auto* panel = prompt->AddComponent<RateUsPanel>();

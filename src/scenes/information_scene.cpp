@@ -21,6 +21,7 @@ void BuildInformationScene(SceneBuild& b) {
   detail->wrap = true;
   ui::Button* close = ButtonAt(window, "CloseButton", "OK", ui::ButtonKind::Primary, ui::anchors::Bottom, {0, 32}, 220);
   close->onClick.AddSceneListener(*details, &InformationDetails::Close);
+  ui::FocusFirst(canvas, {close});
 }
 
 }  // namespace sc

@@ -97,8 +97,8 @@ TEST_P(MenuHeaded, EveryPanelIsDrawn) {
     ASSERT_TRUE(img.data) << shot(p);
     EXPECT_EQ(img.w, size.w);
     EXPECT_EQ(img.h, size.h);
-    // The first-run consent covers the showroom with its backdrop.
-    if (p != "privacy_first_run") {
+    // The first-run consent and the quit question dim the whole screen, corner buttons too.
+    if (p != "privacy_first_run" && p != "quit") {
       EXPECT_GT(img.Colours(), 100u) << "the showroom and the panel over it";
     }
     if (p != "quit") {
