@@ -1,6 +1,6 @@
 // A modal takes the whole screen: the corner buttons, drawn over every scene, can't be touched
 // or focused behind it, and come back when it closes.
-#include "flow/flow_fixture.h"
+#include "scenes/flow/flow_fixture.h"
 
 #include "flow/modal.h"
 #include "platform/ui/canvas.h"
