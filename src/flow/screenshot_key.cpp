@@ -8,6 +8,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/theme.h"
 
 #include <SDL.h>
 #include <fmt/chrono.h>
@@ -57,16 +58,16 @@ fs::path ScreenshotKey::FileFor(const fs::path& dir, std::time_t when) {
 }
 
 void ScreenshotKey::Update() {
-  if (noteLeft_ > 0 && (noteLeft_ -= Time::unscaledDeltaTime()) <= 0 && screenshotNoteText)
-    screenshotNoteText->gameObject()->SetActive(false);
+  if (noteLeft_ > 0 && (noteLeft_ -= Time::unscaledDeltaTime()) <= 0 && screenshotNote) screenshotNote->SetActive(false);
   RenderSystem* renderer = RenderSystem::current();
   if (!renderer || Input::keyPressedThisFrame() != SDL_SCANCODE_F12) return;
   fs::path file = FileFor(PicturesDir(), std::time(nullptr));
   bool written = renderer->Screenshot(file);
   if (written) Log::Info("screenshot: {}", file.string());
-  if (!screenshotNoteText) return;
+  if (!screenshotNote || !screenshotNoteText) return;
   screenshotNoteText->SetText(written ? "Screenshot saved: " + file.string() : "No screenshot: " + file.parent_path().string() + " can't be written");
-  screenshotNoteText->gameObject()->SetActive(true);
+  screenshotNoteText->color = written ? ui::theme::Text : ui::theme::Danger;
+  screenshotNote->SetActive(true);
   noteLeft_ = kNoteSeconds;
 }
 

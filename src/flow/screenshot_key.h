@@ -16,6 +16,7 @@ namespace sc {
 class ScreenshotKey : public Component {
  public:
   static constexpr float kNoteSeconds = 3.f;
+  GameObject* screenshotNote = nullptr;  // the note's backing, shown and hidden with it
   ui::Text* screenshotNoteText = nullptr;
 
   void Update() override;

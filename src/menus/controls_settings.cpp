@@ -5,6 +5,7 @@
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/theme.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -55,8 +56,10 @@ void ControlsSettings::StartRebind(int row, int slot) {
   row_ = row, slot_ = slot;
   armedFrame_ = Time::frameCount();
   ShowTable();
-  if (controlsMessageText)
+  if (controlsMessageText) {
+    controlsMessageText->color = ui::theme::Text;
     controlsMessageText->SetText(fmt::format("Press a {} for {}", slot == kPadSlot ? "gamepad button" : "key", table[row].label));
+  }
 }
 
 void ControlsSettings::Update() {
@@ -90,7 +93,10 @@ void ControlsSettings::ResetToDefaults() {
 void ControlsSettings::Finish(const std::string& refused) {
   row_ = -1;
   ShowTable();
-  if (controlsMessageText) controlsMessageText->SetText(refused.empty() ? "" : refused);
+  if (controlsMessageText) {
+    controlsMessageText->color = ui::theme::Danger;
+    controlsMessageText->SetText(refused);
+  }
 }
 
 void ControlsSettings::Store(const Bindings& bindings) {

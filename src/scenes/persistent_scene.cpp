@@ -74,10 +74,11 @@ void BuildBottomLeftPanel(GameManager* game, GameObject* canvas) {
 void BuildScreenshotKey(GameObject* root) {
   auto* screenshots = MakeObjectWith<ScreenshotKey>(root, "ScreenshotKey");
   GameObject* notes = ui::MakeCanvas("NoteCanvas", kNoteCanvasOrder, screenshots->gameObject())->gameObject();
-  SC_MAKE(screenshots, screenshotNoteText, LabelAt, notes, "", ui::TextStyle::Small, ui::anchors::Bottom, {1200, 36},
-          {0, 16})
-      ->gameObject()
-      ->SetActive(false);
+  // On a panel of its own: it shows over any scene, the bright sky of a level too.
+  GameObject* note = SC_MAKE(screenshots, screenshotNote, ui::MakePanel, notes);
+  ui::Place(note, ui::anchors::Bottom, {1160, 56}, {0, 16});
+  SC_MAKE(screenshots, screenshotNoteText, LabelAt, note, "", ui::TextStyle::Body, ui::anchors::Centre, {1120, 40});
+  note->SetActive(false);
 }
 
 }  // namespace

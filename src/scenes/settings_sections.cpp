@@ -96,7 +96,7 @@ GameObject* BuildDisplaySection(GameObject* parent) {
   SC_MAKE(display, renderScaleText, LabelAt, row->gameObject(), "", TextStyle::Body, TopLeft,
           {80, ui::theme::kTouchTarget});
   ui::Text* hint = LabelAt(rows->gameObject(), "RenderScaleHint",
-                           "Lower draws the world at fewer pixels, for slow computers", TextStyle::Small, TopLeft,
+                           "Lower draws the world at fewer pixels, for slow computers", TextStyle::Body, TopLeft,
                            {0, 40}, {}, ui::HAlign::Left);
   hint->color = ui::theme::TextSecondary;
   return section;
@@ -145,7 +145,7 @@ GameObject* BuildControlsSection(GameObject* parent) {
   GameObject* last = tableRow("ResetRow", ui::theme::kButtonHeight + 12);  // its button a little apart
   ButtonAt(last, "ResetControlsButton", "RESET KEYS", ButtonKind::Secondary, TopLeft, {}, 240)
       ->onClick.AddSceneListener(*controls, &ControlsSettings::ResetToDefaults);
-  SC_MAKE(controls, controlsMessageText, LabelAt, last, "", TextStyle::Small, TopLeft, {540, 48}, {}, ui::HAlign::Left)
+  SC_MAKE(controls, controlsMessageText, LabelAt, last, "", TextStyle::Body, TopLeft, {540, 48}, {}, ui::HAlign::Left)
       ->color = ui::theme::Danger;
   return section;
 }
