@@ -15,6 +15,8 @@ namespace {
 
 constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
 constexpr float kSnapDistance = 40.f;  // farther than this from its place, the camera cuts
+// Farther than the near plane's corners reach from the eye (0.1 m at 60 degrees and 16:9: 0.16 m).
+constexpr float kNearReach = 0.2f;
 
 float Blend(float sharpness, float dt) { return 1.f - std::exp(-sharpness * dt); }
 
@@ -89,14 +91,23 @@ void PlayerCamera::LateUpdate() {
   else if (const Mode* m = FindMode(mode_)) m->update(*this, *car, dt);
 }
 
-// Pulls a camera place in front of whatever solid or blocker lies between the car and it.
+// Pulls a camera place in front of whatever solid or blocker lies between the car and it, and
+// closer still while a surface it only grazes reaches the near plane.
 glm::vec3 PlayerCamera::KeepClear(glm::vec3 from, glm::vec3 to) const {
+  const int solids = ~(1 << kVehicleLayer), blockers = 1 << kCameraBlockerLayer;
   glm::vec3 d = to - from;
   float len = glm::length(d);
   RaycastHit hit;
-  if (len > 0.01f && Physics::Raycast(from, d, len, hit, ~(1 << kVehicleLayer), 1 << kCameraBlockerLayer))
-    return from + d / len * std::max(0.3f, hit.distance - 0.3f);
-  return to;
+  if (len > 0.01f && Physics::Raycast(from, d, len, hit, solids, blockers))
+    to = from + d / len * std::max(0.3f, hit.distance - 0.3f);
+  if (!Physics::CheckSphere(to, kNearReach, solids, blockers)) return to;
+  // The way back to `from` is clear, so the clear part of it begins somewhere between.
+  float clear = 1.f, grazing = 0.f;
+  for (int i = 0; i < 6; ++i) {
+    float t = 0.5f * (clear + grazing);
+    (Physics::CheckSphere(glm::mix(to, from, t), kNearReach, solids, blockers) ? grazing : clear) = t;
+  }
+  return glm::mix(to, from, clear);
 }
 
 void PlayerCamera::Chase(VehicleController& car, float dt) {
@@ -128,7 +139,8 @@ void PlayerCamera::Chase(VehicleController& car, float dt) {
 
   GameObject* g = gameObject();
   bool snap = !placed_ || glm::length(g->position() - place) > kSnapDistance;
-  g->SetPosition(snap ? place : glm::mix(g->position(), place, Blend(followSharpness, dt)));
+  // Easing in, it trails its place: on a crest or a dip the road may come up to where it is.
+  g->SetPosition(snap ? place : KeepClear(focus, glm::mix(g->position(), place, Blend(followSharpness, dt))));
   placed_ = true;
   glm::vec3 ahead = car.crashed ? glm::vec3(0.f) : heading_ * std::min(speed * lookAhead, 6.f);
   // Falling, it looks down to where the car will come down.

@@ -5,7 +5,8 @@
 // Modes: "TPS" chases behind and above, looking ahead of the car; through a loop or along a
 // wall it leans with the car and closes in, so it stays inside the curve instead of swinging
 // into the track, and in the air it looks down to where the car will land; it cuts to its
-// place when it takes over from another mode. "CINEMATIC" films the car
+// place when it takes over from another mode. It stands in front of any solid between it and
+// the car, and near enough that no surface reaches its near plane. "CINEMATIC" films the car
 // with the cinematic rig's current shot (low front, side dolly, high orbit, wheel close-up) or,
 // with the rig off, a slow high orbit; more modes are registered by name (the game's
 // "Finish"). A crashed car is no longer turned with: the camera keeps its bearing and watches.

@@ -43,6 +43,9 @@ class Physics {
   // whose object's layer is also in triggerLayers.
   static bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
                       int layerMask = kAllLayers, int triggerLayers = 0);
+  // Whether anything solid (with the same masks as Raycast) overlaps the sphere: a camera's
+  // near plane inside a wall shows its inside.
+  static bool CheckSphere(glm::vec3 centre, float radius, int layerMask = kAllLayers, int triggerLayers = 0);
 };
 
 class PhysicsSystem : public EngineSystem {

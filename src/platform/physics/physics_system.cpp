@@ -324,4 +324,39 @@ bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
   return true;
 }
 
+namespace {
+
+// Stops at the first contact that reaches into the sphere, on objects the masks let through.
+struct SphereOverlap : btCollisionWorld::ContactResultCallback {
+  SphereOverlap(int layers, int triggers) : layerMask(layers), triggerLayers(triggers) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (hit) return false;
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!IsTrigger(o) && layerMask == kAllLayers) return true;
+    GameObject* g = OwnerObject(o);
+    if (!g || (layerMask & (1 << g->layer)) == 0) return false;
+    return !IsTrigger(o) || (triggerLayers & (1 << g->layer)) != 0;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                           int, int) override {
+    if (cp.getDistance() < 0.f) hit = true;
+    return 0.f;
+  }
+  int layerMask, triggerLayers;
+  bool hit = false;
+};
+
+}  // namespace
+
+bool Physics::CheckSphere(glm::vec3 centre, float radius, int layerMask, int triggerLayers) {
+  if (radius <= 0.f) return false;
+  btSphereShape shape(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+  SphereOverlap cb(layerMask, triggerLayers);
+  PhysicsSystem::Get().world().contactTest(&probe, cb);
+  return cb.hit;
+}
+
 }  // namespace sc

@@ -272,6 +272,45 @@ TEST_F(PhysicsTest, RaycastFindsTheClosestSolidHitInTheLayerMask) {
   EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 5.f, hit));
 }
 
+// Spheres inside or touching boxes and meshes overlap them; a long box counts along its length;
+// triggers and masked layers are passed by as rays pass them.
+TEST_F(PhysicsTest, CheckSphereFindsWhatReachesIntoIt) {
+  Ground({12, 1, 4000});
+  GameObject* wall = GameObject::Create("Wall");
+  auto* mesh = wall->AddComponent<MeshCollider>();
+  mesh->vertices = {{10, 0, -5}, {10, 0, 5}, {10, 10, 5}, {10, 10, -5}};
+  mesh->indices = {0, 1, 2, 0, 2, 3};
+  GameObject* gate = GameObject::Create("Gate");
+  gate->localPosition = {0, 5, 0};
+  gate->layer = 9;
+  auto* volume = gate->AddComponent<BoxCollider>();
+  volume->isTrigger = true;
+  volume->size = {2, 2, 2};
+  Box("Crate", {-20, 0.5f, 0})->gameObject()->layer = 8;
+  world.Frames(1);
+  struct Case {
+    glm::vec3 at;
+    float radius;
+    int layers, triggers;
+    bool hit;
+  } cases[] = {
+      {{0, 0.15f, 0}, 0.2f, kAllLayers, 0, true},       // into the ground
+      {{0, 0.25f, 0}, 0.2f, kAllLayers, 0, false},      // just above it
+      {{0, -0.5f, 0}, 0.2f, kAllLayers, 0, true},       // wholly inside the box
+      {{4, 0.1f, 1900}, 0.2f, kAllLayers, 0, true},     // near the end of a long one
+      {{9.9f, 5, 0}, 0.2f, kAllLayers, 0, true},        // through the wall's face
+      {{9.7f, 5, 0}, 0.2f, kAllLayers, 0, false},
+      {{0, 5, 0}, 0.2f, kAllLayers, 0, false},          // inside the trigger
+      {{0, 5, 0}, 0.2f, kAllLayers, 1 << 9, true},      // ...a blocker when its layer is asked for
+      {{-20, 0.5f, 0}, 0.2f, kAllLayers, 0, true},      // a body
+      {{-20, 1.1f, 0}, 0.2f, kAllLayers, 0, true},      // its top
+      {{-20, 1.1f, 0}, 0.2f, ~(1 << 8), 0, false},      // ...off its layer
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Physics::CheckSphere(c.at, c.radius, c.layers, c.triggers), c.hit)
+        << c.at.x << ", " << c.at.y << ", " << c.at.z;
+}
+
 // Wheels ride on rays: a long track piece must not lose them anywhere along its length.
 TEST_F(PhysicsTest, RaysHitLongTurnedPiecesExactly) {
   glm::quat turn = glm::angleAxis(glm::radians(30.f), glm::vec3(0, 1, 0));
