@@ -49,7 +49,7 @@ TEST(ChaseCamera, StaysClearAndKeepsTheCarInViewThroughEachStunt) {
       Level* level = scene->Find("Level")->GetComponent<Level>();
       level->SetEnabled(false);  // no mission: the autopilot drives the player's car
       GameObject* root = VehiclePackage::SpawnCar(name, level->SpawnPoint->position(), level->SpawnPoint->rotation(),
-                                                  true, true, true);
+                                                  {.registerAsPlayer = true, .controllable = true, .engineRunning = true});
       ASSERT_TRUE(root);
       auto* car = root->GetComponent<VehicleController>();
       car->canBoost = true;
