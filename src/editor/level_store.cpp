@@ -100,8 +100,10 @@ fs::path AutosavePath(const fs::path& file) {
 }
 
 bool WriteAutosave(const fs::path& file, const LevelFile& level, std::string& why) {
+  // Written on every edit: a sync each would stall the editor on a busy disk, and what it guards
+  // against is the game dying, which the page cache outlives.
   const std::string text = WriteLevelFile(level);
-  return files::ReplaceAtomically(AutosavePath(file), {text}, files::Sync::Durable, why);
+  return files::ReplaceAtomically(AutosavePath(file), {text}, files::Sync::Cache, why);
 }
 
 void DropAutosave(const fs::path& file) {

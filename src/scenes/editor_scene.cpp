@@ -6,6 +6,7 @@
 #include "platform/render/components.h"
 #include "platform/ui/widgets.h"
 #include "scenes/level_builder.h"
+#include "scenes/ui_kit.h"
 
 #include <functional>
 #include <string>
@@ -22,7 +23,8 @@ using ui::TextStyle;
 constexpr glm::vec2 kTool{128, 52};
 constexpr float kGap = 6.f;
 
-// A small pill button at a column and row of a corner's grid.
+// A small pill button at a column and row of a corner's grid: the editor's tools are many, so
+// they are lower and narrower than the menus' buttons.
 ui::Button* Tool(GameObject* parent, std::string name, std::string label, glm::vec2 anchor, int column, int row,
                  std::function<void()> action, ButtonKind kind = ButtonKind::Secondary) {
   ui::Button* b = ui::MakeButton(parent, std::move(name), std::move(label), kind);
@@ -43,7 +45,8 @@ void BuildPalette(LevelEditor* editor, GameObject* panel) {
   int slot = 0;
   for (auto [kind, label] : pieces) {
     std::string k = kind;
-    Tool(palette, "Piece_" + k, label, {0.f, 1.f}, slot % 2, slot / 2, [editor, k] { editor->AppendPiece(k); });
+    ui::Button* b = Tool(palette, "Piece_" + k, label, {0.f, 1.f}, slot % 2, slot / 2, [editor, k] { editor->AppendPiece(k); });
+    if (slot == 0) ui::FocusFirst(panel, {b});  // keys and the pad start on the first piece
     ++slot;
   }
   const std::pair<const char*, const char*> props[] = {
@@ -99,12 +102,10 @@ void BuildTopBar(LevelEditor* editor, GameObject* panel) {
   Place(back, {0.f, 1.f}, {72, 72}, {16, -16});
   back->cancel = true;
   back->onClick.AddSceneListener(*editor, &LevelEditor::Back);
-  SC_MAKE(editor, EditorLevelText, ui::MakeText, panel, "", TextStyle::Heading);
-  Place(editor->EditorLevelText, {0.f, 1.f}, {600, 40}, {104, -14});
-  editor->EditorLevelText->hAlign = ui::HAlign::Left;
-  SC_MAKE(editor, EditorSelectionText, ui::MakeText, panel, "", TextStyle::Body);
-  Place(editor->EditorSelectionText, {0.f, 1.f}, {600, 28}, {104, -56});
-  editor->EditorSelectionText->hAlign = ui::HAlign::Left;
+  SC_MAKE(editor, EditorLevelText, LabelAt, panel, "", TextStyle::Heading, ui::anchors::TopLeft, {600, 40}, {104, -14},
+          ui::HAlign::Left);
+  SC_MAKE(editor, EditorSelectionText, LabelAt, panel, "", TextStyle::Body, ui::anchors::TopLeft, {600, 28}, {104, -56},
+          ui::HAlign::Left);
   const std::tuple<const char*, const char*, void (LevelEditor::*)(), ButtonKind> bar[] = {
       {"EditorUndo", "Undo Z", &LevelEditor::Undo, ButtonKind::Secondary},
       {"EditorRedo", "Redo Y", &LevelEditor::Redo, ButtonKind::Secondary},
@@ -114,8 +115,7 @@ void BuildTopBar(LevelEditor* editor, GameObject* panel) {
   float x = -16.f;
   for (auto it = std::rbegin(bar); it != std::rend(bar); ++it) {
     auto [name, label, action, kind] = *it;
-    ui::Button* b = ui::MakeButton(panel, name, label, kind);
-    Place(b, {1.f, 1.f}, {130, 64}, {x, -16});
+    ui::Button* b = ButtonAt(panel, name, label, kind, ui::anchors::TopRight, {x, -16}, 130);
     b->gameObject()->Find("Label")->GetComponent<ui::Text>()->fontSize = 22;
     b->onClick.AddSceneListener(*editor, action);
     x -= 130.f + kGap;
@@ -130,29 +130,22 @@ void BuildStatus(LevelEditor* editor, GameObject* panel) {
   rt->pivot = {0.5f, 0.f};
   rt->sizeDelta = {0.f, 96.f};
   rt->anchoredPosition = {0.f, 0.f};
-  SC_MAKE(editor, EditorCheckText, ui::MakeText, panel, "", TextStyle::Heading);
-  Place(editor->EditorCheckText, {0.5f, 0.f}, {1240, 40}, {0, 56});
-  SC_MAKE(editor, EditorTimesText, ui::MakeText, panel, "", TextStyle::Body);
-  Place(editor->EditorTimesText, {0.5f, 0.f}, {1000, 30}, {0, 28});
-  SC_MAKE(editor, EditorStatusText, ui::MakeText, panel, "Add pieces from the palette on the left: the check runs as you build", TextStyle::Body);
-  Place(editor->EditorStatusText, {0.5f, 0.f}, {1000, 26}, {0, 2});
+  SC_MAKE(editor, EditorCheckText, LabelAt, panel, "", TextStyle::Heading, ui::anchors::Bottom, {1240, 40}, {0, 56});
+  SC_MAKE(editor, EditorTimesText, LabelAt, panel, "", TextStyle::Body, ui::anchors::Bottom, {1000, 30}, {0, 28});
+  SC_MAKE(editor, EditorStatusText, LabelAt, panel, "Add pieces from the palette on the left: the check runs as you build",
+          TextStyle::Body, ui::anchors::Bottom, {1000, 26}, {0, 2});
 }
 
 void BuildRestore(LevelEditor* editor, GameObject* canvas) {
-  SC_MAKE(editor, EditorRestorePanel, ui::MakeBackdrop, canvas);
-  GameObject* window = ui::MakePanel(editor->EditorRestorePanel, "EditorRestoreWindow");
-  Place(window, {0.5f, 0.5f}, {640, 300});
-  ui::Text* ask = ui::MakeText(window, "EditorRestoreQuestion", "Edits of this level were not saved.", TextStyle::Heading);
-  Place(ask, {0.5f, 1.f}, {600, 44}, {0, -40});
-  ui::Text* more = ui::MakeText(window, "EditorRestoreDetail", "Bring them back?", TextStyle::Body);
-  Place(more, {0.5f, 1.f}, {600, 34}, {0, -92});
-  ui::Button* discard = ui::MakeButton(window, "EditorDiscard", "DISCARD", ButtonKind::Secondary);
-  Place(discard, {0.5f, 0.f}, {240, 64}, {-135, 40});
+  SC_MAKE(editor, EditorRestorePanel, ModalPanel, canvas, "UNSAVED EDITS", {640, 320});
+  GameObject* window = WindowOf(editor->EditorRestorePanel);
+  LabelAt(window, "EditorRestoreQuestion", "Edits of this level were not saved: bring them back?", TextStyle::Body,
+          ui::anchors::Top, {600, 34}, {0, -110});
+  ui::Button* discard = ButtonAt(window, "EditorDiscard", "DISCARD", ButtonKind::Secondary, ui::anchors::Bottom, {-135, 40}, 240);
   discard->onClick.AddSceneListener(*editor, &LevelEditor::DiscardRestore);
-  ui::Button* restore = ui::MakeButton(window, "EditorRestore", "RESTORE", ButtonKind::Primary);
-  Place(restore, {0.5f, 0.f}, {240, 64}, {135, 40});
+  ui::Button* restore = ButtonAt(window, "EditorRestore", "RESTORE", ButtonKind::Primary, ui::anchors::Bottom, {135, 40}, 240);
   restore->onClick.AddSceneListener(*editor, &LevelEditor::Restore);
-  editor->EditorRestorePanel->SetActive(false);
+  ui::FocusFirst(editor->EditorRestorePanel, {restore});
 }
 
 void BuildDriveBar(LevelEditor* editor, GameObject* canvas) {
@@ -163,8 +156,8 @@ void BuildDriveBar(LevelEditor* editor, GameObject* canvas) {
   back->cancel = true;
   back->navigable = false;  // the pad drives the car; Back and Pause end the drive (LevelEditor)
   back->onClick.AddSceneListener(*editor, &LevelEditor::EndTestDrive);
-  SC_MAKE(editor, EditorDriveText, ui::MakeText, editor->EditorDrivePanel, "", TextStyle::Heading);
-  Place(editor->EditorDriveText, {0.5f, 1.f}, {900, 44}, {0, -30});
+  SC_MAKE(editor, EditorDriveText, LabelAt, editor->EditorDrivePanel, "", TextStyle::Heading, ui::anchors::Top, {900, 44},
+          {0, -30});
   editor->EditorDrivePanel->SetActive(false);
 }
 
