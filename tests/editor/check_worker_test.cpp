@@ -4,6 +4,8 @@
 #include "platform/core/main_thread_queue.h"
 
 #include <fmt/format.h>
+#include "testkit/testkit.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,13 +20,7 @@ namespace fs = std::filesystem;
 
 class CheckWorkerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / fmt::format("sc_check_{}_{}", ::getpid(),
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  testkit::TempDir tmp;
 
   // The verdicts that come back for the requests, once the worker has none left.
   std::vector<CheckVerdict> Verdicts(CheckWorker& worker) {
@@ -39,7 +35,7 @@ class CheckWorkerTest : public ::testing::Test {
     return got;
   }
 
-  fs::path dir;
+  fs::path dir = tmp.path();
   std::shared_ptr<MainThreadQueue> queue = std::make_shared<MainThreadQueue>();
 };
 

@@ -3,6 +3,8 @@
 #include "editor/editor_model.h"
 
 #include <fmt/format.h>
+#include "testkit/testkit.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,14 +20,8 @@ namespace fs = std::filesystem;
 
 class LevelStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / fmt::format("sc_levels_{}_{}", ::getpid(),
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  testkit::TempDir tmp;
+  fs::path dir = tmp.path();
 };
 
 // A typed name picks the file's name inside the folder and nowhere else.
