@@ -191,6 +191,12 @@ int main(int argc, char** argv) {
                  levels - 1);
     return 2;
   }
+  // A file to edit that is there but does not read is refused, naming its field, rather than
+  // opened empty and saved over.
+  if (std::error_code ec; !editFile.empty() && std::filesystem::exists(editFile, ec)) {
+    sc::MyLevel edited = sc::ReadMyLevel(std::filesystem::absolute(editFile));
+    if (!edited.level) return sc::RefuseStart(edited.error, !opt.headless);
+  }
   if (!ownLevel.empty()) {
     sc::MyLevel own = sc::ReadMyLevel(std::filesystem::absolute(ownLevel));
     if (!own.level) return sc::RefuseStart(own.error, !opt.headless);

@@ -108,9 +108,10 @@ void LevelEditor::Open(const std::filesystem::path& file) {
     try {
       model_ = EditorModel(ReadLevelFile(file_));
     } catch (const ContentError& e) {
-      // The file stays as it is until the player saves over it.
+      // Changed since the start was checked: saving goes to a new file, so this one is not lost.
       Log::Error("editor: {}", e.what());
       EditorStatusText->SetText(fmt::format("Could not read it, starting anew: {}", e.what()));
+      file_ = NewLevelPath(folder, "My level");
     }
   } else if (file.empty()) {
     LevelFile fresh = EditorModel::NewLevel();
