@@ -2,6 +2,9 @@
 // registers the game's scenes and hands over to the platform's run loop.
 #include "art/app_icon.h"
 #include "art/game_art.h"
+#include "check/level_check.h"
+#include "editor/level_editor.h"
+#include "editor/level_store.h"
 #include "flow/game_manager.h"
 #include "menus/stored_settings.h"
 #include "mission/mission_autopilot.h"
@@ -118,6 +121,23 @@ int main(int argc, char** argv) {
   cli.add_flag("--autopilot", sc::MissionAutopilot::enabled, "The level's autopilot drives the car (with --mission)");
   std::string opener;
   cli.add_option("--opener", opener, "Hand web addresses to this program instead of xdg-open (tests: true)");
+  std::filesystem::path editFile;
+  cli.add_option("--edit", editFile, "Open the level editor on this level file (a new level when there is none)")
+      ->check([](const std::string& v) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(v, ec);
+        if (ec || std::filesystem::is_directory(p, ec)) return std::string("expected a level file, not a folder");
+        if (!std::filesystem::is_directory(p.parent_path(), ec)) return "no folder " + p.parent_path().string();
+        return std::string();
+      });
+  std::filesystem::path ownLevel;
+  cli.add_option("--level", ownLevel, "Play this level file straight away, as a level of one's own (no campaign progress, unlocks or cash)")
+      ->check(CLI::ExistingFile);
+  std::filesystem::path checkLevel;
+  cli.add_option("--check-level", checkLevel,
+                 "Drive a level file with every car, the autopilot and the keyboard driver, and print the verdict as "
+                 "JSON (the editor's check)")
+      ->check(CLI::ExistingFile);
   cli.add_option("--scene", scene, "Open a development scene instead of the game")
       ->check(CLI::IsMember(sc::DevSceneNames()));
 
@@ -160,10 +180,27 @@ int main(int argc, char** argv) {
   if (fault.empty() && levels == 0)
     fault = fmt::format("{}: no level files (*.json) to play", sc::LevelsDir(levelsDir).string());
   if (!fault.empty()) return sc::RefuseStart(fault, !opt.headless);
+  if (!checkLevel.empty()) {
+    static const sc::art::GameArt art;  // the cars' sounds
+    sc::Log::SetLevel(sc::Log::Level::Error);
+    std::puts(sc::VerdictJson(sc::CheckBothDrivers(checkLevel, sc::S_AllCars::Instance()->vehicle_cars)).c_str());
+    return 0;
+  }
   if (mission >= levels) {
     std::fprintf(stderr, "stuntcar: --mission %d: no such level; the levels run from 0 to %d (see --help)\n", mission,
                  levels - 1);
     return 2;
+  }
+  // A file to edit that is there but does not read is refused, naming its field, rather than
+  // opened empty and saved over.
+  if (std::error_code ec; !editFile.empty() && std::filesystem::exists(editFile, ec)) {
+    sc::MyLevel edited = sc::ReadMyLevel(std::filesystem::absolute(editFile));
+    if (!edited.level) return sc::RefuseStart(edited.error, !opt.headless);
+  }
+  if (!ownLevel.empty()) {
+    sc::MyLevel own = sc::ReadMyLevel(std::filesystem::absolute(ownLevel));
+    if (!own.level) return sc::RefuseStart(own.error, !opt.headless);
+    sc::S_AllLevels::playingOwn = sc::S_AllLevels::OwnLevel{own.file, own.level->name, own.key};
   }
   if (!windowSize.empty()) opt.windowSize = *WindowSize(windowSize);
   sc::StoredSettings::windowSizeGiven = !windowSize.empty();
@@ -177,6 +214,12 @@ int main(int argc, char** argv) {
   if (sc::Window* window = sc::Window::current()) window->SetIcon(sc::art::AppIcon(64));
   int first = sc::RegisterScenes(levelsDir);
   if (!scene.empty()) first = sc::RegisterDevScene(scene);
+  sc::LevelEditor::checkBinary = "/proc/self/exe";
+  if (!editFile.empty()) {
+    sc::LevelEditor::fileToEdit = std::filesystem::absolute(editFile);
+    sc::GameManager::startWithEditor = true;
+  }
+  if (!ownLevel.empty()) sc::GameManager::startWithMission = true;
   if (mission >= 0) {
     sc::S_AllLevels::Instance()->PP_CurrentLevelNumber(mission);
     sc::GameManager::startWithMission = true;

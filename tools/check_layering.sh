@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # check_layering.sh [SRC_DIR]: fails, naming each line, when a folder of src/ includes one it may
 # not. The platform includes no game code; each game folder includes the platform, itself and
-# the game folders below it, bottom up: art, state (over the platform alone), flow, then audio
-# and ads, then mission and menus, then scenes. Folders on one level don't include each other.
+# the game folders below it, bottom up: art, then levelfile (the level format) and state (over the
+# platform alone), flow, then audio, ads and editor, then mission and menus, then scenes, and
+# check (the level check, which builds whole level scenes) on top. Folders on one level don't
+# include each other.
 # The build already refuses such an include; this names the offender without a compile.
 set -euo pipefail
 src="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
@@ -10,15 +12,18 @@ src="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
 declare -A may=(
   [platform]="platform"
   [art]="platform art"
+  [levelfile]="platform art levelfile"
   [state]="platform state"
   [flow]="platform art state flow"
   [audio]="platform art state flow audio"
   [ads]="platform art state flow ads"
+  [editor]="platform art levelfile state flow editor"
   [mission]="platform art state flow audio ads mission"
-  [menus]="platform art state flow audio ads menus"
-  [scenes]="platform art state flow audio ads mission menus scenes"
+  [menus]="platform art levelfile state flow audio ads editor menus"
+  [scenes]="platform art levelfile state flow audio ads editor mission menus scenes"
+  [check]="platform art levelfile state flow audio ads editor mission menus scenes check"
 )
-order="platform art state flow audio ads mission menus scenes"
+order="platform art levelfile state flow audio ads editor mission menus scenes check"
 folders=${order// /|}
 
 bad=0

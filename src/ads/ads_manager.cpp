@@ -28,6 +28,7 @@ void AdsManager::Awake() {
   flowAds_.push_back(GameEvents::RectBannerAsked.Subscribe([this] { ShowBannerRectangle(); }));
   flowAds_.push_back(GameEvents::LoadingScreenHidden.Subscribe([this] { HideAdmobBannerRectangle(); }));
   flowAds_.push_back(GameEvents::MissionStarting.Subscribe([this] { ShowBanner(); }));
+  flowAds_.push_back(GameEvents::EditorStarted.Subscribe([this] { HideAllAds(); }));
 }
 
 template <class F>

@@ -36,6 +36,8 @@ struct GameEvents {
   static inline GameEvent<> MainMenuStarted;
   // A mission is about to start after its switch: the banner.
   static inline GameEvent<> MissionStarting;
+  // The level editor has taken over after its switch: no ads.
+  static inline GameEvent<> EditorStarted;
 };
 
 }  // namespace sc

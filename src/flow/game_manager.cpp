@@ -9,6 +9,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/vehicle/vehicle_package.h"
 #include "state/cash.h"
+#include "state/catalogue.h"
 #include "state/number_format.h"
 
 namespace sc {
@@ -29,7 +30,10 @@ void GameManager::Start() {
     InformationPanel::Instance->Paragraph = "Your progress can't be saved on this computer";
     InformationPanel::Instance->Open();
   }
-  LoadingManager::Instance->LoadScene(startWithMission ? SceneIndexes::Gameplay : SceneIndexes::Main_Menu, false, false, false);
+  LoadingManager::Instance->LoadScene(startWithEditor    ? SceneIndexes::Editor
+                                      : startWithMission ? SceneIndexes::Gameplay
+                                                         : SceneIndexes::Main_Menu,
+                                      false, false, false);
 }
 
 bool GameManager::GameRated() const { return PreferenceStore::GetInt("RateUs", 0) == 1; }
@@ -46,8 +50,16 @@ Registration GameManager::RegisterStore(std::function<void()> openPanel) { retur
 
 void GameManager::AfterLoading() {
   if (const MainMenuHooks* menu = mainMenus_.newest()) {
+    S_AllLevels::playingOwn.reset();  // back to the campaign, until a level of one's own is chosen
     menu->InitMainMenu();
     GameEvents::MainMenuStarted.Raise();
+    return;
+  }
+  if (ActiveSceneIndex() == BuildIndex(SceneIndexes::Editor)) {
+    // The editor has the screen to itself: no ads, no cash or shop.
+    GameEvents::EditorStarted.Raise();
+    BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
+    TopRightPanel->SetActive(false);
     return;
   }
   if (const auto* startLevel = missions_.newest()) {

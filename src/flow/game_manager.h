@@ -24,6 +24,7 @@ class GameManager : public Component {
   bool ReplayBest = false;
   // Development runs (--mission N) go straight into the current level instead of the menu.
   static inline bool startWithMission = false;
+  static inline bool startWithEditor = false;  // --edit FILE: straight into the editor
 
   void Awake() override;
   void Start() override;

@@ -36,9 +36,12 @@ void LoadingManager::SetLoadingText(float value) {
   if (LoadingDetail && LoadingDetail->loadingText) LoadingDetail->loadingText->SetText(PercentText(value));
 }
 
-Scene* LoadingManager::GetCurrentLevelScene() const {
-  return SceneLoader::GetSceneByBuildIndex(LevelBuildIndex(S_AllLevels::Instance()->PP_CurrentLevelNumber()));
+int LoadingManager::CurrentLevelBuildIndex() {
+  return S_AllLevels::playingOwn ? BuildIndex(SceneIndexes::OwnLevel)
+                                 : LevelBuildIndex(S_AllLevels::Instance()->PP_CurrentLevelNumber());
 }
+
+Scene* LoadingManager::GetCurrentLevelScene() const { return SceneLoader::GetSceneByBuildIndex(CurrentLevelBuildIndex()); }
 
 void LoadingManager::LoadScene(SceneIndexes target, bool withDelay, bool showRectAd, bool showInterstitial) {
   Time::SetTimeScale(1.f);
@@ -81,7 +84,7 @@ void LoadingManager::OnInterstitialCloseLoadScene() {
   sceneLoading.push_back(SceneLoader::LoadSceneAsync(sceneToLoad));
   LoadedLevelIndexStack.push(sceneToLoad);
   if (sceneToLoad == BuildIndex(SceneIndexes::Gameplay)) {
-    int level = LevelBuildIndex(S_AllLevels::Instance()->PP_CurrentLevelNumber());
+    int level = CurrentLevelBuildIndex();
     sceneLoading.push_back(SceneLoader::LoadSceneAsync(level));
     LoadedLevelIndexStack.push(level);
   }

@@ -49,6 +49,8 @@ class LoadingManager : public Component {
   void LoadScene(SceneIndexes target, bool withDelay, bool showRectAd, bool showInterstitial);
   void OnInterstitialCloseLoadScene();
   Scene* GetCurrentLevelScene() const;
+  // The mission's level scene: the current campaign level's, or the player's own level's.
+  static int CurrentLevelBuildIndex();
   bool switching() const { return switching_; }
 
   // "62 %": the nearest whole number, halves to even.

@@ -9,6 +9,8 @@ enum class SceneIndexes : int {
   Gameplay = 3,
   Information_Panel = 4,
   FirstLevel = 5,
+  Editor = -2,    // apart from the levels, whose number grows with the content
+  OwnLevel = -3,  // the player's own level being played (S_AllLevels::playingOwn)
 };
 
 constexpr int BuildIndex(SceneIndexes s) { return static_cast<int>(s); }

@@ -1,5 +1,6 @@
 #include "menus/levels_panel.h"
 
+#include "editor/level_store.h"
 #include "flow/back_stack.h"
 #include "flow/game_manager.h"
 #include "flow/loading_manager.h"
@@ -10,9 +11,12 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/theme.h"
 #include "state/catalogue.h"
 #include "state/ghost_run.h"
 #include "state/number_format.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,11 +29,13 @@ void LevelsPanel::OpenPanel() {
 }
 
 void LevelsPanel::SelectLevel(int levelNumber) {
+  S_AllLevels::playingOwn.reset();
   S_AllLevels::Instance()->PP_CurrentLevelNumber(levelNumber);
   GaragePanel::Instance->OpenPanel();
 }
 
 void LevelsPanel::ReplayLevel(int levelNumber) {
+  S_AllLevels::playingOwn.reset();
   S_AllLevels::Instance()->PP_CurrentLevelNumber(levelNumber);
   GameManager::Instance->ReplayBest = true;
   LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
@@ -68,6 +74,53 @@ void LevelsPanel::ShowBest(LevelButton& b, int levelNumber) {
 
 static void ShowStars(LevelButton& b, int stars) {
   for (int i = 0; i < std::min<int>(stars, static_cast<int>(b.Stars.size())); ++i) b.Stars[i]->SetActive(true);
+}
+
+void LevelsPanel::ShowTab(bool mine) {
+  if (mine) UpdateMyLevels();
+  campaignScroll->SetActive(!mine);
+  myLevelsScroll->SetActive(mine);
+  for (auto [tab, on] : {std::pair{CampaignTab, !mine}, {MyLevelsTab, mine}})
+    tab->GetComponent<ui::Button>()->colors.normalColor = on ? ui::theme::Primary : ui::theme::Secondary;
+}
+
+void LevelsPanel::UpdateMyLevels() {
+  for (const auto& child : myLevelsContent->gameObject()->children()) {
+    child->SetActive(false);
+    Destroy(child.get());
+  }
+  const Template* t = FindTemplate(kMyLevelTemplate);
+  auto levels = ReadMyLevels(MyLevelsFolder());
+  MyLevelsEmptyText->SetActive(levels.empty());
+  myLevelsContent->sizeDelta.x = kColumnPitch * static_cast<float>(levels.size());
+  for (size_t i = 0; i < levels.size() && t; ++i) {
+    GameObject* g = Instantiate(*t, myLevelsContent->gameObject());
+    auto* b = g->GetComponent<MyLevelButton>();
+    g->name = "MyLevel" + std::to_string(i + 1);
+    ui::RectTransform* rect = b->button->GetComponent<ui::RectTransform>();
+    ui::SetLeft(*rect, kColumnPitch * static_cast<float>(i));
+    ui::SetRight(*rect, -kColumnPitch * static_cast<float>(i));
+    const MyLevel& mine = levels[i];
+    if (!mine.level) {
+      // A broken file says why, and can't be played.
+      b->nameText->SetText(mine.file.filename().string());
+      b->detailText->SetText(mine.error);
+      b->button->GetComponent<ui::Image>()->sprite = "level_button_locked";
+      b->nameText->color = b->detailText->color = ui::theme::Danger;
+      b->bestText->SetText("Can't be played");
+      b->button->interactable = false;
+      continue;
+    }
+    b->nameText->SetText(mine.level->name);
+    b->detailText->SetText(fmt::format("{}, {} s", mine.level->theme, mine.level->LevelTime));
+    float best = S_AllLevels::OwnBestTime(mine.key);
+    b->bestText->SetText(best > 0.f ? "Best " + MinutesSecondsHundredths(best) : std::string("Not yet finished"));
+    S_AllLevels::OwnLevel own{mine.file, mine.level->name, mine.key};
+    b->button->onClick.AddListener([own] {
+      S_AllLevels::playingOwn = own;
+      GaragePanel::Instance->OpenPanel();
+    });
+  }
 }
 
 void LevelsPanel::UpdatePanel() {

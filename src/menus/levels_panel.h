@@ -26,11 +26,21 @@ class LevelButton : public Component {
   ui::Button* ReplayButton = nullptr;  // hidden until the level has a ghost to replay
 };
 
+// The component of a "My levels" tile: a level file of the player's own.
+class MyLevelButton : public Component {
+ public:
+  ui::Button* button = nullptr;
+  ui::Text* nameText = nullptr;
+  ui::Text* detailText = nullptr;  // the theme and time limit, or why the file does not read
+  ui::Text* bestText = nullptr;
+};
+
 class LevelsPanel : public Component {
  public:
   static inline Ref<LevelsPanel> Instance;
   // Layout units between two columns of the grid.
   static constexpr float kColumnPitch = 213.f;
+  static constexpr const char* kMyLevelTemplate = "my_level_button";
 
   GameObject* Panel = nullptr;
   ui::RectTransform* content = nullptr;
@@ -38,6 +48,13 @@ class LevelsPanel : public Component {
   std::string NewLevelSprite;
   glm::vec4 levelButtonNewColor{1.f};
   glm::vec4 levelButtonClearedColor{1.f};
+  // The second tab: the levels in the player's levels folder.
+  GameObject* CampaignTab = nullptr;
+  GameObject* MyLevelsTab = nullptr;
+  GameObject* campaignScroll = nullptr;
+  GameObject* myLevelsScroll = nullptr;
+  ui::RectTransform* myLevelsContent = nullptr;
+  GameObject* MyLevelsEmptyText = nullptr;
   bool isTopButton = true;
   float rectLeft = 0;
   float rectRight = 0;
@@ -47,6 +64,8 @@ class LevelsPanel : public Component {
   void UpdatePanel();
   void OpenPanel();
   void SelectLevel(int levelNumber);
+  void ShowCampaign() { ShowTab(false); }
+  void ShowMyLevels() { ShowTab(true); }
   // Watches the level's best run: the mission scene plays its ghost alone.
   void ReplayLevel(int levelNumber);
 
@@ -54,6 +73,8 @@ class LevelsPanel : public Component {
   LevelButton* MakeButton(const std::string& templateName, int levelNumber);
   void LookPressable(LevelButton& b, int levelNumber);
   void ShowBest(LevelButton& b, int levelNumber);
+  void ShowTab(bool mine);
+  void UpdateMyLevels();
 };
 
 }  // namespace sc

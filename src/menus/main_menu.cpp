@@ -1,5 +1,6 @@
 #include "menus/main_menu.h"
 
+#include "editor/level_editor.h"
 #include "flow/back_stack.h"
 #include "flow/bottom_left_panel.h"
 #include "flow/game_manager.h"
@@ -101,6 +102,11 @@ Routine MainMenu::ShowCrossButton() {
 void MainMenu::PlayLevel() {
   S_AllLevels::Instance()->PP_CurrentLevelNumber(0);
   LoadingManager::Instance->LoadScene(SceneIndexes::Gameplay, true, true, false);
+}
+
+void MainMenu::CreateLevel() {
+  LevelEditor::fileToEdit.clear();
+  LoadingManager::Instance->LoadScene(SceneIndexes::Editor, false, false, false);
 }
 
 void MainMenu::TryNewCar() {

@@ -26,6 +26,7 @@ class MainMenu : public Component {
   void Awake() override;
   void InitMainMenu();
   void PlayLevel();
+  void CreateLevel();  // the editor, on a new level
   void TryNewCar();
   void GoBack();
   void QuitTheGame();

@@ -94,7 +94,12 @@ void Gameplay::Start() {
   auto levels = S_AllLevels::Instance();
   int n = levels->PP_CurrentLevelNumber();
   int total = levels->TotalLevels();
-  if (n < total) {
+  if (S_AllLevels::playingOwn) {
+    NextMissionButton->SetActive(false);  // a level of one's own leads to no other
+    levelNumberText->SetText(S_AllLevels::playingOwn->name);
+    if (!replay) Log::Info("level_start_own {}", S_AllLevels::playingOwn->file.filename().string());
+    levelFound_ = true;
+  } else if (n < total) {
     if (total == n + 1) NextMissionButton->SetActive(false);
     levelNumberText->SetText("LEVEL " + std::to_string(n + 1));
     if (!replay) {  // watching a replay is not playing the level
@@ -315,9 +320,14 @@ void Gameplay::MissionComplete() {
   missionCompleted = true;
   auto levels = S_AllLevels::Instance();
   int n = levels->PP_CurrentLevelNumber();
-  std::string event = "level_complete" + std::to_string(n + 1);
-  AnalyticsService::LogEvent(event);
-  Log::Info("{}", event);
+  const bool own = S_AllLevels::playingOwn.has_value();
+  if (own) {
+    Log::Info("level_complete_own {}", S_AllLevels::playingOwn->file.filename().string());
+  } else {
+    std::string event = "level_complete" + std::to_string(n + 1);
+    AnalyticsService::LogEvent(event);
+    Log::Info("{}", event);
+  }
   AdsManager::Instance()->HideBanner();
   SoundManager::Instance->PlayCarSounds = false;
   MainPanel->SetActive(false);
@@ -325,12 +335,13 @@ void Gameplay::MissionComplete() {
   // The ghost's clock runs on, so a slower ghost still crosses the line.
   recording_ = false;
   const float runTime = drivingTime;
-  const float bestBefore = levels->BestTime(n);
-  const bool best = levels->SaveCompletion(n, Level::Instance->LevelReward, runTime, recorder_.run());
+  const float bestBefore = own ? S_AllLevels::OwnBestTime(S_AllLevels::playingOwn->key) : levels->BestTime(n);
+  const bool best = own ? levels->SaveOwnCompletion(runTime, recorder_.run())
+                        : levels->SaveCompletion(n, Level::Instance->LevelReward, runTime, recorder_.run());
   RunTimeText->SetText(MinutesSecondsHundredths(runTime));
   BestTimeText->SetText(MinutesSecondsHundredths(best ? runTime : bestBefore));
   NewBestText->SetActive(best && bestBefore > 0.f);
-  MissionRewardText->SetText(FormatN0(Level::Instance->LevelReward));
+  MissionRewardText->SetText(FormatN0(own ? 0 : Level::Instance->LevelReward));  // one's own level pays nothing
   currentTime = static_cast<float>(Level::Instance->LevelTime) - currentTime;
   MissionRewardTimeText->SetText(MinutesSeconds(currentTime));
   MissionRewardTotalReward->SetText(MissionRewardText->text());
@@ -383,7 +394,7 @@ Routine Gameplay::MissionCompleteRoutine() {
 
   FinishBanner->SetActive(false);
   SoundManager::Instance->PlayCarSounds = false;
-  if (S_AllLevels::Instance()->PP_CurrentLevelNumber() + 1 == CheckMoreCarsLevel) {
+  if (!S_AllLevels::playingOwn && S_AllLevels::Instance()->PP_CurrentLevelNumber() + 1 == CheckMoreCarsLevel) {
     CheckMoreCarsPanels->SetActive(true);
     AdsManager::Instance()->HideAdmobBannerRectangle();
     ShowingInGamePanel = true;
@@ -454,6 +465,10 @@ void Gameplay::PlaySkipLevelAd() {
 }
 
 void Gameplay::OnSkipLevelAdComplete() {
+  if (S_AllLevels::playingOwn) {  // nothing to skip to: the campaign stays where it is
+    LoadingManager::Instance->LoadScene(SceneIndexes::Main_Menu, false, false, false);
+    return;
+  }
   auto levels = S_AllLevels::Instance();
   int n = levels->PP_CurrentLevelNumber();
   PreferenceStore::Transaction skip;

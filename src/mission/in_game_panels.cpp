@@ -25,6 +25,7 @@ bool BackPressed(bool& held) {
 }  // namespace
 
 bool InGamePanels::ShowInGamePanel() {
+  if (S_AllLevels::playingOwn) return false;  // the offers follow the campaign
   int n = S_AllLevels::Instance()->PP_CurrentLevelNumber();
   bool carOwned = S_AllCars::Instance()->IsCarBought(kOfferedCar);
   auto res = S_MyResources::Instance();

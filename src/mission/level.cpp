@@ -52,8 +52,9 @@ void Level::Start() {
   // The level's own time until the clock first ticks, one second into the drive.
   Gameplay::Instance->levelTimerText->SetText(MinutesSeconds(static_cast<float>(LevelTime)));
   if (GhostsShown()) {
-    int n = S_AllLevels::Instance()->PP_CurrentLevelNumber();
-    if (auto run = ghost_file::Load(ghost_file::For(n), n))
+    int n = 0;
+    std::filesystem::path file = S_AllLevels::Instance()->CurrentGhostFile(n);
+    if (auto run = ghost_file::Load(file, n))
       if (GameObject* ghost = SpawnGhost(std::move(*run)))
         SceneLoader::MoveGameObjectToScene(ghost, LoadingManager::Instance->GetCurrentLevelScene());
   }
@@ -62,8 +63,9 @@ void Level::Start() {
 // The car of the best run, as the registered car for the cameras to film, but moved only by
 // its run: frozen, never interpolated and with nothing to collide with or trigger.
 void Level::SpawnReplayCar() {
-  int n = S_AllLevels::Instance()->PP_CurrentLevelNumber();
-  auto run = ghost_file::Load(ghost_file::For(n), n);
+  int n = 0;
+  std::filesystem::path file = S_AllLevels::Instance()->CurrentGhostFile(n);
+  auto run = ghost_file::Load(file, n);
   if (!run) return;  // StartLevel finds no car and turns back to the menu
   const GhostPose& start = run->samples.front().body;
   GameObject* car = VehiclePackage::SpawnCar(run->car, start.position, start.rotation, {.registerAsPlayer = true});

@@ -3,6 +3,7 @@
 #include "art/content_checks.h"
 #include "art/sounds.h"
 #include "art/theme.h"
+#include "levelfile/level_file.h"
 #include "mission/level.h"
 #include "mission/level_props.h"
 #include "platform/anim/animator.h"
@@ -19,7 +20,6 @@
 #include "platform/resources/content_reader.h"
 #include "platform/ui/widgets.h"
 #include "scenes/level_world.h"
-#include "scenes/road_pieces.h"
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -39,17 +39,6 @@ namespace sc {
 namespace {
 
 constexpr size_t kPiecesPerStep = 10;
-// What one level may ask for (docs/levels.md): a hostile file must fail with its field named,
-// not run the game out of memory.
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
-constexpr size_t kMaxPieces = 100000;
-constexpr size_t kMaxVolumes = 10000;
-constexpr size_t kMaxProps = 1000;
-constexpr size_t kMaxRoadPieces = 1000;  // curves, loops, kickers and slopes: each is hundreds of triangles
-constexpr size_t kMaxPathPoints = 10000;
-constexpr float kMaxSide = 2000.f;         // metres, any side of a piece or volume
-constexpr float kMaxDistance = 50000.f;    // metres from the origin, any coordinate
-constexpr float kMaxAngle = 3600.f;        // degrees
 constexpr int kMaxSpikesAlongASide = 64;   // a hurdle's crown
 // The void starts this far below the lowest piece and reaches this far beyond the course.
 constexpr float kVoidDrop = 6.f;
@@ -109,292 +98,67 @@ const glm::vec4 kPropSteel = Hex(0x9aa3b2);
 const glm::vec4 kGateAmber = Hex(0xffa41b);
 const glm::vec4 kRailSteel = Hex(0xc4c9d2);
 
-const std::vector<std::string_view> kKinds = {"box", "ramp", "cylinder", "plane", "curve", "loop", "kicker", "slope"};
-const std::vector<std::string_view> kTags = {"checkpoint", "Respawner", "Finish", "Hurdle"};
-const std::vector<std::string_view> kPatterns = {"", "stripes", "checker", "kerb", "grid"};
-const std::vector<std::string_view> kSides = {"left", "right", "front", "back"};
-const std::vector<std::string_view> kEdges = {"left", "right"};
-const std::vector<std::string_view> kPropKinds = {"cutscene", "obstacle", "animated", "fireworks"};
-const std::vector<std::string_view> kLooks = {"platform", "hammer", "bar", "gate"};
-
-glm::vec3 V(std::array<float, 3> a) { return {a[0], a[1], a[2]}; }
-
-// [yaw, pitch, roll] in degrees: yaw turns right, pitch lifts the front (+Z), roll lifts the
-// right side (+X); applied roll first, yaw last.
-glm::quat Rotation(float yaw, float pitch, float roll) {
-  return glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
-         glm::angleAxis(glm::radians(-pitch), glm::vec3(1, 0, 0)) *
-         glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1));
+// Yaw and pitch that turn +Z from `from` towards `to`; the reader made sure they differ.
+glm::quat LookAt(glm::vec3 from, glm::vec3 to) {
+  glm::vec3 d = glm::normalize(to - from);
+  return Rotation({glm::degrees(std::atan2(d.x, d.z)), glm::degrees(std::asin(std::clamp(d.y, -1.f, 1.f))), 0.f});
 }
 
-// Written so that NaN and infinity fail too.
-bool Within(glm::vec3 v, float limit) { return glm::all(glm::lessThanEqual(glm::abs(v), glm::vec3(limit))); }
-
-glm::vec3 ReadPosition(const ContentReader& r) {
-  glm::vec3 at = V(r.Vec3("position"));
-  if (!Within(at, kMaxDistance)) r.Fail("position", fmt::format("must lie within {} m of the origin", kMaxDistance));
-  return at;
+glm::vec4 Colour(const std::optional<std::string>& text, glm::vec4 fallback) {
+  return text ? Hex(static_cast<unsigned>(std::stoul(text->substr(1), nullptr, 16))) : fallback;
 }
 
-float ReadAngle(const ContentReader& r, const char* key) {
-  float a = r.Float(key);
-  if (!(std::abs(a) <= kMaxAngle)) r.Fail(key, fmt::format("must be within {} degrees", kMaxAngle));
-  return a;
-}
+Volume ToVolume(const LevelVolume& v) { return {v.tag, ToPose(v.placement), v.size}; }
 
-Pose ReadPlacement(const ContentReader& r) {
-  glm::vec3 ypr = V(r.Vec3("rotation", {0.f, 0.f, 0.f}));
-  if (!Within(ypr, kMaxAngle)) r.Fail("rotation", fmt::format("every angle must be within {} degrees", kMaxAngle));
-  return {ReadPosition(r), Rotation(ypr.x, ypr.y, ypr.z)};
-}
-
-Pose ReadPoint(const ContentReader& r) {
-  OnlyKeys(r, {"position", "yaw"});
-  return {ReadPosition(r), Rotation(ReadAngle(r, "yaw"), 0.f, 0.f)};
-}
-
-// Arrays are checked for length before their entries are read.
-std::vector<ContentReader> ReadList(const ContentReader& r, const char* key, size_t most) {
-  auto list = r.Array(key);
-  if (list.size() > most) r.Fail(key, fmt::format("at most {} entries, found {}", most, list.size()));
-  return list;
-}
-
-glm::vec3 ReadSize(const ContentReader& r, bool flat) {
-  glm::vec3 size = V(r.Vec3("size"));
-  if (flat ? (size.x <= 0.f || size.y != 0.f || size.z <= 0.f) : glm::any(glm::lessThanEqual(size, glm::vec3(0.f))))
-    r.Fail("size", flat ? "a plane is [x, 0, z] with x and z above 0" : "every side must be above 0");
-  if (!Within(size, kMaxSide)) r.Fail("size", fmt::format("every side must be at most {} m", kMaxSide));
-  return size;
-}
-
-glm::vec4 ReadColour(const ContentReader& r, glm::vec4 fallback) {
-  return r.Has("colour") ? ReadColour(r, "colour") : fallback;
-}
-
-// The fields of each kind of piece besides its kind, placement, colour and pattern.
-std::vector<std::string_view> KindFields(std::string_view kind) {
-  if (kind == "box") return {"size", "kerbs", "rails"};
-  if (kind == "curve") return {"radius", "angle", "width", "bank", "rise", "kerbs", "rails"};
-  if (kind == "loop") return {"radius", "width", "kerbs", "rails"};
-  if (kind == "kicker") return {"radius", "angle", "width", "kerbs", "rails"};
-  if (kind == "slope") return {"length", "width", "rise", "kerbs", "rails"};
-  return {"size"};
-}
-
-// A length in metres: above 0 (or at least `least`) and at most kMaxSide.
-float ReadLength(const ContentReader& r, const char* key, float least = 0.f) {
-  float v = r.Float(key);
-  if (least > 0.f ? !(v >= least) : !(v > 0.f))
-    r.Fail(key, least > 0.f ? fmt::format("must be at least {} m", least) : std::string("must be above 0"));
-  if (!(v <= kMaxSide)) r.Fail(key, fmt::format("must be at most {} m", kMaxSide));
-  return v;
-}
-
-std::vector<std::string> ReadEdges(const ContentReader& r, const char* key, const std::vector<std::string_view>& sides) {
-  std::vector<std::string> out;
-  if (!r.Has(key)) return out;
-  for (const auto& side : ReadList(r, key, sides.size())) {
-    std::string s = side.String();
-    if (!OneOf(s, sides)) side.Fail(fmt::format("unknown side \"{}\" (known: {})", s, Listed(sides)));
-    out.push_back(s);
-  }
-  return out;
-}
-
-void ReadRoad(const ContentReader& r, Piece& p) {
-  p.width = ReadLength(r, "width");
-  if (p.kind == "curve") {
-    p.radius = ReadLength(r, "radius");
-    if (!(p.radius > p.width * 0.5f)) r.Fail("radius", "must be more than half the width");
-    p.angle = ReadAngle(r, "angle");
-    if (p.angle == 0.f || std::abs(p.angle) > 360.f) r.Fail("angle", "must be within 360 degrees either way, not 0");
-    p.bank = r.Float("bank", 0.f);
-    if (!(p.bank >= 0.f && p.bank <= 85.f)) r.Fail("bank", "must be 0 to 85 degrees");
-  } else if (p.kind == "loop") {
-    // The lane's way round twists the road, more the tighter and wider the loop; past these a
-    // car that is not steered is no longer sure to keep its lane.
-    p.radius = ReadLength(r, "radius", 10.f);
-    if (!(p.width <= p.radius * 1.2f)) r.Fail("width", fmt::format("must be at most 1.2 × the radius, {} m", p.radius * 1.2f));
-  } else if (p.kind == "kicker") {
-    p.radius = ReadLength(r, "radius");
-    p.angle = r.Float("angle");
-    if (!(p.angle > 0.f && p.angle <= 90.f)) r.Fail("angle", "must be above 0 and at most 90 degrees");
-  } else {
-    p.length = ReadLength(r, "length");
-  }
-  if (p.kind == "curve" || p.kind == "slope") {
-    p.rise = r.Float("rise", 0.f);
-    if (!(std::abs(p.rise) <= kMaxSide)) r.Fail("rise", fmt::format("must be within {} m either way", kMaxSide));
-  }
-}
-
-Piece ReadPiece(const ContentReader& r, const Theme& theme) {
-  if (!r.Json().is_object()) r.Fail("expected an object");
-  Piece p;
-  p.kind = r.String("kind");
-  if (!OneOf(p.kind, kKinds))
-    r.Fail("kind", fmt::format("unknown kind \"{}\" (known: {})", p.kind, Listed(kKinds)));
-  std::vector<std::string_view> fields = {"kind", "position", "rotation", "colour", "pattern"};
-  for (auto f : KindFields(p.kind)) fields.push_back(f);
-  // A field another kind takes is a likely mix-up of kinds: say so rather than "unknown".
-  for (const auto& [key, value] : r.Json().items()) {
-    if (OneOf(key, fields)) continue;
-    bool elsewhere = std::any_of(kKinds.begin(), kKinds.end(), [&](auto k) { return OneOf(key, KindFields(k)); });
-    r.Fail(key, elsewhere ? fmt::format("a {} has no such field (its fields: {})", p.kind, Listed(fields))
-                          : fmt::format("unknown field (known: {})", Listed(fields)));
-  }
-  p.pose = ReadPlacement(r);
-  if (IsRoad(p.kind)) ReadRoad(r, p);
-  else p.size = ReadSize(r, p.kind == "plane");
-  if (p.kind == "cylinder" && p.size.x != p.size.z) r.Fail("size", "a cylinder is [diameter, height, diameter]");
-  bool ramped = p.kind == "ramp" || p.kind == "kicker";
-  glm::vec4 colour = ramped ? theme.ramp : p.kind == "cylinder" ? theme.cylinder : p.kind == "plane" ? theme.plane
-                                                                                                        : theme.asphalt;
-  p.colour = ReadColour(r, colour);
-  p.pattern = r.String("pattern", ramped ? "stripes" : p.kind == "cylinder" || p.kind == "plane" ? "" : "grid");
-  if (!OneOf(p.pattern, kPatterns))
-    r.Fail("pattern", fmt::format("unknown pattern \"{}\" (known: {})", p.pattern, Listed(kPatterns)));
-  p.kerbs = ReadEdges(r, "kerbs", p.kind == "box" ? kSides : kEdges);
-  p.rails = ReadEdges(r, "rails", kEdges);
-  return p;
-}
-
-Volume ReadVolume(const ContentReader& r) {
-  OnlyKeys(r, {"tag", "position", "size", "rotation"});
-  Volume v;
-  v.tag = r.String("tag");
-  if (!OneOf(v.tag, kTags)) r.Fail("tag", fmt::format("unknown tag \"{}\" (known: {})", v.tag, Listed(kTags)));
-  v.pose = ReadPlacement(r);
-  v.size = ReadSize(r, false);
-  return v;
-}
-
-// Yaw and pitch (degrees) that turn +Z from `from` towards `to`.
-glm::quat LookAt(const ContentReader& r, glm::vec3 from, glm::vec3 to) {
-  glm::vec3 d = to - from;
-  if (glm::length(d) < 0.01f) r.Fail("lookAt", "must be away from the camera's position");
-  d = glm::normalize(d);
-  return Rotation(glm::degrees(std::atan2(d.x, d.z)), glm::degrees(std::asin(std::clamp(d.y, -1.f, 1.f))), 0.f);
-}
-
-Prop ReadProp(const ContentReader& r, const Theme& theme) {
-  if (!r.Json().is_object()) r.Fail("expected an object");
-  Prop p;
-  p.kind = r.String("kind");
-  if (!OneOf(p.kind, kPropKinds))
-    r.Fail("kind", fmt::format("unknown kind \"{}\" (known: {})", p.kind, Listed(kPropKinds)));
-  if (p.kind == "cutscene") {
-    OnlyKeys(r, {"kind", "position", "size", "rotation", "camera"});
-    p.pose = ReadPlacement(r);
-    p.size = ReadSize(r, false);
-    ContentReader cam = r.Child("camera");
-    OnlyKeys(cam, {"position", "lookAt", "fieldOfView"});
-    p.camera.position = ReadPosition(cam);
-    glm::vec3 target = V(cam.Vec3("lookAt"));
-    if (!Within(target, kMaxDistance)) cam.Fail("lookAt", fmt::format("must lie within {} m of the origin", kMaxDistance));
-    p.camera.rotation = LookAt(cam, p.camera.position, target);
-    p.fieldOfView = cam.Float("fieldOfView", 50.f);
-    if (!(p.fieldOfView >= 10.f && p.fieldOfView <= 120.f)) cam.Fail("fieldOfView", "must be 10 to 120 degrees");
-  } else if (p.kind == "obstacle") {
-    OnlyKeys(r, {"kind", "position", "size", "rotation", "mass", "sound", "colour"});
-    p.pose = ReadPlacement(r);
-    p.size = ReadSize(r, false);
-    p.mass = r.Float("mass", 40.f);
-    if (!(p.mass > 0.f && p.mass <= 100000.f)) r.Fail("mass", "must be above 0 kg and at most 100,000");
-    p.sound = r.String("sound", std::string(art::kObstacleHit));
-    if (!synth::HasClip(p.sound)) r.Fail("sound", fmt::format("no sound named \"{}\"", p.sound));
-    p.colour = ReadColour(r, kCrateWood);
-  } else if (p.kind == "animated") {
-    OnlyKeys(r, {"kind", "look", "position", "size", "rotation", "anim", "trigger", "animationSpeed", "colour", "zone"});
-    p.look = r.String("look");
-    if (!OneOf(p.look, kLooks)) r.Fail("look", fmt::format("unknown look \"{}\" (known: {})", p.look, Listed(kLooks)));
-    p.pose = ReadPlacement(r);
-    p.size = ReadSize(r, false);
-    std::string anim = r.String("anim", "prop_" + p.look);
-    p.anim = AnimatorController::Load(anim);
-    if (!p.anim) r.Fail("anim", fmt::format("no animation \"{}\" that loads in content/anim/ (see the log)", anim));
-    // Advanced in the fixed step, a moving body carries and knocks the car; each frame, it
-    // would jump between steps.
-    if (p.anim->updateMode() != AnimatorUpdateMode::AnimatePhysics)
-      r.Fail("anim", fmt::format("\"{}\" must have \"updateMode\": \"animatePhysics\"", anim));
-    p.trigger = r.String("trigger", "start");
-    if (p.anim->TriggerIndex(p.trigger) < 0) {
-      std::vector<std::string_view> known(p.anim->triggers().begin(), p.anim->triggers().end());
-      r.Fail("trigger", fmt::format("\"{}\" is not a trigger of \"{}\" (known: {})", p.trigger, anim, Listed(known)));
-    }
-    p.animationSpeed = r.Float("animationSpeed", 1.f);
-    if (!(p.animationSpeed > 0.f && p.animationSpeed <= 100.f)) r.Fail("animationSpeed", "must be above 0 and at most 100");
-    p.colour = ReadColour(r, p.look == "platform" ? theme.ramp : p.look == "gate" ? kGateAmber : kPropSteel);
-    if (r.Has("zone")) {
-      ContentReader zone = r.Child("zone");
-      OnlyKeys(zone, {"position", "size", "rotation"});
-      p.zone = Volume{"", ReadPlacement(zone), ReadSize(zone, false)};
-    }
-  } else {
-    OnlyKeys(r, {"kind", "position", "rotation"});
-    p.pose = ReadPlacement(r);
-  }
-  return p;
-}
-
-LevelContent ReadLevel(const std::filesystem::path& file) {
-  std::error_code ec;
-  std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-  if (!ec && bytes > kMaxFileBytes)
-    throw ContentError(fmt::format("{}: {} bytes; a level file may be at most {} MB", file.string(), bytes,
-                                   kMaxFileBytes >> 20));
-  ContentReader r = ContentReader::ParseFile(file);
-  OnlyKeys(r, {"name", "theme", "LevelReward", "LevelTime", "SpawnPoint", "FinishPoint", "pieces", "volumes",
-               "autopilot", "props"});
+// The file's values with the theme's and the kinds' defaults filled in.
+LevelContent Resolve(const LevelFile& file) {
   LevelContent level;
-  level.name = r.String("name");
-  std::string theme = r.String("theme");
-  std::vector<std::string> themes = ThemeNames();
-  if (std::find(themes.begin(), themes.end(), theme) == themes.end())
-    r.Fail("theme", fmt::format("unknown theme \"{}\" (known: {})", theme, Listed({themes.begin(), themes.end()})));
-  level.theme = LoadTheme(theme);
-  level.LevelReward = r.Int("LevelReward");
-  if (level.LevelReward < 0) r.Fail("LevelReward", "must be 0 or more");
-  level.LevelTime = r.Int("LevelTime");
-  if (level.LevelTime <= 0) r.Fail("LevelTime", "must be above 0 seconds");
-  level.SpawnPoint = ReadPoint(r.Child("SpawnPoint"));
-  level.FinishPoint = ReadPoint(r.Child("FinishPoint"));
-
-  for (const auto& piece : ReadList(r, "pieces", kMaxPieces)) level.pieces.push_back(ReadPiece(piece, level.theme));
-  if (level.pieces.empty()) r.Fail("pieces", "a level needs at least one piece");
-  if (size_t roads = std::count_if(level.pieces.begin(), level.pieces.end(), [](const Piece& p) { return IsRoad(p.kind); });
-      roads > kMaxRoadPieces)
-    r.Fail("pieces", fmt::format("at most {} curves, loops, kickers and slopes, found {}", kMaxRoadPieces, roads));
-  for (const auto& volume : ReadList(r, "volumes", kMaxVolumes)) level.volumes.push_back(ReadVolume(volume));
-  if (std::count_if(level.volumes.begin(), level.volumes.end(), [](const Volume& v) { return v.tag == "Finish"; }) != 1)
-    r.Fail("volumes", "a level needs exactly one \"Finish\" volume");
-
-  ContentReader autopilot = r.Child("autopilot");
-  OnlyKeys(autopilot, {"path", "speeds"});
-  for (const auto& point : ReadList(autopilot, "path", kMaxPathPoints)) {
-    level.autopilotPath.push_back(V(point.Vec3()));
-    if (!Within(level.autopilotPath.back(), kMaxDistance))
-      point.Fail(fmt::format("must lie within {} m of the origin", kMaxDistance));
+  level.name = file.name;
+  level.theme = LoadTheme(file.theme);
+  const Theme& theme = level.theme;
+  level.LevelReward = file.LevelReward;
+  level.LevelTime = file.LevelTime;
+  level.SpawnPoint = {file.SpawnPoint.position, Rotation({file.SpawnPoint.yaw, 0.f, 0.f})};
+  level.FinishPoint = {file.FinishPoint.position, Rotation({file.FinishPoint.yaw, 0.f, 0.f})};
+  for (const LevelPiece& from : file.pieces) {
+    Piece p;
+    static_cast<PieceShape&>(p) = from;
+    p.pose = ToPose(from.placement);
+    bool ramped = p.kind == "ramp" || p.kind == "kicker";
+    p.colour = Colour(from.colour, ramped                ? theme.ramp
+                                   : p.kind == "cylinder" ? theme.cylinder
+                                   : p.kind == "plane"    ? theme.plane
+                                                          : theme.asphalt);
+    p.pattern = from.pattern.value_or(ramped ? "stripes" : p.kind == "cylinder" || p.kind == "plane" ? "" : "grid");
+    level.pieces.push_back(std::move(p));
   }
-  if (level.autopilotPath.size() < 2) autopilot.Fail("path", "needs at least two points");
-  auto speeds = autopilot.Array("speeds");
-  if (speeds.size() != level.autopilotPath.size())
-    autopilot.Fail("speeds", fmt::format("needs one speed per path point ({}), found {}", level.autopilotPath.size(),
-                                         speeds.size()));
-  // Each speed holds from its point to the next; the car stops at the last point.
-  for (size_t i = 0; i < speeds.size(); ++i) {
-    level.autopilotSpeeds.push_back(speeds[i].Float());
-    bool last = i + 1 == speeds.size();
-    if (!last && level.autopilotSpeeds[i] <= 0.f) speeds[i].Fail("must be above 0 km/h");
-    if (last && level.autopilotSpeeds[i] != 0.f) speeds[i].Fail("the car stops at the last point: must be 0");
+  for (const LevelVolume& v : file.volumes) level.volumes.push_back(ToVolume(v));
+  for (const LevelProp& from : file.props) {
+    Prop p;
+    p.kind = from.kind;
+    p.pose = ToPose(from.placement);
+    p.size = from.size;
+    if (from.camera) {
+      p.camera = {from.camera->position, LookAt(from.camera->position, from.camera->lookAt)};
+      p.fieldOfView = from.camera->fieldOfView.value_or(50.f);
+    }
+    p.mass = from.mass.value_or(40.f);
+    p.sound = from.sound.value_or(std::string(art::kObstacleHit));
+    p.look = from.look;
+    if (p.kind == "animated") {
+      p.anim = AnimatorController::Load(from.anim.value_or("prop_" + p.look));
+      p.trigger = from.trigger.value_or("start");
+      p.animationSpeed = from.animationSpeed.value_or(1.f);
+    }
+    p.colour = Colour(from.colour, p.kind == "obstacle"   ? kCrateWood
+                                   : p.look == "platform" ? theme.ramp
+                                   : p.look == "gate"     ? kGateAmber
+                                                          : kPropSteel);
+    if (from.zone) p.zone = ToVolume(*from.zone);
+    level.props.push_back(std::move(p));
   }
-
-  if (r.Has("props")) {
-    for (const auto& prop : ReadList(r, "props", kMaxProps)) level.props.push_back(ReadProp(prop, level.theme));
-    if (std::count_if(level.props.begin(), level.props.end(), [](const Prop& p) { return p.kind == "fireworks"; }) > 1)
-      r.Fail("props", "a level has at most one \"fireworks\"");
-  }
+  level.autopilotPath = file.autopilotPath;
+  level.autopilotSpeeds = file.autopilotSpeeds;
   return level;
 }
 
@@ -724,8 +488,28 @@ Bounds CourseBounds(GameObject* track) {
 
 }  // namespace
 
+void BuildCourse(const LevelFile& file, GameObject* parent) {
+  const LevelContent level = Resolve(file);
+  GameObject* track = GameObject::Create("Track", parent);
+  for (size_t i = 0; i < level.pieces.size(); ++i) BuildPiece(level.pieces[i], i, track);
+  GameObject* volumes = GameObject::Create("Volumes", parent);
+  std::map<std::string, int> counts;
+  for (const Volume& v : level.volumes)
+    BuildVolume(v, v.tag == "Finish" ? "Finish" : fmt::format("{}_{}", v.tag, counts[v.tag]++), volumes);
+  Bounds course = CourseBounds(track);
+  glm::vec3 size(course.max.x - course.min.x + 2.f * kVoidMargin, kVoidDepth, course.max.z - course.min.z + 2.f * kVoidMargin);
+  glm::vec3 base(course.center().x, course.min.y - kVoidDrop - kVoidDepth, course.center().z);
+  BuildVolume({"Respawner", {base, glm::quat(1.f, 0.f, 0.f, 0.f)}, size}, "void", volumes);
+  GameObject* props = GameObject::Create("Props", parent);
+  counts.clear();
+  for (const Prop& p : level.props) {
+    const std::string& kind = p.kind == "animated" ? p.look : p.kind;
+    BuildProp(p, fmt::format("{}_{}", kind, counts[kind]++), props);
+  }
+}
+
 void BuildLevelScene(SceneBuild& b, const std::filesystem::path& file) {
-  auto level = std::make_shared<const LevelContent>(ReadLevel(file));
+  auto level = std::make_shared<const LevelContent>(Resolve(ReadLevelFile(file)));
 
   b.Step([level] {
     MakeEnvironment(level->theme.light);

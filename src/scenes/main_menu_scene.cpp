@@ -96,6 +96,34 @@ GameObject* MakeLevelButton(GameObject* parent, bool topRow) {
   return g;
 }
 
+// A tile of "My levels": the level's name, its theme and time, its best; one row, a column each.
+GameObject* MakeMyLevelButton(GameObject* parent) {
+  GameObject* g = ui::MakeRect(parent, "MyLevel");
+  auto* mine = g->AddComponent<MyLevelButton>();
+  float width = parent ? std::max(RectOf(parent)->rect().w, kTile + 2 * kTileMargin) : kTile + 2 * kTileMargin;
+  ui::RectTransform* rt = RectOf(g);
+  rt->SetAnchors({kTileMargin / width, 0.25f}, {(kTileMargin + kTile) / width, 0.75f});
+  rt->sizeDelta = {0.f, 0.f};
+  auto* image = g->AddComponent<ui::Image>();
+  image->sprite = "level_button";
+  image->type = ui::ImageType::Sliced;
+  SC_MAKE(mine, button, [](GameObject* o, const char*) { return o->AddComponent<ui::Button>(); }, g);
+  mine->button->colors.disabledColor = theme::White;  // a broken file's tile reads as one, in red
+  SC_MAKE(mine, nameText, ui::MakeText, g, "", TextStyle::Body);
+  mine->nameText->raycastTarget = false;
+  Place(mine->nameText, {0.5f, 1.f}, {kTile - 12, 34}, {0, -14});
+  SC_MAKE(mine, detailText, ui::MakeText, g, "", TextStyle::Small);
+  mine->detailText->color = theme::Text;  // on the orange tile, as the level numbers are
+  mine->detailText->raycastTarget = false;
+  mine->detailText->wrap = true;
+  Place(mine->detailText, {0.5f, 0.5f}, {kTile - 16, 80}, {0, -6});
+  SC_MAKE(mine, bestText, ui::MakeText, g, "", TextStyle::Small);
+  mine->bestText->color = theme::Text;
+  mine->bestText->raycastTarget = false;
+  Place(mine->bestText, {0.5f, 0.f}, {kTile - 12, 26}, {0, 12});
+  return g;
+}
+
 void BuildShowroom(GaragePanel* garage) {
   MakeEnvironment(kShowroomTheme);
   auto floor = GameObject::Create("ShowroomFloor");
@@ -188,12 +216,34 @@ void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
   levels->Panel = ui::MakeBackdrop(canvas, "LevelsPanel");  // "Panel" is the menu's root
   // Under the corner buttons at any width.
   LabelAt(levels->Panel, "LevelsTitle", "SELECT LEVEL", TextStyle::Title, ui::anchors::Top, {600, 70}, {0, -104});
-  ui::ScrollRect* scroll = ui::MakeScrollView(levels->Panel, "LevelsScroll");
-  ui::RectTransform* rt = RectOf(scroll);
-  rt->SetAnchors({0.f, 0.5f}, {1.f, 0.5f});
-  rt->sizeDelta = {-200.f, 2 * kTile + 40.f};
-  rt->anchoredPosition = {0, -50};
+  // The campaign and the player's own levels, one tab each.
+  auto tab = [levels](GameObject* parent, const char* name, const char* label, float x, void (LevelsPanel::*show)()) {
+    ui::Button* b = ui::MakeButton(parent, name, label, ButtonKind::Secondary);
+    Place(b, {0.5f, 1.f}, {220, 52}, {x, -176});
+    b->onClick.AddSceneListener(*levels, show);
+    return b->gameObject();
+  };
+  SC_MAKE(levels, CampaignTab, tab, levels->Panel, "CAMPAIGN", -120.f, &LevelsPanel::ShowCampaign);
+  levels->CampaignTab->GetComponent<ui::Button>()->colors.normalColor = theme::Primary;
+  SC_MAKE(levels, MyLevelsTab, tab, levels->Panel, "MY LEVELS", 120.f, &LevelsPanel::ShowMyLevels);
+  auto grid = [](GameObject* parent, const char* name) {
+    ui::ScrollRect* scroll = ui::MakeScrollView(parent, name);
+    ui::RectTransform* rt = RectOf(scroll);
+    rt->SetAnchors({0.f, 0.5f}, {1.f, 0.5f});
+    rt->sizeDelta = {-200.f, 2 * kTile + 40.f};
+    rt->anchoredPosition = {0, -76};
+    return scroll;
+  };
+  ui::ScrollRect* scroll = grid(levels->Panel, "LevelsScroll");
+  levels->campaignScroll = scroll->gameObject();
   levels->content = scroll->content.get();
+  ui::ScrollRect* mine = grid(levels->Panel, "MyLevelsScroll");
+  levels->myLevelsScroll = mine->gameObject();
+  levels->myLevelsContent = mine->content.get();
+  SC_MAKE(levels, MyLevelsEmptyText, ui::MakeText, levels->myLevelsScroll,
+          "No levels of your own yet: press CREATE on the main menu to build one", TextStyle::Body);
+  Place(levels->MyLevelsEmptyText, {0.5f, 0.5f}, {900, 40});
+  levels->myLevelsScroll->SetActive(false);
   levels->ClearedLevelSprite = "level_button_cleared";
   levels->NewLevelSprite = "level_button";
   levels->levelButtonNewColor = theme::Text;
@@ -208,6 +258,7 @@ void RegisterLevelButtonTemplates() {
   if (!levels) return;
   RegisterTemplate({levels->levelButtonTemplate, [](GameObject* parent) { return MakeLevelButton(parent, true); }});
   RegisterTemplate({levels->levelButtonTemplate2, [](GameObject* parent) { return MakeLevelButton(parent, false); }});
+  RegisterTemplate({LevelsPanel::kMyLevelTemplate, MakeMyLevelButton});
 }
 
 void BuildMainMenuScene(SceneBuild& b) {
@@ -228,6 +279,9 @@ void BuildMainMenuScene(SceneBuild& b) {
   Place(play, {0.5f, 0.f}, {320, 80}, {0, 60});
   play->onClick.AddSceneListener(*levels, &LevelsPanel::OpenPanel);
   play->gameObject()->AddComponent<TouchAudioName>()->name = "Play";
+  ui::Button* create = ui::MakeButton(menu->Panel, "CreateButton", "CREATE", ButtonKind::Secondary);
+  Place(create, {0.5f, 0.f}, {240, 80}, {300, 60});
+  create->onClick.AddSceneListener(*menu, &MainMenu::CreateLevel);
   ui::FocusFirst(menu->Panel, {play});
   menu->Panel->SetActive(false);
 

@@ -4,8 +4,10 @@
 
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
+#include "platform/resources/content_reader.h"
 #include "platform/resources/resource_store.h"
 #include "scenes/ad_test_scene.h"
+#include "scenes/editor_scene.h"
 #include "scenes/flow_scenes.h"
 #include "mission/mission_autopilot.h"
 #include "platform/vehicle/autopilot.h"
@@ -62,6 +64,11 @@ int RegisterScenes(const std::filesystem::path& levelsDir) {
   SceneLoader::Register(BuildIndex(SceneIndexes::Main_Menu), {"MainMenu", BuildMainMenuScene});
   SceneLoader::Register(BuildIndex(SceneIndexes::Gameplay), {"Gameplay", BuildGameplayScene});
   SceneLoader::Register(BuildIndex(SceneIndexes::Information_Panel), {"InformationPanel", BuildInformationScene});
+  SceneLoader::Register(BuildIndex(SceneIndexes::Editor), {"Editor", BuildEditorScene});
+  SceneLoader::Register(BuildIndex(SceneIndexes::OwnLevel), {"OwnLevel", [](SceneBuild& b) {
+                          if (!S_AllLevels::playingOwn) throw ContentError("no level of one's own is chosen to play");
+                          BuildLevelScene(b, S_AllLevels::playingOwn->file);
+                        }});
   int index = BuildIndex(SceneIndexes::FirstLevel);
   for (const auto& file : LevelFiles(levelsDir)) {
     SceneLoader::Register(index++, {file.stem().string(), [file](SceneBuild& b) { BuildLevelScene(b, file); }});

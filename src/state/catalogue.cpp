@@ -226,6 +226,29 @@ bool S_AllLevels::SaveCompletion(int n, int reward, float runTime, const GhostRu
   return best;
 }
 
+std::filesystem::path S_AllLevels::CurrentGhostFile(int& levelNumber) const {
+  if (playingOwn) {
+    levelNumber = ghost_file::kOwnLevel;
+    return ghost_file::ForOwn(playingOwn->key);
+  }
+  levelNumber = PP_CurrentLevelNumber();
+  return ghost_file::For(levelNumber);
+}
+
+float S_AllLevels::OwnBestTime(const std::string& key) { return PreferenceStore::GetFloat("OwnBestTime_" + key, 0.f); }
+
+bool S_AllLevels::SaveOwnCompletion(float runTime, const GhostRun& ghost) const {
+  const std::string& key = playingOwn->key;
+  float before = OwnBestTime(key);
+  bool best = !(before > 0.f) || runTime < before;
+  if (!best) return false;
+  std::filesystem::path file = ghost_file::ForOwn(key);
+  if (file.empty()) Log::Error("ghost: no data dir; the ghost of {} is not saved", playingOwn->name);
+  else ghost_file::Save(file, ghost_file::kOwnLevel, ghost);
+  PreferenceStore::SetFloat("OwnBestTime_" + key, runTime);
+  return true;
+}
+
 // ---- cars ----
 
 int S_AllCars::PP_CurrentCar() const {

@@ -6,8 +6,10 @@
 #include "platform/core/registration.h"
 #include "platform/resources/resource_store.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,20 @@ struct S_AllLevels : Resource {
   // on disk before its time is committed, so a kill between them never leaves a best time
   // without its ghost. True for a best.
   bool SaveCompletion(int levelNumber, int reward, float runTime, const GhostRun& ghost) const;
+
+  // A level of the player's own (My levels) being played: its file, its name, and the key its
+  // best time and ghost are kept under, made from its content, so an edited level starts
+  // afresh. While one is played no mission changes the campaign's progress, unlocks or cash.
+  struct OwnLevel {
+    std::filesystem::path file;
+    std::string name, key;
+  };
+  static inline std::optional<OwnLevel> playingOwn;
+  static float OwnBestTime(const std::string& key);  // 0 when it has none
+  // The same as SaveCompletion for the level of one's own: only its best time and ghost.
+  bool SaveOwnCompletion(float runTime, const GhostRun& ghost) const;
+  // The ghost file and level number of the level the mission plays.
+  std::filesystem::path CurrentGhostFile(int& levelNumber) const;
 };
 
 struct S_CarDescription {

@@ -112,6 +112,11 @@ fs::path For(int levelNumber) {
   return dir.empty() ? fs::path() : dir / ("ghost_" + std::to_string(levelNumber) + ".bin");
 }
 
+fs::path ForOwn(const std::string& key) {
+  fs::path dir = PreferenceStore::DataDir();
+  return dir.empty() ? fs::path() : dir / ("ghost_own_" + key + ".bin");
+}
+
 std::vector<uint8_t> Encode(int levelNumber, const GhostRun& run) {
   std::vector<uint8_t> out(std::begin(kMagic), std::end(kMagic));
   out.reserve(64 + run.car.size() + run.samples.size() * kFloatsPerSample * 4);

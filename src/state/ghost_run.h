@@ -45,6 +45,9 @@ struct GhostRun {
 namespace ghost_file {
 // "ghost_<n>.bin" in the data dir; empty when the store has no data dir.
 std::filesystem::path For(int levelNumber);
+// The player's own levels' ghosts, by their content key, are made for level kOwnLevel.
+inline constexpr int kOwnLevel = -1;
+std::filesystem::path ForOwn(const std::string& key);
 std::vector<uint8_t> Encode(int levelNumber, const GhostRun& run);
 // Nothing, with a log line naming the file and the fault, when the bytes are damaged, of
 // another version or made for another level.

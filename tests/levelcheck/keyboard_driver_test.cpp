@@ -1,4 +1,4 @@
-#include "levelcheck_keyboard.h"
+#include "check/keyboard_driver.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/colliders.h"

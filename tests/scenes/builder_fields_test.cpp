@@ -2,6 +2,7 @@
 // them: each scene builder's field-held objects must carry their field's name, and that name
 // must lead a script to that very object and not to another of the same name.
 #include "audio/sound_manager.h"
+#include "editor/level_editor.h"
 #include "flow/bottom_left_panel.h"
 #include "flow/game_manager.h"
 #include "flow/information_panel.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "scenes/editor_scene.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_builder.h"
@@ -115,6 +117,15 @@ std::vector<SceneCase> Cases() {
        [] {
          auto* level = FindObjectOfType<Level>();
          return std::vector<Field>{FIELD(level, SpawnPoint), FIELD(level, FinishPoint)};
+       }},
+      {"Editor", BuildEditorScene,
+       [] {
+         auto* e = FindObjectOfType<LevelEditor>();
+         return std::vector<Field>{FIELD(e, EditorPanel),         FIELD(e, EditorPalette),      FIELD(e, EditorCheckText),
+                                   FIELD(e, EditorTimesText),     FIELD(e, EditorSelectionText), FIELD(e, EditorLevelText),
+                                   FIELD(e, EditorStatusText),    FIELD(e, EditorRestorePanel), FIELD(e, EditorDrivePanel),
+                                   FIELD(e, EditorDriveText),     FIELD(e, EditorCamera),       FIELD(e, EditorFocus),
+                                   FIELD(e, EditorCourse),        FIELD(e, EditorMarks),        FIELD(e, EditorGhostLine)};
        }},
       {"sample", BuildSampleScene,
        [] {

@@ -1,4 +1,4 @@
-#include "scenes/road_pieces.h"
+#include "levelfile/road_pieces.h"
 
 #include "mission/level.h"
 #include "platform/camera/player_camera.h"

@@ -1,4 +1,4 @@
-#include "scenes/road_pieces.h"
+#include "levelfile/road_pieces.h"
 
 #include "platform/physics/physics.h"
 

@@ -35,6 +35,7 @@ struct PieceShape {
   float radius = 0.f, angle = 0.f, width = 0.f, length = 0.f;
   float bank = 0.f, rise = 0.f;  // degrees; metres
   std::vector<std::string> kerbs, rails;  // edges: "left", "right" (and "front", "back" for a box's kerbs)
+  bool operator==(const PieceShape&) const = default;
 };
 
 bool IsRoad(const std::string& kind);
