@@ -193,6 +193,7 @@ void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
   rt->SetAnchors({0.f, 0.5f}, {1.f, 0.5f});
   rt->sizeDelta = {-200.f, 2 * kTile + 40.f};
   rt->anchoredPosition = {0, -50};
+  scroll->gameObject()->AddComponent<WholeColumns>();
   levels->content = scroll->content.get();
   levels->ClearedLevelSprite = "level_button_cleared";
   levels->NewLevelSprite = "level_button";
