@@ -52,6 +52,8 @@ GameObject* BackStack::Pop() {
       BackObjectsStack.pop_back();
       currentPanel->SetActive(true);
       previous->SetActive(false);
+      // The garage hides the corner buttons; leaving it must bring them back.
+      if (previous->name == kGaragePanel) BottomLeftPanel::Instance->ShowBottomLeftPanel(true);
     }
   } catch (const MissingReferenceError& e) {
     AnalyticsService::LogEvent("2nd Try Catch in pop" + CallStackText(e));

@@ -9,7 +9,7 @@ void BottomLeftPanel::ShowBottomLeftPanel(bool yes) {
   if (yes) {
     StoreButton->SetActive(true);
     MoreGamesButton->SetActive(true);
-    animator->SetTrigger(trigger);
+    if (animator) animator->SetTrigger(trigger);  // none in a menu built without its animation
   } else {
     StoreButton->SetActive(false);
     MoreGamesButton->SetActive(false);

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace sc {
@@ -167,6 +168,15 @@ void LevelsPanel::UpdatePanel() {
     ShowStars(*b, levels->TotalStarsEarned(n));
   }
   if (next) ui::FocusFirst(Panel, {next->button});
+}
+
+void WholeColumns::Fit() {
+  auto* rect = gameObject()->GetComponent<ui::RectTransform>();
+  auto* parent = gameObject()->parent() ? gameObject()->parent()->GetComponent<ui::RectTransform>() : nullptr;
+  if (!rect || !parent) return;
+  const float room = parent->rect().w - sideRoom;
+  const float columns = std::max(1.f, std::floor(room / LevelsPanel::kColumnPitch));
+  rect->sizeDelta.x = columns * LevelsPanel::kColumnPitch - parent->rect().w;
 }
 
 }  // namespace sc

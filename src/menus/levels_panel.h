@@ -35,6 +35,19 @@ class MyLevelButton : public Component {
   ui::Text* bestText = nullptr;
 };
 
+// The grid's scroll view, as wide as the whole columns that fit beside `sideRoom` units of
+// its parent and centred in it: on a narrow window no tile is cut at the view's edge.
+class WholeColumns : public Component {
+ public:
+  float sideRoom = 200.f;
+
+  void OnEnable() override { Fit(); }
+  void LateUpdate() override { Fit(); }  // the window may be resized at any time
+
+ private:
+  void Fit();
+};
+
 class LevelsPanel : public Component {
  public:
   static inline Ref<LevelsPanel> Instance;

@@ -232,6 +232,7 @@ void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
     rt->SetAnchors({0.f, 0.5f}, {1.f, 0.5f});
     rt->sizeDelta = {-200.f, 2 * kTile + 40.f};
     rt->anchoredPosition = {0, -76};
+    scroll->gameObject()->AddComponent<WholeColumns>();
     return scroll;
   };
   ui::ScrollRect* scroll = grid(levels->Panel, "LevelsScroll");

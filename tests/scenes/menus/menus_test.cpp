@@ -8,6 +8,7 @@
 #include "menus/store_panel.h"
 #include "platform/input/input.h"
 #include "platform/particles/particle_system.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/widgets.h"
@@ -74,6 +75,32 @@ TEST_F(MenuTest, TheGridPlacesColumnsOfTwoAndUnlocksInTurn) {
   EXPECT_EQ(S_AllLevels::Instance()->PP_CurrentLevelNumber(), 1);
   EXPECT_TRUE(Garage().Panel()->activeInHierarchy());
   EXPECT_EQ(BackStack::Instance->CurrentPanel(), Garage().Panel());
+}
+
+// On a window narrower than the reference the grid shows whole columns, centred, rather than a
+// tile cut by the scroll view's edge.
+TEST_F(MenuTest, TheGridShowsWholeColumnsCentredAtEveryWindowSize) {
+  for (int index : {10, 11, 12, 13, 14}) SceneLoader::Register(index, {"Extra", [](SceneBuild&) {}});
+  LevelsPanel::Instance->UpdatePanel();
+  LevelsPanel::Instance->OpenPanel();
+  for (glm::ivec2 window : {glm::ivec2{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}, {2400, 1080}}) {
+    SCOPED_TRACE(testing::Message() << window.x << "x" << window.y);
+    ui::Canvas::SetWindowSize(window);
+    world.Frames(1);
+    const Rect view = ui::RectOf(Menu("MenuCanvas/LevelsPanel/LevelsScroll"))->WorldRect();
+    const Rect canvas = ui::RectOf(Menu("MenuCanvas"))->WorldRect();
+    EXPECT_NEAR(view.x + view.w / 2, canvas.x + canvas.w / 2, 0.5f) << "centred";
+    int whole = 0;
+    for (int shown = 1; shown <= 10; ++shown) {
+      const Rect tile = ui::RectOf(Level(shown))->WorldRect();
+      const bool inside = tile.x >= view.x - 0.5f && tile.x + tile.w <= view.x + view.w + 0.5f;
+      const bool outside = tile.x >= view.x + view.w - 0.5f;
+      EXPECT_TRUE(inside || outside) << "level " << shown << " is cut at the view's edge";
+      whole += inside;
+    }
+    EXPECT_GE(whole, 8) << "at least four columns fit";
+  }
+  ui::Canvas::SetWindowSize({1280, 720});
 }
 
 TEST_F(MenuTest, SteppingThroughCarsSelectsOwnedOnesAndRevealsOnlyTheLast) {
