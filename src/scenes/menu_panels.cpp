@@ -148,6 +148,9 @@ GameObject* BuildStorePanel(GameObject* parent) {
   ui::ScrollRect* list = ui::MakeScrollView(window, "CarsPanel");
   Place(list, {0.5f, 0.f}, {816.f, 400.f}, {0.f, 24.f});
   store->CarsPanel = list->gameObject();
+  SC_MAKE(store, PurchasedText, LabelAt, window, "", TextStyle::Body, {0.5f, 0.f}, {816.f, 34.f}, {0.f, 428.f});
+  store->PurchasedText->color = ui::theme::Success;
+  store->PurchasedText->gameObject()->SetActive(false);
 
   // Car 0 is everyone's. A damaged catalogue (logged with its file and field) leaves no cards.
   auto cars = S_AllCars::Instance();

@@ -127,6 +127,22 @@ TEST_F(MenuTest, BuyingTakesThePriceOrChangesNothing) {
   EXPECT_FALSE(Garage().BuyCarButton->activeSelf());
 }
 
+TEST_F(MenuTest, TheBuyButtonSaysBuyWithThePriceAndGreysWhenTheCashFallsShort) {
+  auto cars = S_AllCars::Instance();
+  GameObject* buy = Garage().BuyCarButton;
+  Garage().OpenPanel();
+  for (auto [cash, colour] : {std::pair{cars->CarPrices[1], ui::theme::Primary}, {cars->CarPrices[1] - 1, ui::theme::Disabled}}) {
+    SCOPED_TRACE(cash);
+    Cash(cash);
+    Garage().NextCar();
+    EXPECT_EQ(buy->Find("Label")->GetComponent<ui::Text>()->text(), "BUY");
+    EXPECT_EQ(Garage().carPriceText->text(), "8,000");
+    EXPECT_EQ(buy->GetComponent<ui::Button>()->colors.normalColor, colour);
+    EXPECT_TRUE(buy->GetComponent<ui::Button>()->interactable) << "a press still says what is missing";
+    Garage().PreviousCar();
+  }
+}
+
 TEST_F(MenuTest, CheckMoreCarsOpensTheGarageOnTheNextUnownedCar) {
   auto cars = S_AllCars::Instance();
   cars->BuyCar(1, false);
