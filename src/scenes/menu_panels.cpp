@@ -254,9 +254,9 @@ GameObject* BuildMoreGamesPanel(GameObject* parent) {
   GameObject* panel = MenuPanel(holder, "MoreGamesPanel", "MORE GAMES", {720.f, 460.f});
   more->Panel = panel;
   GameObject* window = WindowOf(panel);
-  ui::Image* trophy = ui::MakeImage(window, "Trophy", "trophy", ui::theme::Reward);
-  trophy->preserveAspect = true;
-  Place(trophy, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
+  ui::Image* picture = ui::MakeImage(window, "Gamepad", "gamepad", ui::theme::Primary);
+  picture->preserveAspect = true;
+  Place(picture, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
   LabelAt(window, "Message", "Like Stunt Car? Find more of our games on our page.", TextStyle::Body,
           ui::anchors::Centre, {600.f, 110.f}, {0.f, -14.f})
       ->wrap = true;
