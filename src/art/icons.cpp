@@ -202,4 +202,15 @@ void Trophy(Image& image) {
   Draw(image, RoundRect({40, 92, 48, 16}, 5));
 }
 
+// A gamepad, for the way out to more of our games.
+void Gamepad(Image& image) {
+  Draw(image, RoundRect({14, 36, 100, 52}, 24));
+  Draw(image, Circle({34, 84}, 20));
+  Draw(image, Circle({94, 84}, 20));
+  Erase(image, RoundRect({26, 57, 28, 10}, 2));
+  Erase(image, RoundRect({35, 48, 10, 28}, 2));
+  Erase(image, Circle({84, 54}, 7));
+  Erase(image, Circle({98, 68}, 7));
+}
+
 }  // namespace sc::sprites::art

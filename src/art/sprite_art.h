@@ -41,6 +41,7 @@ void ArrowRight(Image&);
 void JoystickBase(Image&);
 void JoystickKnob(Image&);
 void Trophy(Image&);
+void Gamepad(Image&);
 
 void Panel(Image&);
 void PanelShadow(Image&);

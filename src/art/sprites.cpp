@@ -34,6 +34,7 @@ std::vector<sprites::Recipe> SpriteRecipes() {
       {"joystick_base", 128, 128, 0, JoystickBase},
       {"joystick_knob", 128, 128, 0, JoystickKnob},
       {"trophy", 128, 128, 0, Trophy},
+      {"gamepad", 128, 128, 0, Gamepad},
       {"panel", 128, 128, 40, Panel},
       {"panel_shadow", 256, 256, 104, PanelShadow},
       {"button_pill", 256, 132, 64, ButtonPill},

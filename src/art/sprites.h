@@ -5,7 +5,7 @@
 // - icons, 128×128, white on transparent for tinting, line work in one 12 px stroke: play, pause,
 //   chevron_left, chevron_right, back, gear, shield, cart, coin, star, star_empty, lock, cross,
 //   restart, home, video, check, steering_wheel, pedal_gas, pedal_brake, arrow_left,
-//   arrow_right, joystick_base, joystick_knob, trophy. Two keep their own colours: coin is
+//   arrow_right, joystick_base, joystick_knob, trophy, gamepad. Two keep their own colours: coin is
 //   gold with a rim, star is the success green (star_empty is a white outline).
 // - UI pieces, baked at 2 image pixels per 1280×720 reference pixel:
 //   panel 128×128 (slice 40), panel_shadow 256×256 (slice 104; drawn over the panel's rect

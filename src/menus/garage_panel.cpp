@@ -1,5 +1,6 @@
 #include "menus/garage_panel.h"
 
+#include "audio/sound_manager.h"
 #include "flow/back_stack.h"
 #include "flow/bottom_left_panel.h"
 #include "flow/game_manager.h"
@@ -9,7 +10,10 @@
 #include "platform/camera/orbit_camera.h"
 #include "platform/particles/particle_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/theme.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "state/cash.h"
 #include "state/catalogue.h"
 #include "state/number_format.h"
 
@@ -62,7 +66,7 @@ void GaragePanel::UpdateCheckMoreCarsPanel() {
       PlayButton->SetActive(false);
       Cars[i]->SetActive(true);
       SetCarDescription(i);
-      carPriceText->SetText(FormatN0(cars->CarPrices[i]));
+      ShowPrice(i);
       ShowStepButtons();
     }
   }
@@ -107,7 +111,7 @@ void GaragePanel::ShowCarState() {
     PlayButton->SetActive(true);
   } else {
     BuyCarButton->SetActive(true);
-    carPriceText->SetText(FormatN0(cars->CarPrices[currentCar]));
+    ShowPrice(currentCar);
     PlayButton->SetActive(false);
   }
 }
@@ -117,6 +121,17 @@ void GaragePanel::ShowCarState() {
 void GaragePanel::ShowStepButtons() {
   NextButton->SetActive(currentCar < static_cast<int>(Cars.size()) - 1);
   PreviousButton->SetActive(currentCar > 0);
+}
+
+// The price on the buy button, which turns grey while the cash falls short; a press then still
+// says how much is missing.
+void GaragePanel::ShowPrice(int car) {
+  const int price = S_AllCars::Instance()->CarPrices[car];
+  carPriceText->SetText(FormatN0(price));
+  auto* button = BuyCarButton->GetComponent<ui::Button>();
+  const bool affordable = Cash() >= price;
+  button->colors.normalColor = affordable ? ui::theme::Primary : ui::theme::Disabled;
+  button->colors.pressedColor = affordable ? ui::theme::PrimaryPressed : ui::theme::Secondary;
 }
 
 void GaragePanel::EnableCurrentCar() { Cars[currentCar]->SetActive(true); }
@@ -147,6 +162,8 @@ void GaragePanel::BuyCar() {
   if (!S_AllCars::Instance()->BuyCar(currentCar, true)) return;
   BuyCarButton->SetActive(false);
   PlayButton->SetActive(true);
+  Spark(currentCar);  // the car is the player's now: a burst in its colour and a chime
+  if (SoundManager::Instance) SoundManager::Instance->PlaySFX(AudioClipType::Checkpoint);
   // The store would otherwise offer the car again, for cash, until the next menu entry.
   if (StorePanel* store = StorePanel::Instance()) store->UpdateStore();
 }

@@ -67,6 +67,7 @@ class GaragePanel : public Component {
   void Spark(int target);
   void ShowCarState();
   void ShowStepButtons();
+  void ShowPrice(int car);
   void OnShowroomInput(bool dragging);
 
   Registration exhibits_;  // the showroom's cars stand still while the garage lives

@@ -9,7 +9,11 @@
 #include "menus/main_menu.h"
 #include "platform/log/log.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/widgets.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/theme.h"
 #include "state/catalogue.h"
@@ -71,6 +75,53 @@ void LevelsPanel::ShowBest(LevelButton& b, int levelNumber) {
   if (ghost.empty() || !std::filesystem::exists(ghost, ec)) return;
   b.ReplayButton->gameObject()->SetActive(true);
   b.ReplayButton->onClick.AddListener([this, levelNumber] { ReplayLevel(levelNumber); });
+}
+
+int LevelsPanel::PageCount() const {
+  if (!scroll) return 1;
+  float view = RectOf(scroll)->rect().w;
+  float all = content->rect().w;
+  return view > 0.f && all > view ? static_cast<int>(std::ceil(all / view - 0.01f)) : 1;
+}
+
+int LevelsPanel::CurrentPage() const {
+  int pages = PageCount();
+  return pages > 1 ? static_cast<int>(std::lround(scroll->horizontalNormalizedPosition() * float(pages - 1))) : 0;
+}
+
+void LevelsPanel::Page(int step) {
+  int pages = PageCount();
+  if (pages < 2) return;
+  int page = std::clamp(CurrentPage() + step, 0, pages - 1);
+  scroll->SetHorizontalNormalizedPosition(static_cast<float>(page) / static_cast<float>(pages - 1));
+}
+
+void LevelsPanel::LateUpdate() {
+  if (!scroll || !Panel->activeInHierarchy()) return;
+  const int pages = scroll->gameObject()->activeInHierarchy() ? PageCount() : 0;  // the campaign's tab only
+  const float at = scroll->horizontalNormalizedPosition();
+  // At an end the arrow dims rather than hides: the focus stays on it, where hiding would hand
+  // it to a tile and scroll that tile back into view.
+  PageLeftButton->SetActive(pages > 1);
+  PageRightButton->SetActive(pages > 1);
+  auto light = [](GameObject* arrow, bool more) {
+    arrow->Find("Icon")->GetComponent<ui::Image>()->color = more ? ui::theme::SecondaryText : ui::theme::Disabled;
+  };
+  light(PageLeftButton, at > 0.005f);
+  light(PageRightButton, at < 0.995f);
+  GameObject* dots = PageDots->gameObject();
+  const auto& made = dots->children();
+  if (static_cast<int>(made.size()) != (pages > 1 ? pages : 0)) {
+    for (const auto& d : made) Destroy(d.get());
+    for (int i = 0; pages > 1 && i < pages; ++i)
+      ui::Place(ui::MakeImage(dots, "PageDot" + std::to_string(i + 1), "circle"), {0.5f, 0.5f}, {18.f, 18.f});
+    PageDots->Layout();
+    return;  // coloured next frame, once the old dots are gone
+  }
+  const int current = CurrentPage();
+  for (size_t i = 0; i < made.size(); ++i)
+    made[i]->GetComponent<ui::Image>()->color =
+        static_cast<int>(i) == current ? ui::theme::Primary : ui::theme::Disabled;
 }
 
 static void ShowStars(LevelButton& b, int stars) {

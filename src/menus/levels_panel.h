@@ -12,7 +12,9 @@ namespace sc {
 
 namespace ui {
 class Button;
+class LayoutGroup;
 class RectTransform;
+class ScrollRect;
 class Text;
 }  // namespace ui
 
@@ -71,8 +73,15 @@ class LevelsPanel : public Component {
   bool isTopButton = true;
   float rectLeft = 0;
   float rectRight = 0;
+  // The grid scrolls sideways past the screen's edge: arrows to the columns out of view and a
+  // dot per page say there is more.
+  ui::ScrollRect* scroll = nullptr;
+  GameObject* PageLeftButton = nullptr;
+  GameObject* PageRightButton = nullptr;
+  ui::LayoutGroup* PageDots = nullptr;
 
   void Awake() override { Instance = this; }
+  void LateUpdate() override;
   void Init() { UpdatePanel(); }
   void UpdatePanel();
   void OpenPanel();
@@ -81,6 +90,10 @@ class LevelsPanel : public Component {
   void ShowMyLevels() { ShowTab(true); }
   // Watches the level's best run: the mission scene plays its ghost alone.
   void ReplayLevel(int levelNumber);
+  void PageLeft() { Page(-1); }
+  void PageRight() { Page(1); }
+  int PageCount() const;
+  int CurrentPage() const;
 
  private:
   LevelButton* MakeButton(const std::string& templateName, int levelNumber);
@@ -88,6 +101,7 @@ class LevelsPanel : public Component {
   void ShowBest(LevelButton& b, int levelNumber);
   void ShowTab(bool mine);
   void UpdateMyLevels();
+  void Page(int step);
 };
 
 }  // namespace sc

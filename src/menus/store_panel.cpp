@@ -1,15 +1,20 @@
 #include "menus/store_panel.h"
 
+#include "audio/sound_manager.h"
 #include "flow/back_stack.h"
 #include "flow/game_manager.h"
 #include "menus/garage_panel.h"
 #include "menus/main_menu.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/widgets.h"
 #include "platform/ui/selectable.h"
 #include "state/cash.h"
 #include "state/catalogue.h"
 #include "state/number_format.h"
+
+#include <algorithm>
 
 namespace sc {
 
@@ -22,7 +27,11 @@ void CarBuyButton::Init() {
 void CarBuyButton::BuyWithCash() {
   if (!S_AllCars::Instance()->BuyCar(id, true)) return;  // "Not Enough Money" is on show
   gameObject()->SetActive(false);
-  if (StorePanel* store = StorePanel::Instance()) store->UpdateStore();
+  if (SoundManager::Instance) SoundManager::Instance->PlaySFX(AudioClipType::Checkpoint);
+  if (StorePanel* store = StorePanel::Instance()) {
+    store->UpdateStore();
+    store->ShowPurchased(id);
+  }
   if (GaragePanel* garage = GaragePanel::Instance.get()) garage->UpdatePanel();
 }
 
@@ -62,6 +71,19 @@ void StorePanel::AlignCarButtons() {
     r->anchoredPosition = slot.anchoredPosition;
     r->sizeDelta = slot.sizeDelta;
   }
+  // The list ends after the last card shown, so no empty slots are left to scroll to.
+  auto* list = CarsPanel ? CarsPanel->GetComponent<ui::ScrollRect>() : nullptr;
+  if (!list || !list->content || slots_.empty()) return;
+  const float margin = slots_.front().anchoredPosition.x;
+  const float end = s > 0 ? slots_[s - 1].anchoredPosition.x + slots_[s - 1].sizeDelta.x + margin : 0.f;
+  list->content->sizeDelta.x = std::max(ui::RectOf(list)->rect().w, end);
+  list->SetHorizontalNormalizedPosition(list->horizontalNormalizedPosition());  // back inside the shorter list
+}
+
+void StorePanel::ShowPurchased(int car) {
+  if (!PurchasedText) return;
+  PurchasedText->SetText(S_AllCars::Instance()->carDescriptions.at(car).CarName + " is yours and ready to drive!");
+  PurchasedText->gameObject()->SetActive(true);
 }
 
 // Keys start on the first car the player can buy now; the scene's own choice (the store's
@@ -79,6 +101,7 @@ void StorePanel::FocusAffordableCar() {
 }
 
 void StorePanel::OpenPanel() {
+  if (PurchasedText) PurchasedText->gameObject()->SetActive(false);
   FocusAffordableCar();
   if (MainMenu* menu = MainMenu::Instance.get()) {
     menu->BackButton->SetActive(true);

@@ -43,6 +43,7 @@ class StorePanel : public Component {
   std::vector<CarBuyButton*> CarBuyButtons;  // card i sells car i + 1
   std::vector<ui::RectTransform*> CarButtonRectTransforms;  // their rectangles; the scene's layout is the slots
   ui::Toggle* CarsToggle = nullptr;
+  ui::Text* PurchasedText = nullptr;  // says which car was just bought; hidden until then
 
   void Awake() override;
   void Start() override;
@@ -51,6 +52,7 @@ class StorePanel : public Component {
   void OpenPanel();
   void OpenCarsPanel();
   void ClickCarsToggle();
+  void ShowPurchased(int car);
 
  private:
   struct Slot {

@@ -81,17 +81,19 @@ GameObject* MakeLevelButton(GameObject* parent, bool topRow) {
   for (int s = 0; s < 3; ++s) {
     ui::Image* star = ui::MakeImage(g, "Star" + std::to_string(s + 1), "star_light");  // over the green cleared tile
     star->raycastTarget = false;
-    Place(star, {0.5f, 0.f}, {40, 40}, {46.f * static_cast<float>(s - 1), 34});
+    Place(star, {0.5f, 0.f}, {40, 40}, {46.f * static_cast<float>(s - 1), 52});
     star->gameObject()->SetActive(false);
     level->Stars.push_back(star->gameObject());
   }
+  // Dark on the green, above the tile's lip, where nothing overlaps it.
   ui::Text* best = SC_MAKE(level, BestTimeText, ui::MakeText, g, "", TextStyle::Small);
-  best->color = theme::TextSecondary;
+  best->face = FontFace::MonoBold;
+  best->color = theme::Rgba(palette::Backdrop);
   best->raycastTarget = false;
-  Place(best, {0.5f, 0.f}, {kTile, 26}, {0, 6});
+  Place(best, {0.5f, 0.f}, {kTile - 16, 28}, {0, 18});
   best->gameObject()->SetActive(false);
   ui::Button* replay = SC_MAKE(level, ReplayButton, ui::MakeIconButton, g, "play");
-  Place(replay, {1.f, 1.f}, {64, 64}, {-4, -4});
+  Place(replay, {1.f, 1.f}, {56, 56}, {-8, -8});  // inside the corner, clear of the number
   replay->gameObject()->SetActive(false);
   return g;
 }
@@ -196,15 +198,15 @@ void BuildGarage(GaragePanel* garage, GameObject* canvas) {
   Place(garage->PlayButton, {0.5f, 0.f}, {300, 80}, {0, 40});
   garage->PlayButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*garage, &GaragePanel::Play);
   garage->PlayButton->AddComponent<TouchAudioName>()->name = "PlayCar";
-  SC_MAKE(garage, BuyCarButton, [](GameObject* p, const char* n) { return ui::MakeButton(p, n, "")->gameObject(); }, garage->panel);
-  Place(garage->BuyCarButton, {0.5f, 0.f}, {300, 80}, {0, 40});
-  garage->BuyCarButton->Find("Label")->SetActive(false);
+  SC_MAKE(garage, BuyCarButton, [](GameObject* p, const char* n) { return ui::MakeButton(p, n, "BUY")->gameObject(); }, garage->panel);
+  Place(garage->BuyCarButton, {0.5f, 0.f}, {360, 80}, {0, 40});
+  Place(garage->BuyCarButton->Find("Label"), {0.f, 0.5f}, {90, 56}, {26, 0});
   ui::Image* coin = ui::MakeImage(garage->BuyCarButton, "Coin", "coin");
   coin->raycastTarget = false;
-  Place(coin, {0.f, 0.5f}, {48, 48}, {22, 0});
+  Place(coin, {0.f, 0.5f}, {44, 44}, {128, 0});
   SC_MAKE(garage, carPriceText, ui::MakeText, garage->BuyCarButton, "", TextStyle::Number);
   garage->carPriceText->raycastTarget = false;
-  Place(garage->carPriceText, {1.f, 0.5f}, {210, 56}, {-24, 0});
+  Place(garage->carPriceText, {1.f, 0.5f}, {160, 56}, {-28, 0});
   garage->carPriceText->hAlign = ui::HAlign::Right;
   garage->BuyCarButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*garage, &GaragePanel::BuyCar);
   garage->BuyCarButton->SetActive(false);
@@ -245,6 +247,18 @@ void BuildLevels(LevelsPanel* levels, GameObject* canvas) {
           "No levels of your own yet: press CREATE on the main menu to build one", TextStyle::Body);
   Place(levels->MyLevelsEmptyText, {0.5f, 0.5f}, {900, 40});
   levels->myLevelsScroll->SetActive(false);
+  levels->scroll = scroll;
+  // Beside the grid, level with its middle, and the dots under it.
+  auto pageButton = [](GameObject* p, const char* n, const char* icon) { return ui::MakeIconButton(p, n, icon)->gameObject(); };
+  SC_MAKE(levels, PageLeftButton, pageButton, levels->Panel, "chevron_left");
+  Place(levels->PageLeftButton, {0.f, 0.5f}, glm::vec2(theme::kIconButtonSize), {14, -76});
+  levels->PageLeftButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*levels, &LevelsPanel::PageLeft);
+  SC_MAKE(levels, PageRightButton, pageButton, levels->Panel, "chevron_right");
+  Place(levels->PageRightButton, {1.f, 0.5f}, glm::vec2(theme::kIconButtonSize), {-14, -76});
+  levels->PageRightButton->GetComponent<ui::Button>()->onClick.AddSceneListener(*levels, &LevelsPanel::PageRight);
+  SC_MAKE(levels, PageDots, ui::MakeRow, levels->Panel, 14.f);
+  levels->PageDots->fit = true;
+  Place(levels->PageDots, {0.5f, 0.5f}, {18, 18}, {0, -76 - kTile - 44});
   levels->ClearedLevelSprite = "level_button_cleared";
   levels->NewLevelSprite = "level_button";
   levels->levelButtonNewColor = theme::Text;

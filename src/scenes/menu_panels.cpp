@@ -148,6 +148,9 @@ GameObject* BuildStorePanel(GameObject* parent) {
   ui::ScrollRect* list = ui::MakeScrollView(window, "CarsPanel");
   Place(list, {0.5f, 0.f}, {816.f, 400.f}, {0.f, 24.f});
   store->CarsPanel = list->gameObject();
+  SC_MAKE(store, PurchasedText, LabelAt, window, "", TextStyle::Body, {0.5f, 0.f}, {816.f, 34.f}, {0.f, 428.f});
+  store->PurchasedText->color = ui::theme::Success;
+  store->PurchasedText->gameObject()->SetActive(false);
 
   // Car 0 is everyone's. A damaged catalogue (logged with its file and field) leaves no cards.
   auto cars = S_AllCars::Instance();
@@ -251,9 +254,9 @@ GameObject* BuildMoreGamesPanel(GameObject* parent) {
   GameObject* panel = MenuPanel(holder, "MoreGamesPanel", "MORE GAMES", {720.f, 460.f});
   more->Panel = panel;
   GameObject* window = WindowOf(panel);
-  ui::Image* trophy = ui::MakeImage(window, "Trophy", "trophy", ui::theme::Reward);
-  trophy->preserveAspect = true;
-  Place(trophy, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
+  ui::Image* picture = ui::MakeImage(window, "Gamepad", "gamepad", ui::theme::Primary);
+  picture->preserveAspect = true;
+  Place(picture, {0.5f, 1.f}, {88.f, 88.f}, {0.f, -104.f});
   LabelAt(window, "Message", "Like Stunt Car? Find more of our games on our page.", TextStyle::Body,
           ui::anchors::Centre, {600.f, 110.f}, {0.f, -14.f})
       ->wrap = true;

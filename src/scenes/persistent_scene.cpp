@@ -57,7 +57,7 @@ void BuildBottomLeftPanel(GameManager* game, GameObject* canvas) {
   ui::Button* store = SC_MAKE(blp, StoreButton, ui::MakeIconButton, corner, "cart", ButtonKind::Primary);
   Place(store, {0.f, 0.f}, {72, 72}, {24, 45});
   store->onClick.AddSceneListener(*game, &GameManager::OpenStore);
-  ui::Button* more = SC_MAKE(blp, MoreGamesButton, ui::MakeIconButton, corner, "trophy");
+  ui::Button* more = SC_MAKE(blp, MoreGamesButton, ui::MakeIconButton, corner, "gamepad");
   Place(more, {0.f, 0.f}, {72, 72}, {112, 45});
   more->onClick.AddSceneListener([] {
     if (MoreGamesPanel::Instance) MoreGamesPanel::Instance->OpenPanel();

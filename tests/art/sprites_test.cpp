@@ -25,7 +25,7 @@ namespace {
 const std::set<std::string> kIcons = {
     "play", "pause", "chevron_left", "chevron_right", "back", "gear", "shield", "cart", "coin",
     "star", "star_light", "star_empty", "lock", "cross", "restart", "home", "video", "check", "steering_wheel",
-    "pedal_gas", "pedal_brake", "arrow_left", "arrow_right", "joystick_base", "joystick_knob", "trophy"};
+    "pedal_gas", "pedal_brake", "arrow_left", "arrow_right", "joystick_base", "joystick_knob", "trophy", "gamepad"};
 
 struct Size {
   int width, height;

@@ -129,8 +129,11 @@ void EventSystem::SetFocus(Selectable* control) {
 
 void EventSystem::Focus(Selectable* control) {
   focus_ = control;
-  if (!control) return;
-  // Scrolled out of view: bring it in.
+  // A focus not drawn stays where it is: after a touch, the view the player scrolled to stays.
+  if (control && focusVisible_) Reveal(control);
+}
+
+void EventSystem::Reveal(Selectable* control) {
   Rect r = control->GetComponent<RectTransform>()->WorldRect();
   for (GameObject* g = control->gameObject()->parent(); g; g = g->parent()) {
     auto* scroll = g->GetComponent<ScrollRect>();
@@ -227,6 +230,7 @@ void EventSystem::Navigate() {
   else if (Input::PressedThisFrame(inputs::NavRight)) direction = {1, 0};
   // A focus not yet drawn is shown where it is first, so the first press never skips it.
   bool reveal = !shown && focused();
+  if (reveal && focusVisible_) Reveal(focused());
   if (direction != glm::vec2(0.f) && !reveal) MoveFocus(direction);
 
   if (Input::PressedThisFrame(inputs::NavNext) && !reveal) {

@@ -109,6 +109,7 @@ class EventSystem : public EngineSystem {
   FirstSelected* TopPanel() const;
   void KeepFocusInTopPanel();
   void Focus(Selectable* control);  // without selecting it: a touch sound still names what was pressed
+  void Reveal(Selectable* control);  // scrolls it into view
 
   Ref<Selectable> focus_;
   bool focusVisible_ = false;

@@ -10,7 +10,9 @@
 #include "platform/particles/particle_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
 
 namespace sc {
@@ -152,6 +154,22 @@ TEST_F(MenuTest, BuyingTakesThePriceOrChangesNothing) {
   EXPECT_FALSE(Garage().BuyCarButton->activeSelf());
 }
 
+TEST_F(MenuTest, TheBuyButtonSaysBuyWithThePriceAndGreysWhenTheCashFallsShort) {
+  auto cars = S_AllCars::Instance();
+  GameObject* buy = Garage().BuyCarButton;
+  Garage().OpenPanel();
+  for (auto [cash, colour] : {std::pair{cars->CarPrices[1], ui::theme::Primary}, {cars->CarPrices[1] - 1, ui::theme::Disabled}}) {
+    SCOPED_TRACE(cash);
+    Cash(cash);
+    Garage().NextCar();
+    EXPECT_EQ(buy->Find("Label")->GetComponent<ui::Text>()->text(), "BUY");
+    EXPECT_EQ(Garage().carPriceText->text(), "8,000");
+    EXPECT_EQ(buy->GetComponent<ui::Button>()->colors.normalColor, colour);
+    EXPECT_TRUE(buy->GetComponent<ui::Button>()->interactable) << "a press still says what is missing";
+    Garage().PreviousCar();
+  }
+}
+
 TEST_F(MenuTest, CheckMoreCarsOpensTheGarageOnTheNextUnownedCar) {
   auto cars = S_AllCars::Instance();
   cars->BuyCar(1, false);
@@ -277,6 +295,58 @@ TEST_F(MenuTest, KeysMoveTheFocusPressItAndGoBack) {
   EXPECT_TRUE(MainMenu::Instance->QuitPanel->activeSelf()) << "back at the root asks to leave";
   press(inputs::Back);
   EXPECT_FALSE(MainMenu::Instance->QuitPanel->activeSelf()) << "and back again stays";
+}
+
+TEST_F(MenuTest, ArrowsAndDotsShowTheColumnsOutOfView) {
+  auto& grid = *LevelsPanel::Instance;
+  auto shown = [](GameObject* g) { return g->activeInHierarchy(); };
+  auto lit = [](GameObject* arrow) { return arrow->Find("Icon")->GetComponent<ui::Image>()->color != ui::theme::Disabled; };
+  auto dots = [&] {
+    std::vector<glm::vec4> colours;
+    for (const auto& d : grid.PageDots->gameObject()->children())
+      if (!d->destroyed()) colours.push_back(d->GetComponent<ui::Image>()->color);
+    return colours;
+  };
+  grid.UpdatePanel();
+  grid.OpenPanel();
+  world.Frames(2);
+  EXPECT_FALSE(shown(grid.PageLeftButton));
+  EXPECT_FALSE(shown(grid.PageRightButton)) << "every level in view";
+  EXPECT_TRUE(dots().empty());
+
+  for (int index = 10; index < 25; ++index) SceneLoader::Register(index, {"Extra", [](SceneBuild&) {}});
+  grid.UpdatePanel();
+  world.Frames(2);
+  ASSERT_EQ(grid.PageCount(), 2);
+  ASSERT_TRUE(shown(grid.PageLeftButton) && shown(grid.PageRightButton));
+  EXPECT_FALSE(lit(grid.PageLeftButton));
+  EXPECT_TRUE(lit(grid.PageRightButton));
+  EXPECT_EQ(dots(), (std::vector<glm::vec4>{ui::theme::Primary, ui::theme::Disabled}));
+
+  ASSERT_TRUE(events->TapObject(grid.PageRightButton));
+  world.Frames(1);
+  EXPECT_EQ(grid.CurrentPage(), 1);
+  EXPECT_TRUE(lit(grid.PageLeftButton));
+  EXPECT_FALSE(lit(grid.PageRightButton)) << "the last page";
+  EXPECT_EQ(dots(), (std::vector<glm::vec4>{ui::theme::Disabled, ui::theme::Primary}));
+
+  // Keys and the pad get there too: right from the tiles reaches the arrow, and Enter pages.
+  ASSERT_TRUE(events->TapObject(grid.PageLeftButton));
+  world.Frames(1);
+  EXPECT_EQ(grid.CurrentPage(), 0);
+  auto press = [&](std::string_view name) {
+    Input::SetHeld("test", name, true);
+    world.Frames(1);
+    Input::SetHeld("test", name, false);
+    world.Frames(1);
+  };
+  press(inputs::NavRight);
+  for (int i = 0; i < 12 && events->focused() && events->focused()->gameObject() != grid.PageRightButton; ++i)
+    press(inputs::NavRight);
+  ASSERT_TRUE(events->focused());
+  ASSERT_EQ(events->focused()->gameObject(), grid.PageRightButton);
+  press(inputs::Submit);
+  EXPECT_EQ(grid.CurrentPage(), 1);
 }
 
 }  // namespace

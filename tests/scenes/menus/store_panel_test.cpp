@@ -3,6 +3,9 @@
 
 #include "menus/store_panel.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/scroll_rect.h"
+
+#include <algorithm>
 
 namespace sc {
 namespace {
@@ -18,6 +21,17 @@ class CarStoreTest : public MenuTest {
       out.push_back(store()->CarBuyButtons[i]->gameObject()->activeSelf() ? static_cast<int>((r->anchoredPosition.x - 20.f) / 270.f + 0.5f) : -1);
     }
     return out;
+  }
+  // How far the list scrolls past its last card shown: the same margin as before the first.
+  float GapAfterLastCard() {
+    ui::RectTransform* content = ui::RectOf(store()->CarsPanel->GetComponent<ui::ScrollRect>()->content.get());
+    float end = 0.f;
+    for (size_t i = 0; i < store()->CarBuyButtons.size(); ++i)
+      if (store()->CarBuyButtons[i]->gameObject()->activeSelf()) {
+        ui::RectTransform* r = store()->CarButtonRectTransforms[i];
+        end = std::max(end, r->anchoredPosition.x + r->sizeDelta.x);
+      }
+    return content->sizeDelta.x - end;
   }
   void Own(int car) { PreferenceStore::SetInt(S_AllCars::Instance()->CarOwnershipKeys[car], 1); }
 };
@@ -63,6 +77,9 @@ TEST_F(CarStoreTest, BuyingFromACardPaysHidesItAndPacksTheRest) {
   EXPECT_TRUE(S_AllCars::Instance()->IsCarBought(2));
   EXPECT_EQ(S_AllCars::Instance()->PP_CurrentCar(), 2);
   EXPECT_EQ(Slots(), (std::vector<int>{0, -1, 1, 2}));
+  EXPECT_FLOAT_EQ(GapAfterLastCard(), 20.f) << "the list ends after the last card";
+  ASSERT_TRUE(store()->PurchasedText->gameObject()->activeInHierarchy());
+  EXPECT_EQ(store()->PurchasedText->text(), S_AllCars::Instance()->carDescriptions[2].CarName + " is yours and ready to drive!");
 
   // Too little cash now: the message comes up and nothing else changes.
   Tap("CarCard3");
