@@ -22,6 +22,8 @@ AdsManager* AdsManager::Instance() {
   return instance_.get();
 }
 
+AdsManager::Run& AdsManager::run() { return Engine::Current().Service<Run>(); }
+
 void AdsManager::Awake() {
   if (auto* sdk = adsdk::AdSdk::Current()) creatives_ = sdk->AddCreativeSource(HouseCreatives);
   flowAds_.push_back(GameEvents::InterstitialAsked.Subscribe([this] { ShowAdmobInterstitial(); }));
@@ -52,8 +54,8 @@ std::function<void(A...)> AdsManager::OnMainThread(void (AdsManager::*handler)(A
 }
 
 void AdsManager::InitializeAds() {
-  if (isInitialized) return;
-  isInitialized = true;
+  if (run().isInitialized) return;
+  run().isInitialized = true;
   Guard([] { adsdk::AdSdk::Require().Initialize([] {}); });
   StartRoutine(RequestBanner(1));
   StartRoutine(RequestRectBanner(2));

@@ -36,7 +36,11 @@ class AdsManager : public Component {
   std::unique_ptr<adsdk::BannerView> rectBannerView;
   std::shared_ptr<adsdk::InterstitialAd> interstitial;
   std::shared_ptr<adsdk::RewardedAd> rewardedAd;
-  static inline bool isInitialized = false;  // once per run
+  // What lasts the run, whatever becomes of the manager: the engine's, so the next run starts anew.
+  struct Run {
+    bool isInitialized = false;  // once per run
+  };
+  static Run& run();
   int rewardType = -1;                       // the reward the ad on screen pays; -1 none
 
   void InitializeAds();

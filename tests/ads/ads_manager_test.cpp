@@ -28,7 +28,6 @@ class AdsManagerTest : public ::testing::Test {
     PreferenceStore::Open(dir);
     RegisterCatalogueKinds();
     Log::ClearHistory();
-    AdsManager::isInitialized = false;
   }
   void TearDown() override {
     PreferenceStore::Close();

@@ -64,8 +64,6 @@ class FlowEventsTest : public ::testing::Test {
   void SetUp() override {
     PreferenceStore::Open(dir.path());
     RegisterCatalogueKinds();
-    LoadingDetails::firstTime = true;
-    GameManager::startWithMission = false;
     SceneLoader::Register(0, {"Loading", [](SceneBuild&) { GameObject::Create("Loading")->AddComponent<LoadingDetails>(); }});
     SceneLoader::Register(1, {"Persistent", [](SceneBuild&) { BuildManagers(); }});
     SceneLoader::Register(2, {"Menu", [this](SceneBuild&) { GameObject::Create("Menu")->AddComponent<MenuStandIn>()->heard = &heard; }});

@@ -26,8 +26,7 @@ class Counter : public Component {
 class AnimatedObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AnimatedObject::FirstTime = true;
-    LoadingDetails::firstTime = false;  // the stand-in loading screen loads nothing
+    LoadingDetails::run().firstTime = false;  // the stand-in loading screen loads nothing
     world.MakeScene(1, [this](SceneBuild&) {
       GameObject* managers = GameObject::Create("Managers");
       auto* loading = managers->AddComponent<LoadingManager>();
@@ -57,7 +56,7 @@ class AnimatedObjectTest : public ::testing::Test {
 TEST_F(AnimatedObjectTest, PanelsAtStartFireOnceWhenTheLoadingScreenGoesThenOnEachShowingIfAsked) {
   world.Frames(20);
   EXPECT_EQ(Fired(), (std::vector<int>{0, 0}));  // under the loading screen
-  EXPECT_FALSE(AnimatedObject::FirstTime);
+  EXPECT_FALSE(AnimatedObject::run().FirstTime);
 
   Destroy(loadingScreen);
   world.Frames(1);  // the screen is gone at the end of this frame

@@ -63,7 +63,6 @@ TEST(PanelsClearOfAd, CompleteFailAndPauseWindowsMissTheRectangleAtEverySize) {
     if (c.close) gp->animator->SetTrigger(c.close);
     world.Seconds(0.5);
   }
-  GameManager::startWithMission = false;
   PreferenceStore::Close();
 }
 
