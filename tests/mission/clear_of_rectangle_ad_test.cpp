@@ -24,7 +24,7 @@ TEST(ClearOfRectangleAd, FitsOnAWindowOrAdChangeOnly) {
   testkit::TempDir temp;  // before the world, which uses it until it ends
   testkit::World world;
   PreferenceStore::Open(temp.path());
-  RegisterCatalogueKinds();  // the house ads show the cars
+  RegisterCatalogueKinds();  // the house ads show the cars and levels
   world.engine().AddSystem<AudioSystem>(false);
   world.engine().AddSystem<ui::EventSystem>();
   world.engine().AddSystem<adsdk::AdSdk>(adsdk::NetworkProfile::Deterministic(), temp.path());
