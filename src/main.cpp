@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   cli.add_option("--mission", mission, "Start straight into level N (counted from 0) instead of the menu")
       ->transform(between(0, INT_MAX));
-  cli.add_flag("--autopilot", sc::MissionAutopilot::enabled, "The level's autopilot drives the car (with --mission)");
+  bool autopilot = false;
+  cli.add_flag("--autopilot", autopilot, "The level's autopilot drives the car (with --mission)");
   std::string opener;
   cli.add_option("--opener", opener, "Hand web addresses to this program instead of xdg-open (tests: true)");
   std::filesystem::path editFile;
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   sc::Log::ParseLevel(logLevel, opt.logLevel);
-  if (sc::MissionAutopilot::enabled && mission < 0 && scene.empty()) {
+  if (autopilot && mission < 0 && scene.empty()) {
     std::fprintf(stderr, "stuntcar: --autopilot drives a mission or a development scene: add --mission N or --scene "
                          "NAME (see --help)\n");
     return 2;
@@ -203,13 +204,13 @@ int main(int argc, char** argv) {
     sc::S_AllLevels::playingOwn = sc::S_AllLevels::OwnLevel{own.file, own.level->name, own.key};
   }
   if (!windowSize.empty()) opt.windowSize = *WindowSize(windowSize);
-  sc::StoredSettings::windowSizeGiven = !windowSize.empty();
-  sc::StoredSettings::renderScaleGiven = opt.renderScale > 0;
 
   // Static so it outlives the clip preloader, which may still be making a clip as main returns.
   static const sc::art::GameArt art;
   sc::App app(opt);
   if (int code = app.Init()) return code;
+  sc::MissionAutopilot::run().enabled = autopilot;
+  sc::StoredSettings::run() = {.windowSizeGiven = !windowSize.empty(), .renderScaleGiven = opt.renderScale > 0};
   if (!opener.empty()) sc::Device::SetOpener(opener);
   if (sc::Window* window = sc::Window::current()) window->SetIcon(sc::art::AppIcon(64));
   int first = sc::RegisterScenes(levelsDir);
@@ -217,12 +218,12 @@ int main(int argc, char** argv) {
   sc::LevelEditor::checkBinary = "/proc/self/exe";
   if (!editFile.empty()) {
     sc::LevelEditor::fileToEdit = std::filesystem::absolute(editFile);
-    sc::GameManager::startWithEditor = true;
+    sc::GameManager::run().startWithEditor = true;
   }
-  if (!ownLevel.empty()) sc::GameManager::startWithMission = true;
+  if (!ownLevel.empty()) sc::GameManager::run().startWithMission = true;
   if (mission >= 0) {
     sc::S_AllLevels::Instance()->PP_CurrentLevelNumber(mission);
-    sc::GameManager::startWithMission = true;
+    sc::GameManager::run().startWithMission = true;
   }
   return app.Run(first);
 }

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   for (const std::string& name : sc::sprites::Names())
     if (!sc::WritePng(sc::sprites::Get(name), out / (name + ".png"))) return 1;
 
-  const sc::Font* label = sc::FontLibrary::Instance().Get(sc::FontFace::Sans, 16);
+  const sc::Font* label = sc::FontLibrary::GetOrCreate().Get(sc::FontFace::Sans, 16);
   if (!label) return 1;
   if (!sc::WritePng(ContactSheet(*label), out / "contact_sheet.png")) return 1;
   std::printf("wrote %zu sprites and contact_sheet.png to %s\n", sc::sprites::Names().size(), out.c_str());

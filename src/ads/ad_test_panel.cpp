@@ -23,20 +23,20 @@ void AdMediationTestDemo::enableBtns(bool isEnabled) {
 void AdMediationTestDemo::showBannerAd() {
   bool was = showBanner;
   showBanner = !was;
-  if (was) AdsManager::Instance()->HideBanner();
-  else AdsManager::Instance()->ShowBanner();
+  if (was) AdsManager::GetOrCreate()->HideBanner();
+  else AdsManager::GetOrCreate()->ShowBanner();
 }
 
 void AdMediationTestDemo::showRectAd() {
   bool was = showRect;
   showRect = !was;
-  if (was) AdsManager::Instance()->HideAdmobBannerRectangle();
-  else AdsManager::Instance()->ShowBannerRectangle();
+  if (was) AdsManager::GetOrCreate()->HideAdmobBannerRectangle();
+  else AdsManager::GetOrCreate()->ShowBannerRectangle();
 }
 
-void AdMediationTestDemo::showInters() { AdsManager::Instance()->ShowAdmobInterstitial(); }
-void AdMediationTestDemo::showRewarded() { AdsManager::Instance()->ShowAdmobRewarded(0); }
-void AdMediationTestDemo::showAdInspector() { AdsManager::Instance()->OpenAdInspector(); }
+void AdMediationTestDemo::showInters() { AdsManager::GetOrCreate()->ShowAdmobInterstitial(); }
+void AdMediationTestDemo::showRewarded() { AdsManager::GetOrCreate()->ShowAdmobRewarded(RewardType::Respawn); }
+void AdMediationTestDemo::showAdInspector() { AdsManager::GetOrCreate()->OpenAdInspector(); }
 
 void Exceptiion_Test::Enter_Value() {
   try {

@@ -13,7 +13,7 @@ using adsdk::AdPosition;
 using adsdk::AdRequest;
 using adsdk::AdSize;
 
-AdsManager* AdsManager::Instance() {
+AdsManager* AdsManager::GetOrCreate() {
   if (!instance_) {
     GameObject* host = GameObject::Create("AdsManager");
     SceneLoader::DontDestroyOnLoad(host);
@@ -21,6 +21,8 @@ AdsManager* AdsManager::Instance() {
   }
   return instance_.get();
 }
+
+AdsManager::Run& AdsManager::run() { return Engine::Current().Service<Run>(); }
 
 void AdsManager::Awake() {
   if (auto* sdk = adsdk::AdSdk::Current()) creatives_ = sdk->AddCreativeSource(HouseCreatives);
@@ -52,8 +54,8 @@ std::function<void(A...)> AdsManager::OnMainThread(void (AdsManager::*handler)(A
 }
 
 void AdsManager::InitializeAds() {
-  if (isInitialized) return;
-  isInitialized = true;
+  if (run().isInitialized) return;
+  run().isInitialized = true;
   Guard([] { adsdk::AdSdk::Require().Initialize([] {}); });
   StartRoutine(RequestBanner(1));
   StartRoutine(RequestRectBanner(2));
@@ -200,7 +202,7 @@ bool AdsManager::RewardIsAvailable() {
   return ready;
 }
 
-void AdsManager::ShowAdmobRewarded(int value) {
+void AdsManager::ShowAdmobRewarded(RewardType value) {
   rewardType = value;
   Guard([this] {
     if (rewardedAd && rewardedAd->CanShowAd()) {
@@ -228,23 +230,23 @@ void AdsManager::OnUserEarnedReward(const adsdk::Reward& reward) {
 
 void AdsManager::GiveRewards() {
   Log::Info("GiveRewards");
-  int type = rewardType;
-  rewardType = -1;  // cleared first: a stray second callback, or a failure below, grants nothing more
+  RewardType type = rewardType;
+  rewardType = RewardType::None;  // cleared first: a stray second callback, or a failure below, grants nothing more
   const MissionRewards* mission = missionRewards_.newest();
   Guard([type, mission] {
     switch (type) {
-      case 2:
+      case RewardType::SkipLevel:
         if (mission) mission->OnSkipLevelAdComplete();
         break;
-      case 1:
+      case RewardType::Cash:
         AddCash(kRewardedCash);
         // Paid once per complete panel: the offer ends here.
         if (mission) mission->OnTrippleRewardAdComplete();
         break;
-      case 0:
+      case RewardType::Respawn:
         if (mission) mission->OnRespawnAdComplete();
         break;
-      default:
+      case RewardType::None:
         break;
     }
   });

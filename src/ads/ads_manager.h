@@ -18,12 +18,14 @@ namespace sc {
 
 enum class BannerPos { Top = 0, Bottom = 1 };
 enum class RectBannerPos { TopLeft = 0, BottomLeft = 1 };
+// What a watched rewarded ad pays.
+enum class RewardType { None = -1, Respawn = 0, Cash = 1, SkipLevel = 2 };
 
 class AdsManager : public Component {
  public:
   // Created on demand, kept across every scene switch.
-  static AdsManager* Instance();
-  static constexpr int kRewardedCash = 5000;  // what a watched cash video (reward type 1) adds
+  static AdsManager* GetOrCreate();
+  static constexpr int kRewardedCash = 5000;  // what a watched cash video adds
 
   BannerPos BannerPosition = BannerPos::Top;
   RectBannerPos RectBannerPosition = RectBannerPos::TopLeft;
@@ -36,8 +38,12 @@ class AdsManager : public Component {
   std::unique_ptr<adsdk::BannerView> rectBannerView;
   std::shared_ptr<adsdk::InterstitialAd> interstitial;
   std::shared_ptr<adsdk::RewardedAd> rewardedAd;
-  static inline bool isInitialized = false;  // once per run
-  int rewardType = -1;                       // the reward the ad on screen pays; -1 none
+  // What lasts the run, whatever becomes of the manager: the engine's, so the next run starts anew.
+  struct Run {
+    bool isInitialized = false;  // once per run
+  };
+  static Run& run();
+  RewardType rewardType = RewardType::None;  // the reward the ad on screen pays
 
   void InitializeAds();
   void ShowBanner();
@@ -52,13 +58,13 @@ class AdsManager : public Component {
   void OpenAdInspector();
 
   bool RewardIsAvailable();
-  void ShowAdmobRewarded(int value);
+  void ShowAdmobRewarded(RewardType value);
   // The reward callback given to the SDK with each show; callable from any thread, it hands
   // the reward to the main thread (dropped if the manager is gone by then).
   std::function<void(adsdk::Reward)> RewardCallback();
   // What a watched ad pays in the mission, registered by its controller while it lives (the
-  // newest holds): a respawn (type 0), the end of the cash offer once its 5000 are paid (type
-  // 1), a skipped level (type 2). Without one, only the cash is paid.
+  // newest holds): a respawn, the end of the cash offer once its 5000 are paid, a skipped
+  // level. Without one, only the cash is paid.
   struct MissionRewards {
     std::function<void()> OnRespawnAdComplete;
     std::function<void()> OnTrippleRewardAdComplete;

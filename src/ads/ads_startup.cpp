@@ -10,7 +10,7 @@ namespace sc {
 using adsdk::AdSdk;
 
 void InitializeAdsManager::Start() {
-  AdsManager* ads = AdsManager::Instance();
+  AdsManager* ads = AdsManager::GetOrCreate();
   ads->BannerPosition = myBannerPosition;
   ads->RectBannerPosition = myRectBannerPosition;
   ads->AdmobBannerID = TestAds ? testAdmobBannerID1 : myAdmobBannerID;
@@ -28,7 +28,7 @@ void InitializeAdsManager::Start() {
   } else {
     Log::Exception(gameObject()->name, "the ad SDK is not running; no consent declared to the mediation networks");
   }
-  AdsManager::Instance()->InitializeAds();
+  AdsManager::GetOrCreate()->InitializeAds();
 }
 
 // ---- consent ----

@@ -4,6 +4,7 @@
 #include "flow/game_events.h"
 #include "flow/information_panel.h"
 #include "flow/loading_manager.h"
+#include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/graphic.h"
@@ -30,11 +31,13 @@ void GameManager::Start() {
     InformationPanel::Instance->Paragraph = "Your progress can't be saved on this computer";
     InformationPanel::Instance->Open();
   }
-  LoadingManager::Instance->LoadScene(startWithEditor    ? SceneIndexes::Editor
-                                      : startWithMission ? SceneIndexes::Gameplay
-                                                         : SceneIndexes::Main_Menu,
+  LoadingManager::Instance->LoadScene(run().startWithEditor    ? SceneIndexes::Editor
+                                      : run().startWithMission ? SceneIndexes::Gameplay
+                                                               : SceneIndexes::Main_Menu,
                                       false, false, false);
 }
+
+GameManager::Run& GameManager::run() { return Engine::Current().Service<Run>(); }
 
 bool GameManager::GameRated() const { return PreferenceStore::GetInt("RateUs", 0) == 1; }
 void GameManager::GameRated(bool rated) { PreferenceStore::SetInt("RateUs", rated ? 1 : 0); }

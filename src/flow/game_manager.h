@@ -22,9 +22,13 @@ class GameManager : public Component {
   bool CheckMoreCars = false;
   // The next mission replays the current level's best run instead of driving it.
   bool ReplayBest = false;
-  // Development runs (--mission N) go straight into the current level instead of the menu.
-  static inline bool startWithMission = false;
-  static inline bool startWithEditor = false;  // --edit FILE: straight into the editor
+  // What the run was started with: the engine's, so the next run starts anew.
+  struct Run {
+    // Development runs (--mission N) go straight into the current level instead of the menu.
+    bool startWithMission = false;
+    bool startWithEditor = false;  // --edit FILE: straight into the editor
+  };
+  static Run& run();
 
   void Awake() override;
   void Start() override;

@@ -4,6 +4,7 @@
 #include "flow/game_events.h"
 #include "flow/game_manager.h"
 #include "platform/analytics/analytics.h"
+#include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
 #include "platform/ui/graphic.h"
@@ -15,9 +16,11 @@ namespace sc {
 
 // ---- the loading screen ----
 
+LoadingDetails::Run& LoadingDetails::run() { return Engine::Current().Service<Run>(); }
+
 void LoadingDetails::Start() {
-  if (!firstTime) return;
-  firstTime = false;
+  if (!run().firstTime) return;
+  run().firstTime = false;
   StartRoutine(LoadPersistentScene());
 }
 

@@ -19,7 +19,11 @@ class Text;
 class LoadingDetails : public Component {
  public:
   static inline Ref<LoadingDetails> Instance;
-  static inline bool firstTime = true;  // until the first loading screen started the persistent scene
+  // What outlasts each loading screen: the engine's, so the next run starts anew.
+  struct Run {
+    bool firstTime = true;  // until the first loading screen started the persistent scene
+  };
+  static Run& run();
 
   ui::Text* loadingText = nullptr;
   float loadingTime = 5.f;

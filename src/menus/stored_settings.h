@@ -10,9 +10,12 @@ namespace sc {
 class StoredSettings : public Component {
  public:
   // Set by main when the command line gives a window size or render scale: they win over the
-  // stored ones.
-  static inline bool windowSizeGiven = false;
-  static inline bool renderScaleGiven = false;
+  // stored ones. The engine's, so the next run starts anew.
+  struct Run {
+    bool windowSizeGiven = false;
+    bool renderScaleGiven = false;
+  };
+  static Run& run();
 
   void Awake() override;
   void Start() override;

@@ -2,17 +2,20 @@
 
 #include "flow/loading_manager.h"
 #include "platform/anim/animator.h"
+#include "platform/core/engine.h"
 #include "platform/ui/graphic.h"
 
 namespace sc {
 
+AnimatedObject::Run& AnimatedObject::run() { return Engine::Current().Service<Run>(); }
+
 void AnimatedObject::OnEnable() {
-  if (playOnEnable && !FirstTime) PlayAnimation();
+  if (playOnEnable && !run().FirstTime) PlayAnimation();
 }
 
 void AnimatedObject::Start() {
   StartRoutine(WaitForLoadingPanelCloseRoutine());
-  FirstTime = false;
+  run().FirstTime = false;
 }
 
 void AnimatedObject::PlayAnimation() { animator->SetTrigger(trigger); }

@@ -20,8 +20,11 @@ class AnimatedObject : public Component {
   bool playOnEnable = false;
   Animator* animator = nullptr;
   std::string trigger;
-  // True until the first AnimatedObject of the run has started; shared by all.
-  static inline bool FirstTime = true;
+  // Shared by all of the run's, and the engine's, so the next run starts anew.
+  struct Run {
+    bool FirstTime = true;  // until the first AnimatedObject of the run has started
+  };
+  static Run& run();
 
   void OnEnable() override;
   void Start() override;

@@ -221,8 +221,8 @@ void Gameplay::QuickRestart() {
   if (BottomLeftPanel::Instance) BottomLeftPanel::Instance->ShowBottomLeftPanel(false);
   MainPanel->SetActive(false);
   mainCamera->SetEnabled(true);
-  AdsManager::Instance()->HideAdmobBannerRectangle();
-  AdsManager::Instance()->ShowBanner();
+  AdsManager::GetOrCreate()->HideAdmobBannerRectangle();
+  AdsManager::GetOrCreate()->ShowBanner();
   SoundManager::Instance->PlayCarSounds = false;
   playerCar->Freeze();
   ShowFadeEffect();
@@ -270,20 +270,20 @@ void Gameplay::MissionFailed(MissionFailReason reason) {
   // from that panel lets both go on.
   gamePaused = true;
   playerCar->Freeze();
-  AdsManager::Instance()->HideBanner();
+  AdsManager::GetOrCreate()->HideBanner();
   SoundManager::Instance->PlayCarSounds = false;
   MainPanel->SetActive(false);
   MissionFailReasonText->SetText(reason == MissionFailReason::NoLIves ? "No Lives" : "TImes Up");
   mainCamera->SetEnabled(false);
   Fire(OPEN_MISSION_FAILED_PANEL);
-  AdsManager::Instance()->ShowBannerRectangle();
+  AdsManager::GetOrCreate()->ShowBannerRectangle();
 }
 
 // ---- pause and the ways out ----
 
 void Gameplay::Pause() {
-  AdsManager::Instance()->HideBanner();
-  AdsManager::Instance()->ShowBannerRectangle();
+  AdsManager::GetOrCreate()->HideBanner();
+  AdsManager::GetOrCreate()->ShowBannerRectangle();
   SoundManager::Instance->PlayCarSounds = false;
   playerCar->soundObject()->SetActive(false);
   Time::SetTimeScale(0.f);
@@ -292,8 +292,8 @@ void Gameplay::Pause() {
 
 void Gameplay::Resume() {
   mainCamera->SetEnabled(true);
-  AdsManager::Instance()->ShowBanner();
-  AdsManager::Instance()->HideAdmobBannerRectangle();
+  AdsManager::GetOrCreate()->ShowBanner();
+  AdsManager::GetOrCreate()->HideAdmobBannerRectangle();
   Time::SetTimeScale(1.f);
   SoundManager::Instance->PlayCarSounds = true;
   Fire(CLOSE_PAUSE_PANEL);
@@ -328,7 +328,7 @@ void Gameplay::MissionComplete() {
     AnalyticsService::LogEvent(event);
     Log::Info("{}", event);
   }
-  AdsManager::Instance()->HideBanner();
+  AdsManager::GetOrCreate()->HideBanner();
   SoundManager::Instance->PlayCarSounds = false;
   MainPanel->SetActive(false);
   StopRoutine(TimerRoutine);
@@ -396,7 +396,7 @@ Routine Gameplay::MissionCompleteRoutine() {
   SoundManager::Instance->PlayCarSounds = false;
   if (!S_AllLevels::playingOwn && S_AllLevels::Instance()->PP_CurrentLevelNumber() + 1 == CheckMoreCarsLevel) {
     CheckMoreCarsPanels->SetActive(true);
-    AdsManager::Instance()->HideAdmobBannerRectangle();
+    AdsManager::GetOrCreate()->HideAdmobBannerRectangle();
     ShowingInGamePanel = true;
   }
   InGamePanelCheck = InGamePanels::Instance ? InGamePanels::Instance->ShowInGamePanel() : false;
@@ -407,7 +407,7 @@ void Gameplay::ShowMissionCompletePanel() {
   mainCamera->SetEnabled(false);
   ShowingInGamePanel = false;
   Fire(OPEN_MISSION_COMPLETE_PANEL);
-  AdsManager::Instance()->ShowBannerRectangle();
+  AdsManager::GetOrCreate()->ShowBannerRectangle();
   TrippleRewardBackground->SetActive(true);
   StartRoutine(ShowStarsParticles());
 }
@@ -421,11 +421,11 @@ Routine Gameplay::ShowStarsParticles() {
 }
 
 void Gameplay::PlayTrippleRewardAd() {
-  if (!AdsManager::Instance()->RewardIsAvailable()) {
+  if (!AdsManager::GetOrCreate()->RewardIsAvailable()) {
     RewardsNotAvailabalePanel->SetActive(true);
     return;
   }
-  AdsManager::Instance()->ShowAdmobRewarded(1);
+  AdsManager::GetOrCreate()->ShowAdmobRewarded(RewardType::Cash);
   Invoke("CompletepanelFun", 0.5f);
 }
 
@@ -442,7 +442,7 @@ Routine Gameplay::Doubletext() {
 }
 
 void Gameplay::PlayTrippleRewardAd2() {
-  if (AdsManager::Instance()->RewardIsAvailable()) AdsManager::Instance()->ShowAdmobRewarded(1);
+  if (AdsManager::GetOrCreate()->RewardIsAvailable()) AdsManager::GetOrCreate()->ShowAdmobRewarded(RewardType::Cash);
   else RewardsNotAvailabalePanel->SetActive(true);
 }
 
@@ -460,7 +460,7 @@ void Gameplay::CheckMoreCars() {
 }
 
 void Gameplay::PlaySkipLevelAd() {
-  if (AdsManager::Instance()->RewardIsAvailable()) AdsManager::Instance()->ShowAdmobRewarded(2);
+  if (AdsManager::GetOrCreate()->RewardIsAvailable()) AdsManager::GetOrCreate()->ShowAdmobRewarded(RewardType::SkipLevel);
   else RewardsNotAvailabalePanel->SetActive(true);
 }
 
@@ -557,12 +557,12 @@ Routine Gameplay::RespawnPlayerAdTimer() {
 }
 
 void Gameplay::PlayRespawnerAd() {
-  if (!AdsManager::Instance()->RewardIsAvailable()) {
+  if (!AdsManager::GetOrCreate()->RewardIsAvailable()) {
     RewardsNotAvailabalePanel->SetActive(true);
     return;
   }
   isplayingRewarded = true;
-  AdsManager::Instance()->ShowAdmobRewarded(0);
+  AdsManager::GetOrCreate()->ShowAdmobRewarded(RewardType::Respawn);
 }
 
 void Gameplay::OnRespawnAdCancelled() {

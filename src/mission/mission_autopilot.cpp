@@ -9,6 +9,8 @@
 
 namespace sc {
 
+MissionAutopilot::Run& MissionAutopilot::run() { return Engine::Current().Service<Run>(); }
+
 void MissionAutopilot::Update() {
   if (pilot_) {
     pilot_->boost = Input::Held(inputs::Boost) ? 1.f : 0.f;

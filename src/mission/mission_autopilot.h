@@ -10,7 +10,12 @@ class Autopilot;
 
 class MissionAutopilot : public Component {
  public:
-  static inline bool enabled = false;  // set from the command line
+  // Set from the command line; the engine's, so the next run starts anew.
+  struct Run {
+    bool enabled = false;
+  };
+  static Run& run();
+
   void Update() override;
 
  private:

@@ -469,7 +469,7 @@ void BuildGameplayScene(SceneBuild& b) {
   b.Step([] {
     GameObject* root = GameObject::Create("Gameplay");
     auto* gp = root->AddComponent<Gameplay>();
-    if (MissionAutopilot::enabled) root->AddComponent<MissionAutopilot>();
+    if (MissionAutopilot::run().enabled) root->AddComponent<MissionAutopilot>();
     GameObject* canvas = ui::MakeCanvas("GameplayCanvas", kGameplayCanvasOrder)->gameObject();
     for (PanelBuilder build : kPanels) build(gp, canvas);
     gp->GetComponent<RestartKey>()->overlays.push_back(BuildMissionMoreGamesPanel());

@@ -35,7 +35,7 @@ const std::map<std::string, SceneBuilder>& DevScenes() {
          BuildTestTrack(b);
          // With --autopilot, its car drives itself round.
          b.Step([] {
-           if (auto* pilot = FindObjectOfType<Autopilot>(); pilot && MissionAutopilot::enabled) pilot->SetEnabled(true);
+           if (auto* pilot = FindObjectOfType<Autopilot>(); pilot && MissionAutopilot::run().enabled) pilot->SetEnabled(true);
          });
        }}},
   };

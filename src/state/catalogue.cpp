@@ -1,5 +1,6 @@
 #include "state/catalogue.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
@@ -29,16 +30,6 @@ std::string CatalogueFile(const char* name) {
   return (ResourceStore::ContentDir() / "resources" / (std::string(name) + ".json")).string();
 }
 
-template <class T>
-std::shared_ptr<T> Find(Cached<T>& cache, const char* name) {
-  if (!cache.asset) cache.asset = ResourceStore::Load<T>(name);
-  if (!cache.asset && !cache.reported) {
-    cache.reported = true;
-    Log::Error("{}: the {} catalogue is missing or damaged", CatalogueFile(name), name);
-  }
-  return cache.asset;
-}
-
 // The catalogue `name` in `asset`, or why it can't be had.
 template <class T>
 std::string Read(const char* name, std::shared_ptr<T>& asset) {
@@ -51,12 +42,38 @@ std::string Read(const char* name, std::shared_ptr<T>& asset) {
   return fmt::format("{}: missing", CatalogueFile(name));
 }
 
+// The catalogues found and the stored values reported in one run: the engine's, so the next run
+// reads the files anew.
+struct Catalogues {
+  Cached<S_AllLevels> levels;
+  Cached<S_AllCars> cars;
+  Cached<S_MyResources> resources;
+  Cached<S_AllAudioClips> clips;
+  std::map<std::string, int> reportedOutOfRange;  // by key, the value last reported
+};
+
+// Without an engine (tools reading the content) nothing is kept.
+Catalogues* catalogues() { return Engine::Exists() ? &Engine::Current().Service<Catalogues>() : nullptr; }
+
+template <class T>
+std::shared_ptr<T> Find(Cached<T> Catalogues::*which, const char* name) {
+  Cached<T> unkept;
+  Cached<T>& cache = catalogues() ? catalogues()->*which : unkept;
+  if (!cache.asset) cache.asset = ResourceStore::Load<T>(name);
+  if (!cache.asset && !cache.reported) {
+    cache.reported = true;
+    Log::Error("{}: the {} catalogue is missing or damaged", CatalogueFile(name), name);
+  }
+  return cache.asset;
+}
+
 // A stored index outside what the content offers (a save edited by hand, a car removed by an
 // update) reads as the nearest valid one; logged once per stored value.
 int InRange(const char* key, int value, int lo, int hi) {
   if (hi < lo || (value >= lo && value <= hi)) return value;
   int fixed = std::clamp(value, lo, hi);
-  static std::map<std::string, int> reported;
+  std::map<std::string, int> unkept;
+  auto& reported = catalogues() ? catalogues()->reportedOutOfRange : unkept;
   auto [it, fresh] = reported.try_emplace(key, value);
   if (fresh || it->second != value) {
     it->second = value;
@@ -137,10 +154,6 @@ std::shared_ptr<Resource> ParseAudioClips(const ContentReader& r) {
   return clips;
 }
 
-Cached<S_AllLevels> gLevels;
-Cached<S_AllCars> gCars;
-Cached<S_MyResources> gResources;
-Cached<S_AllAudioClips> gClips;
 Registry<std::function<void(int)>> gNotEnoughMoney;
 
 }  // namespace
@@ -171,16 +184,16 @@ void RegisterCatalogueKinds() {
   ResourceStore::RegisterKind("S_AllCars", ParseAllCars);
   ResourceStore::RegisterKind("S_MyResources", ParseMyResources);
   ResourceStore::RegisterKind("S_AllAudioClips", ParseAudioClips);
-  gLevels = {};
-  gCars = {};
-  gResources = {};
-  gClips = {};
+  // Kinds read anew mean catalogues read anew.
+  if (Catalogues* run = catalogues()) *run = {};
 }
 
-std::shared_ptr<S_AllLevels> S_AllLevels::Instance() { return Find(gLevels, "S_AllLevels"); }
-std::shared_ptr<S_AllCars> S_AllCars::Instance() { return Find(gCars, "S_AllCars"); }
-std::shared_ptr<S_MyResources> S_MyResources::Instance() { return Find(gResources, "S_MyResources"); }
-std::shared_ptr<S_AllAudioClips> S_AllAudioClips::Instance() { return Find(gClips, "S_AllAudioClips"); }
+std::shared_ptr<S_AllLevels> S_AllLevels::Instance() { return Find(&Catalogues::levels, "S_AllLevels"); }
+std::shared_ptr<S_AllCars> S_AllCars::Instance() { return Find(&Catalogues::cars, "S_AllCars"); }
+std::shared_ptr<S_MyResources> S_MyResources::Instance() { return Find(&Catalogues::resources, "S_MyResources"); }
+std::shared_ptr<S_AllAudioClips> S_AllAudioClips::Instance() {
+  return Find(&Catalogues::clips, "S_AllAudioClips");
+}
 
 // ---- levels ----
 

@@ -28,7 +28,6 @@ class AdsManagerTest : public ::testing::Test {
     PreferenceStore::Open(dir);
     RegisterCatalogueKinds();
     Log::ClearHistory();
-    AdsManager::isInitialized = false;
   }
   void TearDown() override {
     PreferenceStore::Close();
@@ -37,7 +36,7 @@ class AdsManagerTest : public ::testing::Test {
     world.engine().AddSystem<AudioSystem>(false);
     world.engine().AddSystem<ui::EventSystem>();
     world.engine().AddSystem<adsdk::AdSdk>(std::move(p), dir);
-    AdsManager* ads = AdsManager::Instance();
+    AdsManager* ads = AdsManager::GetOrCreate();
     ads->AdmobBannerID = "unit/banner";
     ads->RectBannerID = "unit/rectangle";
     ads->AdmobIntersID = "unit/interstitial";
@@ -63,6 +62,22 @@ class AdsManagerTest : public ::testing::Test {
   std::filesystem::path dir = temp.path();
   testkit::World world;
 };
+
+// Once per run, not once per process: a second engine, as the next test is, starts its ads anew.
+TEST(AdsManagerRuns, EachRunStartsItsOwnAds) {
+  testkit::TempDir temp;
+  for (int run = 0; run < 2; ++run) {
+    testkit::World world;
+    PreferenceStore::Open(temp.path());
+    world.engine().AddSystem<AudioSystem>(false);
+    world.engine().AddSystem<ui::EventSystem>();
+    world.engine().AddSystem<adsdk::AdSdk>(adsdk::NetworkProfile::Deterministic(), temp.path());
+    AdsManager::GetOrCreate()->InitializeAds();
+    world.Seconds(1.1);
+    EXPECT_TRUE(Log::HistoryContains("RequestBanner")) << "run " << run;
+    PreferenceStore::Close();
+  }
+}
 
 TEST_F(AdsManagerTest, RequestsFollowGameTimeOncePerRun) {
   AdsManager* ads = Start();
@@ -130,31 +145,31 @@ TEST_F(AdsManagerTest, RewardCallbacksFromOtherThreadsGrantOnceAndOnlyWhatWasAsk
   auto fromThread = [&](adsdk::Reward r) { std::thread([cb = ads->RewardCallback(), r] { cb(r); }).join(); };
 
   // Asked for cash, paid twice: one grant.
-  ads->ShowAdmobRewarded(1);  // nothing loaded: shows nothing, keeps the type
-  EXPECT_EQ(ads->rewardType, 1);
+  ads->ShowAdmobRewarded(RewardType::Cash);  // nothing loaded: shows nothing, keeps the type
+  EXPECT_EQ(ads->rewardType, RewardType::Cash);
   fromThread({"coins", 1});
   fromThread({"coins", 1});
   EXPECT_EQ(Cash(), 1000);  // nothing before the main thread takes it
   world.Frames(1);
   EXPECT_EQ(Cash(), 6000);
-  EXPECT_EQ(ads->rewardType, -1);
+  EXPECT_EQ(ads->rewardType, RewardType::None);
   EXPECT_EQ(Count("Rewarded ad rewarded the user. Type: coins, amount: 1."), 2);
   EXPECT_EQ(Count("GiveRewards"), 2);
 
   // Paused, with a respawn or skip asked for and no mission any more: dropped, type cleared.
   Time::SetTimeScale(0);
-  for (int type : {0, 2}) {
+  for (RewardType type : {RewardType::Respawn, RewardType::SkipLevel}) {
     ads->ShowAdmobRewarded(type);
     fromThread({"coins", 2.5});
     world.Frames(1);
-    EXPECT_EQ(ads->rewardType, -1);
+    EXPECT_EQ(ads->rewardType, RewardType::None);
   }
   EXPECT_EQ(Count("amount: 2.5."), 2);
   EXPECT_EQ(Cash(), 6000);
 
   // A callback that arrives after the manager is gone is dropped without harm.
   auto late = ads->RewardCallback();
-  ads->rewardType = 1;
+  ads->rewardType = RewardType::Cash;
   Destroy(ads->gameObject());
   world.Frames(1);
   std::thread([late] { late({"coins", 1}); }).join();
@@ -174,19 +189,19 @@ TEST_F(AdsManagerTest, EachRewardReachesTheLoadedMission) {
         .OnSkipLevelAdComplete = [&paid, name] { paid += name + " skip,"; },
     });
   };
-  auto watch = [&](int type) {
+  auto watch = [&](RewardType type) {
     ads->ShowAdmobRewarded(type);
     ads->RewardCallback()({"coins", 1});
     world.Frames(1);
   };
   Registration earlier = mission("earlier");
   Registration loaded = mission("loaded");
-  for (int type : {0, 1, 2}) watch(type);
+  for (RewardType type : {RewardType::Respawn, RewardType::Cash, RewardType::SkipLevel}) watch(type);
   EXPECT_EQ(paid, "loaded respawn,loaded cash,loaded skip,");
   EXPECT_EQ(Cash(), 6000);
   loaded.Reset();
   earlier.Reset();
-  for (int type : {0, 1, 2}) watch(type);
+  for (RewardType type : {RewardType::Respawn, RewardType::Cash, RewardType::SkipLevel}) watch(type);
   EXPECT_EQ(paid, "loaded respawn,loaded cash,loaded skip,");
   EXPECT_EQ(Cash(), 11000);
 }
@@ -196,7 +211,7 @@ TEST_F(AdsManagerTest, TheCashRewardHoldsAtTheLimitOfTheBalance) {
   AdsManager* ads = Start();
   for (auto [before, after] : {std::pair{1000, 6000}, {INT_MAX - 4999, INT_MAX}, {INT_MAX - 10, INT_MAX}, {INT_MAX, INT_MAX}}) {
     Cash(before);
-    ads->ShowAdmobRewarded(1);
+    ads->ShowAdmobRewarded(RewardType::Cash);
     ads->RewardCallback()({"coins", 1});
     world.Frames(1);
     EXPECT_EQ(Cash(), after) << before;
@@ -208,8 +223,8 @@ TEST_F(AdsManagerTest, ShownRewardedAdPaysTheTypeAskedLastAndReloadsAfterTen) {
   ads->InitializeAds();
   world.Seconds(6.1);
   ASSERT_TRUE(Until([&] { return ads->RewardIsAvailable(); }));
-  ads->ShowAdmobRewarded(2);  // overwritten before the reward comes
-  ads->rewardType = 1;
+  ads->ShowAdmobRewarded(RewardType::SkipLevel);  // overwritten before the reward comes
+  ads->rewardType = RewardType::Cash;
   EXPECT_TRUE(world.engine().suspended());
   ASSERT_TRUE(Until([] { return Count("GiveRewards") == 1; }));
   EXPECT_EQ(Cash(), 6000);

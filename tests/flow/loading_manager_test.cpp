@@ -56,6 +56,21 @@ struct MissionStandIn : Component {
   }
 };
 
+// The persistent managers, as the game has them.
+void BuildManagers() {
+  GameObject* root = GameObject::Create("Managers");
+  auto* game = root->AddComponent<GameManager>();
+  root->AddComponent<LoadingManager>();
+  root->AddComponent<InformationPanel>();
+  game->TopRightPanel = GameObject::Create("TopRightPanel", root);
+  game->cashButtonText = GameObject::Create("cashButtonText", root)->AddComponent<ui::Text>();
+  auto* corner = root->AddComponent<BottomLeftPanel>();
+  corner->StoreButton = GameObject::Create("StoreButton", root);
+  corner->MoreGamesButton = GameObject::Create("MoreGamesButton", root);
+  for (GameObject* button : {corner->StoreButton, corner->MoreGamesButton}) button->AddComponent<ui::RectTransform>();
+  corner->AnimatedObject = GameObject::Create("AnimatedObject", root);
+}
+
 // The loading screen (0), the persistent managers (1), a menu (2), a mission (3), the pop-up (4)
 // and three levels, the start-up run until the menu is up; `heard` takes down, in turn, what
 // the flow tells the sound and the ads (as their managers subscribe) and the hand-overs.
@@ -64,8 +79,6 @@ class FlowEventsTest : public ::testing::Test {
   void SetUp() override {
     PreferenceStore::Open(dir.path());
     RegisterCatalogueKinds();
-    LoadingDetails::firstTime = true;
-    GameManager::startWithMission = false;
     SceneLoader::Register(0, {"Loading", [](SceneBuild&) { GameObject::Create("Loading")->AddComponent<LoadingDetails>(); }});
     SceneLoader::Register(1, {"Persistent", [](SceneBuild&) { BuildManagers(); }});
     SceneLoader::Register(2, {"Menu", [this](SceneBuild&) { GameObject::Create("Menu")->AddComponent<MenuStandIn>()->heard = &heard; }});
@@ -86,19 +99,6 @@ class FlowEventsTest : public ::testing::Test {
   }
   void TearDown() override { PreferenceStore::Close(); }
 
-  static void BuildManagers() {
-    GameObject* root = GameObject::Create("Managers");
-    auto* game = root->AddComponent<GameManager>();
-    root->AddComponent<LoadingManager>();
-    root->AddComponent<InformationPanel>();
-    game->TopRightPanel = GameObject::Create("TopRightPanel", root);
-    game->cashButtonText = GameObject::Create("cashButtonText", root)->AddComponent<ui::Text>();
-    auto* corner = root->AddComponent<BottomLeftPanel>();
-    corner->StoreButton = GameObject::Create("StoreButton", root);
-    corner->MoreGamesButton = GameObject::Create("MoreGamesButton", root);
-    for (GameObject* button : {corner->StoreButton, corner->MoreGamesButton}) button->AddComponent<ui::RectTransform>();
-    corner->AnimatedObject = GameObject::Create("AnimatedObject", root);
-  }
   bool Finish() {
     return world.Until([] {
       return LoadingManager::Instance && !LoadingManager::Instance->switching() && !SceneLoader::GetSceneByBuildIndex(0);
@@ -205,6 +205,28 @@ TEST_F(FlowEventsTest, APurchaseTheCashCantPayOpensThePopup) {
   EXPECT_EQ(InformationPanel::Instance->Heading, "");
   EXPECT_EQ(InformationPanel::Instance->Paragraph, "Not Enough Money");
   EXPECT_TRUE(world.Until([] { return SceneLoader::GetSceneByBuildIndex(4) != nullptr; }, 30));
+}
+
+// Each run's first loading screen starts its persistent scene, which heads where that run was
+// told: a second engine, as the next test is, starts on nothing of the run before.
+TEST(FlowRuns, EachRunStartsItsPersistentSceneAndGoesWhereItWasTold) {
+  for (bool startWithMission : {true, false}) {
+    testkit::TempDir dir;
+    testkit::World world;
+    PreferenceStore::Open(dir.path());
+    RegisterCatalogueKinds();
+    SceneLoader::Register(0, {"Loading", [](SceneBuild&) { GameObject::Create("Loading")->AddComponent<LoadingDetails>(); }});
+    SceneLoader::Register(1, {"Persistent", [](SceneBuild&) { BuildManagers(); }});
+    for (int index : {2, 3, 4}) SceneLoader::Register(index, {"StandIn", [](SceneBuild&) {}});
+    for (int level = 5; level < 8; ++level) SceneLoader::Register(level, {"Level", [](SceneBuild&) {}});
+    if (startWithMission) GameManager::run().startWithMission = true;
+    ASSERT_TRUE(SceneLoader::LoadSceneNow(0));
+    EXPECT_TRUE(world.Until([] { return GameManager::Instance && GameManager::ActiveSceneIndex() != 0; }))
+        << "the persistent scene started, mission " << startWithMission;
+    EXPECT_TRUE(world.Until([] { return !LoadingManager::Instance->switching(); }));
+    EXPECT_EQ(GameManager::ActiveSceneIndex(), startWithMission ? 3 : 2);
+    PreferenceStore::Close();
+  }
 }
 
 }  // namespace

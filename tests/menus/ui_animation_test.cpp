@@ -23,11 +23,20 @@ class Counter : public Component {
   void Awake() override { AnimationEvents::Register(*this, "Count", [this](float) { ++fired; }); }
 };
 
+Counter* MakePanel(const char* name, bool playOnEnable) {
+  GameObject* g = GameObject::Create(name);
+  auto* counter = g->AddComponent<Counter>();
+  auto* animated = g->AddComponent<AnimatedObject>();
+  animated->animator = g->AddComponent<Animator>(AnimatorController::Parse(kController, "test_controller"));
+  animated->trigger = "go";
+  animated->playOnEnable = playOnEnable;
+  return counter;
+}
+
 class AnimatedObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AnimatedObject::FirstTime = true;
-    LoadingDetails::firstTime = false;  // the stand-in loading screen loads nothing
+    LoadingDetails::run().firstTime = false;  // the stand-in loading screen loads nothing
     world.MakeScene(1, [this](SceneBuild&) {
       GameObject* managers = GameObject::Create("Managers");
       auto* loading = managers->AddComponent<LoadingManager>();
@@ -38,15 +47,6 @@ class AnimatedObjectTest : public ::testing::Test {
     });
   }
 
-  Counter* MakePanel(const char* name, bool playOnEnable) {
-    GameObject* g = GameObject::Create(name);
-    auto* counter = g->AddComponent<Counter>();
-    auto* animated = g->AddComponent<AnimatedObject>();
-    animated->animator = g->AddComponent<Animator>(AnimatorController::Parse(kController, "test_controller"));
-    animated->trigger = "go";
-    animated->playOnEnable = playOnEnable;
-    return counter;
-  }
   std::vector<int> Fired() const { return {panels[0]->fired, panels[1]->fired}; }
 
   testkit::World world;
@@ -57,7 +57,7 @@ class AnimatedObjectTest : public ::testing::Test {
 TEST_F(AnimatedObjectTest, PanelsAtStartFireOnceWhenTheLoadingScreenGoesThenOnEachShowingIfAsked) {
   world.Frames(20);
   EXPECT_EQ(Fired(), (std::vector<int>{0, 0}));  // under the loading screen
-  EXPECT_FALSE(AnimatedObject::FirstTime);
+  EXPECT_FALSE(AnimatedObject::run().FirstTime);
 
   Destroy(loadingScreen);
   world.Frames(1);  // the screen is gone at the end of this frame
@@ -83,6 +83,28 @@ TEST_F(AnimatedObjectTest, AnObjectMadeLaterFiresOnCreationAndOnceMoreWithNoLoad
   EXPECT_EQ(late->fired, 1);  // on its creation
   world.Frames(2);
   EXPECT_EQ(late->fired, 2);  // and at its first check for the loading screen
+}
+
+// A run's first panels wait for its own loading screen, whatever the run before did: a second
+// engine, as the next test is, starts on nothing of the first.
+TEST(AnimatedObjectRuns, EachRunsFirstPanelsWaitForItsLoadingScreen) {
+  for (int run = 0; run < 2; ++run) {
+    testkit::World world;
+    LoadingDetails::run().firstTime = false;  // the stand-in loading screen loads nothing
+    Counter* panel = nullptr;
+    GameObject* screen = nullptr;
+    world.MakeScene(1, [&](SceneBuild&) {
+      auto* loading = GameObject::Create("Managers")->AddComponent<LoadingManager>();
+      screen = GameObject::Create("LoadingScreen");
+      loading->LoadingDetail = screen->AddComponent<LoadingDetails>();
+      panel = MakePanel("Replays", true);
+    });
+    world.Frames(5);
+    EXPECT_EQ(panel->fired, 0) << "under run " << run << "'s loading screen";
+    Destroy(screen);
+    world.Frames(3);
+    EXPECT_EQ(panel->fired, 1) << "run " << run;
+  }
 }
 
 TEST(ColorChangerTest, DefaultIsWhiteWhateverTheImageHadBefore) {

@@ -1,4 +1,5 @@
 #include "platform/core/scene.h"
+#include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "state/cash.h"
 #include "state/catalogue.h"
@@ -28,6 +29,30 @@ class StoreTest : public ::testing::Test {
   int notEnoughMoney = 0;  // what the pop-up was told
   Registration popup = S_AllCars::RegisterNotEnoughMoney([this](int) { ++notEnoughMoney; });
 };
+
+// The catalogues found and the stored faults reported belong to one run: the next run, as the
+// next test is, reads the files anew and reports again.
+TEST(CatalogueRuns, TwoRunsInARowShareNothing) {
+  testkit::TempDir temp;
+  RegisterCatalogueKinds();
+  std::shared_ptr<S_AllCars> earlier;
+  for (int run = 0; run < 2; ++run) {
+    testkit::World world;
+    PreferenceStore::Open(temp.path());
+    PreferenceStore::SetInt("currentCar", 99);
+    auto cars = S_AllCars::Instance();
+    ASSERT_TRUE(cars);
+    EXPECT_NE(cars, earlier) << "run " << run;
+    EXPECT_EQ(S_AllCars::Instance(), cars) << "kept within the run";
+    cars->PP_CurrentCar();
+    cars->PP_CurrentCar();
+    int reported = 0;
+    for (const auto& line : Log::History()) reported += line.find("stored 'currentCar' is 99") != std::string::npos;
+    EXPECT_EQ(reported, 1) << "once in run " << run;
+    earlier = cars;
+    PreferenceStore::Close();
+  }
+}
 
 TEST_F(StoreTest, FreshInstallDefaults) {
   auto levels = S_AllLevels::Instance();

@@ -357,7 +357,7 @@ const FontLibrary::FacePaths& FontLibrary::SystemFaces() {
   return faces;
 }
 
-FontLibrary& FontLibrary::Instance() {
+FontLibrary& FontLibrary::GetOrCreate() {
   static FontLibrary library;
   return library;
 }

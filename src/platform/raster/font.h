@@ -85,8 +85,8 @@ class FontLibrary {
   static const FacePaths& SystemFaces();
 
   explicit FontLibrary(FacePaths paths = SystemFaces()) : paths_(std::move(paths)) {}
-  // The library with the system's faces.
-  static FontLibrary& Instance();
+  // The process's library with the system's faces, made on first use.
+  static FontLibrary& GetOrCreate();
 
   // Absent if the face's file can't be loaded (logged once) or none was found.
   const Font* Get(FontFace face, int pixelSize);

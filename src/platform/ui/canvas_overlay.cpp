@@ -87,7 +87,7 @@ void DrawImage(const Image& image, Rect px, glm::vec4 color, float canvasScale) 
 void DrawText(const Text& text, Rect px, glm::vec4 color, float canvasScale) {
   if (text.text().empty()) return;
   int pixelSize = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * canvasScale));
-  const Font* font = FontLibrary::Instance().Get(text.face, std::max(pixelSize, 1));
+  const Font* font = FontLibrary::GetOrCreate().Get(text.face, std::max(pixelSize, 1));
   if (!font) return;
   const auto& layout = text.Layout(*font, {px.w, px.h});
   static std::vector<GlyphQuad> placed;

@@ -49,8 +49,6 @@ class FlowTest : public ::testing::Test {
     RegisterCatalogueKinds();
     ui::Canvas::SetWindowSize({1280, 720});
     events = testkit::AddGameSystems(world.engine(), dir.path());
-    LoadingDetails::firstTime = true;
-    GameManager::startWithMission = false;
 
     SceneLoader::Register(0, {"Loading", Slow(BuildLoadingScene, 0)});
     SceneLoader::Register(1, {"Persistent", Slow(BuildPersistentScene, 1)});

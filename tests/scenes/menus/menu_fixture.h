@@ -47,8 +47,6 @@ class MenuTest : public ::testing::Test {
     if (consented) PreferenceStore::SetInt("privacyPolicy", 1);
     if (beforeStart) beforeStart();
     events = testkit::AddGameSystems(world->engine(), dir.path());
-    LoadingDetails::firstTime = true;
-    GameManager::startWithMission = false;
     SceneLoader::Register(0, {"Loading", BuildLoadingScene});
     SceneLoader::Register(1, {"Persistent", BuildPersistentScene});
     SceneLoader::Register(2, {"MainMenu", BuildMainMenuScene});

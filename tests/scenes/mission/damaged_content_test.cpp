@@ -105,14 +105,12 @@ class DamagedContentTest : public ::testing::TestWithParam<Damage> {
     PhysicsSystem::Get();
     testkit::AddGameSystems(world.engine(), root / "data");
     AudioClips::Preload();
-    LoadingDetails::firstTime = true;
     int first = RegisterScenes(fs::path(SC_CONTENT_DIR) / ".." / "tests" / "levels");
     S_AllLevels::Instance()->PP_CurrentLevelNumber(0);
-    GameManager::startWithMission = GetParam().then != Then::Menu;
+    GameManager::run().startWithMission = GetParam().then != Then::Menu;
     ASSERT_TRUE(SceneLoader::LoadSceneNow(first));
   }
   void TearDown() override {
-    GameManager::startWithMission = false;
     PreferenceStore::Close();
     ResourceStore::SetContentDir(SC_CONTENT_DIR);
   }

@@ -38,7 +38,6 @@ class DrivingHudTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    GameManager::startWithMission = false;
     PreferenceStore::Close();
   }
 

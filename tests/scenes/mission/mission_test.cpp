@@ -48,7 +48,6 @@ class MissionTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    GameManager::startWithMission = false;
     PreferenceStore::Close();
   }
 

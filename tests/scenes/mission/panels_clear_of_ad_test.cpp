@@ -1,5 +1,6 @@
 // The mission's panel windows keep clear of the rectangle ad at the screen's left, at the
 // reference size and at smaller and squarer windows, and stay on the screen.
+#include "ads/ads_manager.h"
 #include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
@@ -30,6 +31,8 @@ TEST(PanelsClearOfAd, CompleteFailAndPauseWindowsMissTheRectangleAtEverySize) {
   testkit::AddGameSystems(world.engine(), dir.path());
   Gameplay* gp = testkit::StartMission(world, ResourceStore::ContentDir() / ".." / "tests" / "levels", 1);
   ASSERT_TRUE(gp);
+  AdsManager* ads = AdsManager::GetOrCreate();
+  ASSERT_TRUE(world.Until([ads] { return ads->rectBannerView != nullptr; }, 600)) << "the rectangle is asked for";
 
   adsdk::AdSize ad = adsdk::AdSize::MediumRectangle();
   struct Case {
@@ -45,6 +48,7 @@ TEST(PanelsClearOfAd, CompleteFailAndPauseWindowsMissTheRectangleAtEverySize) {
     gp->animator->SetTrigger(c.open);
     world.Seconds(0.5);
     ASSERT_TRUE(panel->activeSelf()) << c.panel;
+    ASSERT_TRUE(world.Until([ads] { return ads->rectBannerView->visible(); }, 20000)) << c.panel << " shows the ad";
     for (glm::ivec2 px : {glm::ivec2{1280, 720}, {800, 600}, {1280, 1024}, {1920, 1080}, {2400, 1080}}) {
       ui::Canvas::SetWindowSize(px);
       world.Frames(1);
@@ -63,7 +67,6 @@ TEST(PanelsClearOfAd, CompleteFailAndPauseWindowsMissTheRectangleAtEverySize) {
     if (c.close) gp->animator->SetTrigger(c.close);
     world.Seconds(0.5);
   }
-  GameManager::startWithMission = false;
   PreferenceStore::Close();
 }
 

@@ -56,7 +56,6 @@ class PropsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    GameManager::startWithMission = false;
     PreferenceStore::Close();
   }
 

@@ -36,7 +36,6 @@ class QuickRestartTest : public ::testing::Test {
     car = gp->playerCar.get();
   }
   void TearDown() override {
-    GameManager::startWithMission = false;
     PreferenceStore::Close();
   }
   static GameObject* InLevel(const std::string& path) { return Level::Instance->gameObject()->scene()->Find(path); }

@@ -1,7 +1,7 @@
 #pragma once
 // Starts mission `level` of the level files in `levels` the way the game does from the menu,
 // and waits for its driving panel. The caller has opened the preference store and added any
-// systems it needs; it resets GameManager::startWithMission when done.
+// systems it needs.
 #include "flow/game_manager.h"
 #include "flow/loading_manager.h"
 #include "mission/gameplay.h"
@@ -20,10 +20,10 @@ namespace sc::testkit {
 inline Gameplay* StartMission(World& world, const std::filesystem::path& levels, int level) {
   ui::Canvas::SetWindowSize({1280, 720});
   PhysicsSystem::Get();
-  LoadingDetails::firstTime = true;
+  LoadingDetails::run().firstTime = true;
   int first = RegisterScenes(levels);
   S_AllLevels::Instance()->PP_CurrentLevelNumber(level);
-  GameManager::startWithMission = true;
+  GameManager::run().startWithMission = true;
   if (!SceneLoader::LoadSceneNow(first)) return nullptr;
   if (!world.Until([] { return Gameplay::Instance && Gameplay::Instance->MainPanel->activeSelf(); }, 2000))
     return nullptr;
