@@ -70,8 +70,10 @@ void GDPRScript::OnLoadConsentForm(std::shared_ptr<adsdk::ConsentForm> form, std
     return;
   }
   _consentForm = std::move(form);
-  if (AdSdk::Require().consent().GetConsentStatus() == adsdk::ConsentStatus::Required)
+  if (AdSdk::Require().consent().GetConsentStatus() == adsdk::ConsentStatus::Required) {
+    FormOpening.Raise(*_consentForm);
     _consentForm->Show(OnMainThread(&GDPRScript::OnShowForm));
+  }
 }
 
 void GDPRScript::OnShowForm(std::optional<adsdk::FormError> error) {

@@ -3,6 +3,7 @@
 // the ad settings and start (InitializeAdsManager), the consent flow (GDPRScript) and the
 // app-services start (AppServicesInit).
 #include "ads/ads_manager.h"
+#include "flow/game_events.h"
 #include "platform/adsdk/consent.h"
 #include "platform/core/object.h"
 
@@ -34,6 +35,8 @@ class GDPRScript : public Component {
   // The hashed id of the device the debug geography is tried on (32 hex digits).
   std::string testDeviceHashedId = "6D92E2F8B7A14C03A5D1E0F4C7B8A219";
   std::shared_ptr<adsdk::ConsentForm> _consentForm;
+  // Just before the form shows: the screens it comes with may fit its look to theirs.
+  static inline GameEvent<adsdk::ConsentForm&> FormOpening;
 
   void Start() override;
   void resetGDPRConsentMessage();

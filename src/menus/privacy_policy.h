@@ -2,6 +2,7 @@
 // The privacy consent: asked on the first run before the menu can be used, readable again
 // later from the top-right privacy button. The answer is stored as "privacyPolicy" (1/0).
 #include "platform/core/object.h"
+#include "platform/core/registration.h"
 
 namespace sc {
 
@@ -11,6 +12,9 @@ class PrivacyPolicy : public Component {
   static PrivacyPolicy* Instance();
 
   GameObject* Panel = nullptr;
+  GameObject* StepCaption = nullptr;  // "2 of 2" once the ad network's consent form came first
+
+  void Awake() override;
 
   bool PrivacyAccepted() const;
   void PrivacyAccepted(bool accepted);
@@ -21,6 +25,7 @@ class PrivacyPolicy : public Component {
 
  private:
   static inline Ref<PrivacyPolicy> cached_;
+  Registration consentForm_;  // a first run's consent form is the step before this panel
 };
 
 }  // namespace sc

@@ -245,6 +245,10 @@ GameObject* BuildPrivacyPanel(GameObject* parent) {
       ButtonAt(window, "PrivacyAcceptButton", "Accept", ButtonKind::Primary, {0.5f, 0.f}, {160.f, 40.f});
   accept->onClick.AddSceneListener(*privacy, &PrivacyPolicy::Accept);
   ui::FocusFirst(panel, {accept});
+  ui::Text* step = SC_MAKE(privacy, StepCaption, LabelAt, window, "2 of 2", TextStyle::Body, {1.f, 1.f},
+                           {140.f, 30.f}, {-92.f, -24.f}, ui::HAlign::Right);
+  step->color = ui::theme::TextSecondary;
+  privacy->StepCaption->SetActive(false);
   return panel;
 }
 

@@ -263,21 +263,28 @@ void RefreshInspector(GameObject* inspector, const AdSdk& sdk) {
 
 // ---- the consent form ----
 
-GameObject* MakeConsentForm(GameObject* overlay, std::function<void(bool)> onAnswer) {
+GameObject* MakeConsentForm(GameObject* overlay, const ConsentFormLook& look, std::function<void(bool)> onAnswer) {
   GameObject* root = ui::MakeBackdrop(overlay, "ConsentForm");
+  if (look.opaqueBackdrop) root->GetComponent<ui::Image>()->color.a = 1.f;
   GameObject* window = ui::MakePanel(root, "Window");
-  Place(window, {0.5f, 0.5f}, {780, 440});
-  TextAt(window, "Title", "Your privacy", TextStyle::Title, {0.5f, 1.f}, {700, 60}, {0, -30});
+  glm::vec2 frame{look.frameWidth, look.frameHeight};
+  if (look.frameTop > 0) Place(window, {0.5f, 1.f}, frame, {0, -look.frameTop});
+  else Place(window, {0.5f, 0.5f}, frame);
+  TextAt(window, "Title", "Your privacy", TextStyle::Title, {0.5f, 1.f}, {frame.x - 64, 60}, {0, -28});
+  ui::Text* step = TextAt(window, "ConsentStep", look.stepCaption, TextStyle::Body, {1.f, 1.f}, {140, 30}, {-92, -24},
+                          ui::HAlign::Right);
+  step->color = ui::theme::TextSecondary;
+  step->gameObject()->SetActive(!look.stepCaption.empty());
   ui::Text* body = TextAt(window, "Message",
                           "We and our ad partners would like to use data from this device to show you ads that "
                           "suit you and to measure them. You can change your mind at any time in the settings.",
                           TextStyle::Body, {0.5f, 0.5f}, {680, 150}, {0, 20});
   body->wrap = true;
   ui::Button* accept = ui::MakeButton(window, "ConsentAccept", "Accept", ButtonKind::Primary);
-  Place(accept, {0.5f, 0.f}, {260, 64}, {150, 36});
+  Place(accept, {0.5f, 0.f}, {260, 64}, {150, 40});
   accept->onClick.AddListener([onAnswer] { onAnswer(true); });
   ui::Button* reject = ui::MakeButton(window, "ConsentReject", "Reject", ButtonKind::Secondary);
-  Place(reject, {0.5f, 0.f}, {260, 64}, {-150, 36});
+  Place(reject, {0.5f, 0.f}, {260, 64}, {-150, 40});
   reject->onClick.AddListener([onAnswer] { onAnswer(false); });
   ui::FocusFirst(root, {reject});  // no consent is given by a key pressed in passing
   return root;

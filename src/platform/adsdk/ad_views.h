@@ -64,6 +64,6 @@ GameObject* MakeInspector(GameObject* overlay, std::function<void()> onClose);
 void RefreshInspector(GameObject* inspector, const AdSdk& sdk);
 
 // The consent form's modal; onAnswer(true) on accept.
-GameObject* MakeConsentForm(GameObject* overlay, std::function<void(bool)> onAnswer);
+GameObject* MakeConsentForm(GameObject* overlay, const ConsentFormLook& look, std::function<void(bool)> onAnswer);
 
 }  // namespace sc::adsdk

@@ -102,7 +102,7 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> done) {
   }
   auto answered = std::make_shared<bool>(false);
   // The service, not this form: the caller may let go of the form while it is up.
-  MakeConsentForm(sdk.Overlay(), [service = &service_, &sdk, answered, done = std::move(done)](bool accept) {
+  MakeConsentForm(sdk.Overlay(), look, [service = &service_, &sdk, answered, done = std::move(done)](bool accept) {
     if (*answered) return;
     *answered = true;
     service->Answer(accept);

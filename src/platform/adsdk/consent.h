@@ -35,6 +35,14 @@ struct FormError {
 
 class ConsentForm;
 
+// How the host fits the form into its own screens; the defaults are the network's own.
+struct ConsentFormLook {
+  std::string stepCaption;  // e.g. where the form is one step of several; empty: none
+  float frameWidth = 780, frameHeight = 440;
+  float frameTop = 0;  // canvas units from the top of the screen to the frame; 0: centred
+  bool opaqueBackdrop = false;  // hides what the host shows under the form
+};
+
 class ConsentService {
  public:
   ConsentService(AdSdk& sdk, std::filesystem::path dataDir);
@@ -64,6 +72,7 @@ class ConsentService {
 class ConsentForm {
  public:
   explicit ConsentForm(ConsentService& service) : service_(service) {}
+  ConsentFormLook look;  // read by Show
   // Shows the modal; done runs once the user has answered (or with an error when the form
   // can't be shown now).
   void Show(std::function<void(std::optional<FormError>)> done);
