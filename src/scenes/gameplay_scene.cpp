@@ -320,9 +320,10 @@ void BuildCheckMoreCarsPanel(Gameplay* gp, GameObject* canvas) {
   });
 }
 
-// The try-new-car prompt: the car just given, a button to try it and one to go on.
+// The try-new-car prompt: the car just given, a button to try it and one to go on. The prompts
+// come before the rectangle ad is shown, so they stay centred.
 GameObject* MakeTryNewCarPanel(GameObject* parent) {
-  GameObject* prompt = MissionPanel(parent, "TryNewCarPanel", "NEW CAR UNLOCKED!", {640, 500});
+  GameObject* prompt = ModalPanel(parent, "TryNewCarPanel", "NEW CAR UNLOCKED!", {640, 500});
   prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   prompt->AddComponent<Modal>();
   auto* panel = prompt->AddComponent<TryNewCarPanel>();
@@ -343,8 +344,9 @@ GameObject* MakeTryNewCarPanel(GameObject* parent) {
 }
 
 // The rating prompt: five star buttons, a hint pointing at them, submit, rate in the store, close.
+// Wide enough that the title clears the close button.
 GameObject* MakeRateUsPanel(GameObject* parent) {
-  GameObject* prompt = MissionPanel(parent, "RateUsPanel", "ENJOYING STUNT CAR?", {kCentredWidth, 480});
+  GameObject* prompt = ModalPanel(parent, "RateUsPanel", "ENJOYING STUNT CAR?", {760, 480});
   prompt->GetComponent<ui::CanvasGroup>()->alpha = 1.f;
   prompt->AddComponent<Modal>();
   auto* panel = prompt->AddComponent<RateUsPanel>();
