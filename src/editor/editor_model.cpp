@@ -468,7 +468,9 @@ bool EditorModel::Delete() {
 bool EditorModel::SetName(std::string name) {
   name.erase(0, name.find_first_not_of(' '));
   name.erase(name.find_last_not_of(' ') + 1);
-  if (name.empty() || name.size() > 60 || name == level_.name) return false;
+  // Characters, not bytes: a name in any script gets the same room.
+  auto characters = std::count_if(name.begin(), name.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; });
+  if (name.empty() || characters > 60 || name == level_.name) return false;
   Begin();
   level_.name = std::move(name);
   ++revision_;

@@ -13,7 +13,9 @@
 #include "platform/resources/content_reader.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/theme.h"
 #include "platform/vehicle/vehicle_package.h"
 #include "state/catalogue.h"
@@ -190,7 +192,8 @@ void LevelEditor::Redraw() {
 
 void LevelEditor::ShowTexts() {
   const LevelFile& l = model_.level();
-  EditorLevelText->SetText(fmt::format("{}  |  {}  |  {} s", l.name, l.theme, l.LevelTime));
+  EditorLevelText->SetText(fmt::format("{}  |  {} s", l.theme, l.LevelTime));
+  if (EditorNameField && !EditorNameField->editing()) EditorNameField->SetTextWithoutNotify(l.name);
   EditorSelectionText->SetText(Label(model_));
 }
 
@@ -261,6 +264,12 @@ void LevelEditor::SelectNext(int by) {
   Redraw();  // the selection marker moves; the check stands
   ShowTexts();
   ShowVerdict();
+}
+
+void LevelEditor::Rename(std::string name) {
+  if (name.find_first_not_of(' ') == std::string::npos) EditorStatusText->SetText("A level needs a name: the old one stays");
+  Done(model_.SetName(std::move(name)));
+  ShowTexts();  // the field shows the name the level has: trimmed, or the old one
 }
 
 void LevelEditor::NextTheme() {
@@ -386,6 +395,7 @@ void LevelEditor::Keys() {
   int key = Input::keyPressedThisFrame();
   if (key < 0) return;
   if (car_) return;  // the drive's keys are the car's; Back returns
+  if (auto* events = ui::EventSystem::current(); events && events->typing()) return;
   switch (key) {
     case SDL_SCANCODE_1: AppendPiece("box"); break;
     case SDL_SCANCODE_2: AppendPiece("ramp"); break;
@@ -414,6 +424,9 @@ void LevelEditor::Keys() {
     case SDL_SCANCODE_V: ViewFromSpawn(); break;
     case SDL_SCANCODE_T: TestDrive(); break;
     case SDL_SCANCODE_F5: Save(); break;
+    case SDL_SCANCODE_N:
+      if (EditorNameField) EditorNameField->BeginEdit();
+      break;
     case SDL_SCANCODE_W:
     case SDL_SCANCODE_A:
     case SDL_SCANCODE_S:

@@ -77,12 +77,15 @@ void TextField::EndEdit(bool accept) {
 
 void TextField::Type() {
   if (!editing_) return;
+  const std::string was = text_;
   Append(Input::textThisFrame());
   int key = Input::keyPressedThisFrame(), button = Input::buttonPressedThisFrame();
   if (key == SDL_SCANCODE_BACKSPACE) EraseLastCharacter(text_);
-  caretOn_ = true;  // the caret stays put while typing
-  blink_ = 0.f;
-  Show();
+  if (text_ != was) {
+    caretOn_ = true;  // the caret holds still while the player types
+    blink_ = 0.f;
+    Show();
+  }
   if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER || button == SDL_CONTROLLER_BUTTON_A) EndEdit(true);
   else if (key == SDL_SCANCODE_ESCAPE || button == SDL_CONTROLLER_BUTTON_B) EndEdit(false);
 }
