@@ -13,6 +13,7 @@
 #include "platform/resources/content_reader.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text_field.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr double kGhostStep = 0.1;  // s between the test drive's recorded points
 constexpr size_t kMostGhostPoints = 36000;
+constexpr float kClickSlop = 8.f;  // window pixels a click may move and still pick
 const glm::vec4 kMarkRed = ui::theme::Danger;
 const glm::vec4 kGhostCyan{0.18f, 0.95f, 1.f, 1.f};
 const glm::vec4 kSelectAmber{1.f, 0.54f, 0.f, 1.f};
@@ -389,6 +391,35 @@ void LevelEditor::Update() {
       EditorDriveText->SetText(fmt::format("Lost to a {}: Esc or Back returns to the editor", log->lost));
   }
   Keys();
+  // A click on the course picks a piece; a drag turns the camera instead.
+  for (const Touch& t : Input::touches()) {
+    if (t.phase == TouchPhase::Began) {
+      auto* events = ui::EventSystem::current();
+      pressedOnCourse_.reset();
+      if (!car_ && !(events && events->IsPointerOverUI(t.fingerId))) pressedOnCourse_ = t.position;
+    } else if (t.phase == TouchPhase::Ended && pressedOnCourse_) {
+      if (glm::distance(t.position, *pressedOnCourse_) <= kClickSlop) Pick(t.position);
+      pressedOnCourse_.reset();
+    }
+  }
+}
+
+void LevelEditor::Pick(glm::vec2 windowPoint) {
+  auto* camera = EditorCamera ? EditorCamera->GetComponent<Camera>() : nullptr;
+  glm::vec2 size(ui::Canvas::windowSize());
+  if (!camera || size.x <= 0 || size.y <= 0) return;
+  glm::mat4 toWorld = glm::inverse(camera->ProjectionMatrix(size.x / size.y) * camera->ViewMatrix());
+  glm::vec2 ndc(windowPoint.x / size.x * 2.f - 1.f, 1.f - windowPoint.y / size.y * 2.f);
+  auto at = [&](float depth) {
+    glm::vec4 p = toWorld * glm::vec4(ndc, depth, 1.f);
+    return glm::vec3(p) / p.w;
+  };
+  glm::vec3 from = at(-1.f);
+  int piece = model_.PieceAt(from, glm::normalize(at(1.f) - from));
+  if (piece < 0 || !model_.Select({EditorSelection::Kind::Piece, piece})) return;
+  Redraw();  // the selection marker moves; the check stands
+  ShowTexts();
+  ShowVerdict();
 }
 
 void LevelEditor::Keys() {

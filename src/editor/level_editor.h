@@ -6,7 +6,8 @@
 // Keys: 1-8 append a piece (straight, ramp, curve, loop, kicker, slope, pillar, marking); I J K L
 // move the selection, Q E turn it, R F raise and lower it, G snaps it to the nearest free end,
 // C duplicates, X or Delete deletes; [ and ] select the previous and next thing; Z undo, Y redo;
-// W A S D pan the camera, the mouse orbits and zooms, V looks from the spawn; T test drives,
+// W A S D pan the camera, the mouse orbits and zooms, a click on a piece selects it, V looks
+// from the spawn; T test drives,
 // F5 saves; Esc or Backspace goes back (from a drive to the editor). N names the level (a click
 // on the name or Enter on it does too); while the name is typed, no other key acts.
 #include "editor/check_verdict.h"
@@ -101,6 +102,7 @@ class LevelEditor : public Component {
   void ShowTexts();
   void Done(bool changed);
   void Keys();
+  void Pick(glm::vec2 windowPoint);  // selects the piece under it
 
   EditorModel model_;
   std::filesystem::path file_;
@@ -113,6 +115,7 @@ class LevelEditor : public Component {
   GameObject* car_ = nullptr;
   double driveStart_ = 0, lastSample_ = 0;
   std::vector<glm::vec3> ghost_;
+  std::optional<glm::vec2> pressedOnCourse_;  // where a touch began off the UI, window pixels
 };
 
 // On the test-drive car: the first Finish, hurdle or fall it meets.
