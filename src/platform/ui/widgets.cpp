@@ -188,7 +188,6 @@ TextField* MakeTextField(GameObject* parent, std::string name, std::string text,
   RectOf(label)->Stretch({24.f, 24.f, 0.f, 0.f});
   auto* field = g->AddComponent<TextField>();
   field->colors = ButtonColors(ButtonKind::Secondary);
-  field->colors.normalColor = theme::White;
   field->SetTargetGraphic(box);
   field->textComponent = label;
   field->placeholder = std::move(placeholder);
