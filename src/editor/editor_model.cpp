@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -125,6 +126,23 @@ std::vector<Obb> Solids(const LevelPiece& p) {
   }
   glm::vec3 half = glm::max(p.size * 0.5f, glm::vec3(0.01f));
   return {{pose.position + turn * glm::vec3(0.f, p.size.y * 0.5f, 0.f), turn, half}};
+}
+
+// How far along the ray it enters the box, or a negative number when it misses.
+float RayHit(const Obb& b, glm::vec3 origin, glm::vec3 direction) {
+  glm::vec3 o = glm::transpose(b.axes) * (origin - b.centre), d = glm::transpose(b.axes) * direction;
+  float near = 0.f, far = std::numeric_limits<float>::max();
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-8f) {
+      if (std::abs(o[i]) > b.half[i]) return -1.f;
+      continue;
+    }
+    float t0 = (-b.half[i] - o[i]) / d[i], t1 = (b.half[i] - o[i]) / d[i];
+    near = std::max(near, std::min(t0, t1));
+    far = std::min(far, std::max(t0, t1));
+    if (near > far) return -1.f;
+  }
+  return near;
 }
 
 bool AnyMeet(const std::vector<Obb>& a, const std::vector<Obb>& b, float grow, glm::vec3& at) {
@@ -468,7 +486,9 @@ bool EditorModel::Delete() {
 bool EditorModel::SetName(std::string name) {
   name.erase(0, name.find_first_not_of(' '));
   name.erase(name.find_last_not_of(' ') + 1);
-  if (name.empty() || name.size() > 60 || name == level_.name) return false;
+  // Characters, not bytes: a name in any script gets the same room.
+  auto characters = std::count_if(name.begin(), name.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; });
+  if (name.empty() || characters > 60 || name == level_.name) return false;
   Begin();
   level_.name = std::move(name);
   ++revision_;
@@ -530,6 +550,18 @@ std::vector<PieceMark> EditorModel::Marks() const {
     if (!touches && n > 1) marks.push_back({j, -1, solids[j].empty() ? level_.pieces[j].placement.position : solids[j][0].centre});
   }
   return marks;
+}
+
+int EditorModel::PieceAt(glm::vec3 origin, glm::vec3 direction) const {
+  int best = -1;
+  float nearest = std::numeric_limits<float>::max();
+  for (size_t i = 0; i < level_.pieces.size(); ++i)
+    for (const Obb& b : Solids(level_.pieces[i]))
+      if (float t = RayHit(b, origin, direction); t >= 0.f && t < nearest) {
+        nearest = t;
+        best = static_cast<int>(i);
+      }
+  return best;
 }
 
 std::string Describe(const PieceMark& mark, const LevelFile& level) {

@@ -74,6 +74,9 @@ class EditorModel {
   bool CanRedo() const { return !redo_.empty(); }
 
   std::vector<PieceMark> Marks() const;
+  // The piece a ray from `origin` along `direction` meets first, or -1: what a click on the
+  // course picks.
+  int PieceAt(glm::vec3 origin, glm::vec3 direction) const;
 
   // Where a selected thing is, for the camera and the test drive.
   Pose SelectionPose() const;

@@ -13,7 +13,10 @@
 #include "platform/resources/content_reader.h"
 #include "platform/render/components.h"
 #include "platform/render/mesh.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/theme.h"
 #include "platform/vehicle/vehicle_package.h"
 #include "state/catalogue.h"
@@ -31,6 +34,7 @@ namespace {
 
 constexpr double kGhostStep = 0.1;  // s between the test drive's recorded points
 constexpr size_t kMostGhostPoints = 36000;
+constexpr float kClickSlop = 8.f;  // window pixels a click may move and still pick
 const glm::vec4 kMarkRed = ui::theme::Danger;
 const glm::vec4 kGhostCyan{0.18f, 0.95f, 1.f, 1.f};
 const glm::vec4 kSelectAmber{1.f, 0.54f, 0.f, 1.f};
@@ -190,7 +194,8 @@ void LevelEditor::Redraw() {
 
 void LevelEditor::ShowTexts() {
   const LevelFile& l = model_.level();
-  EditorLevelText->SetText(fmt::format("{}  |  {}  |  {} s", l.name, l.theme, l.LevelTime));
+  EditorLevelText->SetText(fmt::format("{}  |  {} s", l.theme, l.LevelTime));
+  if (EditorNameField && !EditorNameField->editing()) EditorNameField->SetTextWithoutNotify(l.name);
   EditorSelectionText->SetText(Label(model_));
 }
 
@@ -261,6 +266,12 @@ void LevelEditor::SelectNext(int by) {
   Redraw();  // the selection marker moves; the check stands
   ShowTexts();
   ShowVerdict();
+}
+
+void LevelEditor::Rename(std::string name) {
+  if (name.find_first_not_of(' ') == std::string::npos) EditorStatusText->SetText("A level needs a name: the old one stays");
+  Done(model_.SetName(std::move(name)));
+  ShowTexts();  // the field shows the name the level has: trimmed, or the old one
 }
 
 void LevelEditor::NextTheme() {
@@ -380,12 +391,42 @@ void LevelEditor::Update() {
       EditorDriveText->SetText(fmt::format("Lost to a {}: Esc or Back returns to the editor", log->lost));
   }
   Keys();
+  // A click on the course picks a piece; a drag turns the camera instead.
+  for (const Touch& t : Input::touches()) {
+    if (t.phase == TouchPhase::Began) {
+      auto* events = ui::EventSystem::current();
+      pressedOnCourse_.reset();
+      if (!car_ && !(events && events->IsPointerOverUI(t.fingerId))) pressedOnCourse_ = t.position;
+    } else if (t.phase == TouchPhase::Ended && pressedOnCourse_) {
+      if (glm::distance(t.position, *pressedOnCourse_) <= kClickSlop) Pick(t.position);
+      pressedOnCourse_.reset();
+    }
+  }
+}
+
+void LevelEditor::Pick(glm::vec2 windowPoint) {
+  auto* camera = EditorCamera ? EditorCamera->GetComponent<Camera>() : nullptr;
+  glm::vec2 size(ui::Canvas::windowSize());
+  if (!camera || size.x <= 0 || size.y <= 0) return;
+  glm::mat4 toWorld = glm::inverse(camera->ProjectionMatrix(size.x / size.y) * camera->ViewMatrix());
+  glm::vec2 ndc(windowPoint.x / size.x * 2.f - 1.f, 1.f - windowPoint.y / size.y * 2.f);
+  auto at = [&](float depth) {
+    glm::vec4 p = toWorld * glm::vec4(ndc, depth, 1.f);
+    return glm::vec3(p) / p.w;
+  };
+  glm::vec3 from = at(-1.f);
+  int piece = model_.PieceAt(from, glm::normalize(at(1.f) - from));
+  if (piece < 0 || !model_.Select({EditorSelection::Kind::Piece, piece})) return;
+  Redraw();  // the selection marker moves; the check stands
+  ShowTexts();
+  ShowVerdict();
 }
 
 void LevelEditor::Keys() {
   int key = Input::keyPressedThisFrame();
   if (key < 0) return;
   if (car_) return;  // the drive's keys are the car's; Back returns
+  if (auto* events = ui::EventSystem::current(); events && events->typing()) return;
   switch (key) {
     case SDL_SCANCODE_1: AppendPiece("box"); break;
     case SDL_SCANCODE_2: AppendPiece("ramp"); break;
@@ -414,6 +455,9 @@ void LevelEditor::Keys() {
     case SDL_SCANCODE_V: ViewFromSpawn(); break;
     case SDL_SCANCODE_T: TestDrive(); break;
     case SDL_SCANCODE_F5: Save(); break;
+    case SDL_SCANCODE_N:
+      if (EditorNameField) EditorNameField->BeginEdit();
+      break;
     case SDL_SCANCODE_W:
     case SDL_SCANCODE_A:
     case SDL_SCANCODE_S:

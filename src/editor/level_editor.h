@@ -6,8 +6,10 @@
 // Keys: 1-8 append a piece (straight, ramp, curve, loop, kicker, slope, pillar, marking); I J K L
 // move the selection, Q E turn it, R F raise and lower it, G snaps it to the nearest free end,
 // C duplicates, X or Delete deletes; [ and ] select the previous and next thing; Z undo, Y redo;
-// W A S D pan the camera, the mouse orbits and zooms, V looks from the spawn; T test drives,
-// F5 saves; Esc or Backspace goes back (from a drive to the editor).
+// W A S D pan the camera, the mouse orbits and zooms, a click on a piece selects it, V looks
+// from the spawn; T test drives,
+// F5 saves; Esc or Backspace goes back (from a drive to the editor). N names the level (a click
+// on the name or Enter on it does too); while the name is typed, no other key acts.
 #include "editor/check_verdict.h"
 #include "editor/check_worker.h"
 #include "editor/editor_model.h"
@@ -26,6 +28,7 @@ namespace sc {
 class OrbitCamera;
 namespace ui {
 class Text;
+class TextField;
 }
 
 class LevelEditor : public Component {
@@ -45,7 +48,8 @@ class LevelEditor : public Component {
   ui::Text* EditorCheckText = nullptr;  // "Finishable", or why not
   ui::Text* EditorTimesText = nullptr;  // the drivers' times and the suggested LevelTime
   ui::Text* EditorSelectionText = nullptr;
-  ui::Text* EditorLevelText = nullptr;  // name, theme and LevelTime
+  ui::TextField* EditorNameField = nullptr;  // the level's name, typed
+  ui::Text* EditorLevelText = nullptr;  // theme and LevelTime
   ui::Text* EditorStatusText = nullptr; // what the last save or drive did
   GameObject* EditorRestorePanel = nullptr;
   GameObject* EditorDrivePanel = nullptr;  // shown while test driving
@@ -74,6 +78,7 @@ class LevelEditor : public Component {
   void Duplicate();
   void Delete();
   void SelectNext(int by);
+  void Rename(std::string name);
   void NextTheme();
   void ChangeTime(int seconds);
   void UseSuggestedTime();
@@ -97,6 +102,7 @@ class LevelEditor : public Component {
   void ShowTexts();
   void Done(bool changed);
   void Keys();
+  void Pick(glm::vec2 windowPoint);  // selects the piece under it
 
   EditorModel model_;
   std::filesystem::path file_;
@@ -109,6 +115,7 @@ class LevelEditor : public Component {
   GameObject* car_ = nullptr;
   double driveStart_ = 0, lastSample_ = 0;
   std::vector<glm::vec3> ghost_;
+  std::optional<glm::vec2> pressedOnCourse_;  // where a touch began off the UI, window pixels
 };
 
 // On the test-drive car: the first Finish, hurdle or fall it meets.

@@ -4,6 +4,7 @@
 #include "editor/level_editor.h"
 #include "platform/camera/orbit_camera.h"
 #include "platform/render/components.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/widgets.h"
 #include "scenes/level_builder.h"
 #include "scenes/ui_kit.h"
@@ -102,7 +103,11 @@ void BuildTopBar(LevelEditor* editor, GameObject* panel) {
   Place(back, {0.f, 1.f}, {72, 72}, {16, -16});
   back->cancel = true;
   back->onClick.AddSceneListener(*editor, &LevelEditor::Back);
-  SC_MAKE(editor, EditorLevelText, LabelAt, panel, "", TextStyle::Heading, ui::anchors::TopLeft, {600, 40}, {104, -14},
+  SC_MAKE(editor, EditorNameField, ui::MakeTextField, panel, "", "Name your level (N)");
+  Place(editor->EditorNameField, ui::anchors::TopLeft, {340, 48}, {104, -14});
+  editor->EditorNameField->characterLimit = 40;
+  editor->EditorNameField->onEndEdit.AddSceneListener(*editor, &LevelEditor::Rename);
+  SC_MAKE(editor, EditorLevelText, LabelAt, panel, "", TextStyle::Heading, ui::anchors::TopLeft, {260, 40}, {460, -18},
           ui::HAlign::Left);
   SC_MAKE(editor, EditorSelectionText, LabelAt, panel, "", TextStyle::Body, ui::anchors::TopLeft, {600, 28}, {104, -56},
           ui::HAlign::Left);

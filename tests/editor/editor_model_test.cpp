@@ -86,6 +86,31 @@ TEST(EditorModel, UndoAndRedoAcrossTenStepsGiveTheSameFileByteForByte) {
   EXPECT_FALSE(m.Redo());
 }
 
+// A click on the course picks the first piece along the ray from the camera, by its solids
+// (a curve by its deck, not by the square around it); the sky picks nothing.
+TEST(EditorModel, ARayPicksTheNearestPieceItMeets) {
+  EditorModel m;
+  ASSERT_TRUE(m.AppendPiece("box"));
+  ASSERT_TRUE(m.AppendPiece("curve"));
+  ASSERT_TRUE(m.AppendPiece("box"));
+  const auto& p = m.level().pieces;
+  auto middle = [&](int i) { return (Entry(p[i]) + Exit(p[i])) * 0.5f; };
+  const glm::vec3 down(0.f, -1.f, 0.f);
+  EXPECT_EQ(m.PieceAt(middle(1) + glm::vec3(0.f, 30.f, 0.f), down), 1);
+  EXPECT_EQ(m.PieceAt(middle(3) + glm::vec3(0.f, 30.f, 0.f), down), 3);
+  // Along the road from behind the start, just under its surface: the start piece is nearest,
+  // though the ray goes on through the next.
+  glm::vec3 ahead = glm::normalize(Exit(p[0]) - Entry(p[0]));
+  EXPECT_EQ(m.PieceAt(Entry(p[0]) - ahead * 20.f - glm::vec3(0.f, 0.2f, 0.f), ahead), 0);
+  // Looking back the other way from past the end, the last piece is nearest; up is the sky.
+  glm::vec3 back = glm::normalize(Entry(p[3]) - Exit(p[3]));
+  EXPECT_EQ(m.PieceAt(Exit(p[3]) - back * 20.f - glm::vec3(0.f, 0.2f, 0.f), back), 3);
+  EXPECT_EQ(m.PieceAt(middle(2) + glm::vec3(0.f, 3.f, 0.f), glm::vec3(0.f, 1.f, 0.f)), -1);
+  // The inside of the curve, off its deck.
+  glm::vec3 inside = (Entry(p[2]) + Exit(p[2])) * 0.5f;
+  EXPECT_EQ(m.PieceAt(inside + glm::vec3(0.f, 30.f, 0.f), down), -1);
+}
+
 TEST(EditorModel, ANewActionAfterAnUndoDropsTheRedo) {
   EditorModel m;
   m.AppendPiece("box");

@@ -125,7 +125,8 @@ std::vector<SceneCase> Cases() {
                                    FIELD(e, EditorTimesText),     FIELD(e, EditorSelectionText), FIELD(e, EditorLevelText),
                                    FIELD(e, EditorStatusText),    FIELD(e, EditorRestorePanel), FIELD(e, EditorDrivePanel),
                                    FIELD(e, EditorDriveText),     FIELD(e, EditorCamera),       FIELD(e, EditorFocus),
-                                   FIELD(e, EditorCourse),        FIELD(e, EditorMarks),        FIELD(e, EditorGhostLine)};
+                                   FIELD(e, EditorCourse),        FIELD(e, EditorMarks),        FIELD(e, EditorGhostLine),
+                                   FIELD(e, EditorNameField)};
        }},
       {"sample", BuildSampleScene,
        [] {

@@ -23,6 +23,7 @@
 #include "platform/resources/resource_store.h"
 
 #include <SDL.h>
+#include <cstring>
 #include <fmt/format.h>
 
 #include <chrono>
@@ -74,6 +75,13 @@ std::string MakeDeviceEvent(const std::string& device, const std::string& what, 
     e.key.keysym.scancode = code;
     e.key.keysym.sym = SDL_GetKeyFromScancode(code);
     e.key.keysym.mod = mod;
+    return "";
+  }
+  if (device == "text") {
+    if (what.size() >= sizeof(e.text.text)) return "text events take at most 31 bytes";
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = window;
+    std::memcpy(e.text.text, what.data(), what.size());
     return "";
   }
   if (device == "pad") {

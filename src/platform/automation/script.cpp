@@ -596,6 +596,24 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::Steps() {
       {"release", {"release INPUT"}, input, hold},
       {"key-down", {"key-down KEY"}, deviceName, device},
       {"key-up", {"key-up KEY"}, deviceName, device},
+      {"type", {"type \"TEXT\""},
+       [](const Words& w, size_t) -> std::string { return w.size() == 2 ? "" : "type takes one quoted text"; },
+       [](ScriptRunner& r, const ScriptStep& s) {
+         // SDL hands typed text over in events of at most 31 bytes, whole characters each.
+         std::string text = Unquote(s.words[1]);
+         for (size_t from = 0; from < text.size();) {
+           size_t to = std::min(text.size(), from + 31);
+           while (to > from + 1 && to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) --to;
+           std::string why = r.hooks_.deviceEvent ? r.hooks_.deviceEvent("text", text.substr(from, to - from), true)
+                                                  : "this run takes no device events";
+           if (!why.empty()) {
+             r.Fail(s, why);
+             return Outcome::Fail;
+           }
+           from = to;
+         }
+         return Outcome::Next;
+       }},
       {"pad-down", {"pad-down BUTTON"}, deviceName, device},
       {"pad-up", {"pad-up BUTTON"}, deviceName, device},
       {"pad-axis", {"pad-axis AXIS V"},

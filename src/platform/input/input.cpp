@@ -34,6 +34,7 @@ struct State {
   glm::vec3 acceleration{0.f};
   Bindings bindings;
   int keyPressed = -1, buttonPressed = -1;
+  std::string text;
   InputDevice device = InputDevice::KeysAndMouse;
   bool focused = true;
   int unplugged = 0;
@@ -126,10 +127,14 @@ void Input::SetFocus(bool focused) { state().focused = focused; }
 int Input::gamepadsUnplugged() { return state().unplugged; }
 void Input::NoteGamepadUnplugged() { ++state().unplugged; }
 
+const std::string& Input::textThisFrame() { return state().text; }
+void Input::AddText(std::string_view utf8) { state().text += utf8; }
+
 void Input::BeginFrame() {
   State& s = state();
   ++s.begins;
   s.keyPressed = s.buttonPressed = -1;
+  s.text.clear();
   s.heldLastFrame.clear();
   for (const auto& [src, names] : s.held)
     for (const auto& [n, h] : names)

@@ -79,6 +79,10 @@ class Input {
   static int keyPressedThisFrame();
   static int buttonPressedThisFrame();
   static void SetPressedThisFrame(int scancode, int button);
+  // Text typed this frame, UTF-8, as the keyboard layout and input method made it (what a text
+  // field takes; keys held for driving or the menus are not affected).
+  static const std::string& textThisFrame();
+  static void AddText(std::string_view utf8);
 
   // The device last used, so hints name its keys or buttons. Keys and the mouse until another.
   static InputDevice device();

@@ -183,8 +183,13 @@ void SdlInputMapper::Handle(const SDL_Event& e) {
     case SDL_FINGERUP:
       Up(static_cast<long>(e.tfinger.fingerId), glm::vec2(e.tfinger.x, e.tfinger.y) * pixels_);
       break;
+    case SDL_TEXTINPUT:
+      Input::AddText(e.text.text);
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // A held Backspace repeats for a text field; every other key counts once.
+      if (e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) Input::SetPressedThisFrame(SDL_SCANCODE_BACKSPACE, -1);
       if (e.key.repeat) break;
       if (e.type == SDL_KEYDOWN) {
         Input::SetPressedThisFrame(e.key.keysym.scancode, -1);

@@ -10,6 +10,8 @@
 //   the menu keys: the arrows ui_up, ui_down, ui_left and ui_right, Tab ui_next, Enter submit
 //   (not with Alt: Alt+Enter is the fullscreen switch). Losing focus or minimising lets every
 //   key go and clears Input::hasFocus(), which starts as the window's own focus.
+// Text typed (SDL's text input: the layout's characters, input methods too) goes to
+//   Input::AddText; a held Backspace repeats as a key press this frame, for text fields.
 // Game controllers, under source "gamepad", opened when plugged in: right trigger the
 //   "throttle" axis and left trigger the "brake" axis (0..1), left stick x the "steer" axis,
 //   the bound buttons (defaults A boost, X handbrake, B back, Start pause, and the D-pad drives

@@ -1,5 +1,6 @@
 #include "platform/ui/event_system.h"
 
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/ui/graphic.h"
@@ -216,7 +217,24 @@ void EventSystem::KeepFocusInTopPanel() {
   }
 }
 
+void EventSystem::BeginTyping(TextField* field) {
+  if (TextField* other = typing_.get(); other && other != field) other->EndEdit(true);
+  typing_ = field;
+  typedInFrame_ = Time::frameCount();
+}
+
+bool EventSystem::typing() const {
+  TextField* t = typing_.get();
+  return (t && t->editing()) || typedInFrame_ == Time::frameCount();
+}
+
 void EventSystem::Navigate() {
+  if (TextField* t = typing_.get(); t && t->editing()) {
+    typedInFrame_ = Time::frameCount();
+    t->Type();
+    return;
+  }
+  typing_.reset();
   KeepFocusInTopPanel();
   bool shown = focusVisible_ && focused();
   for (std::string_view key : {inputs::NavUp, inputs::NavDown, inputs::NavLeft, inputs::NavRight, inputs::NavNext,
@@ -300,6 +318,7 @@ void EventSystem::Press(long id, glm::vec2 position) {
   p = {};
   p.pressPosition = p.position = position;
   Hit hit = Raycast(position);
+  if (TextField* t = typing_.get(); t && t->editing() && (!hit.object || ControlOf(hit.object) != t)) t->EndEdit(true);
   p.pressedOnUI = p.overUI = hit.object != nullptr;
   selected_.reset();
   focus_.reset();

@@ -29,11 +29,14 @@
 // - submit clicks the focused button or toggle.
 // - back or pause clicks the top-most reachable Button marked `cancel` (the screen's way back).
 // The focus is drawn (focusVisible) from the first key or pad press until the next touch.
+// - While a TextField types (text_field.h), it gets the keys instead: no focus moves, no
+//   submit, no back; a touch that begins anywhere else accepts its text.
 #include "platform/core/engine.h"
 #include "platform/core/registration.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text_field.h"
 
 #include <glm/glm.hpp>
 
@@ -62,6 +65,10 @@ class EventSystem : public EngineSystem {
   // True when the finger (-1: the mouse) is over a raycast target, or pressed on one and is
   // still down, so world input (the orbit camera) leaves the touch alone.
   bool IsPointerOverUI(long fingerId = -1) const;
+  // A text field takes the keys from the next frame on, until it accepts or cancels.
+  void BeginTyping(TextField* field);
+  // A text field has the keys, or had them in this frame: a screen's own keys leave them alone.
+  bool typing() const;
   // Runs when a touch that pressed an interactable control ends, clicked or not (not when a
   // scroll view took the touch over), while the Registration lives.
   using PointerUpListener = std::function<void(GameObject* control)>;
@@ -112,6 +119,8 @@ class EventSystem : public EngineSystem {
   void Reveal(Selectable* control);  // scrolls it into view
 
   Ref<Selectable> focus_;
+  Ref<TextField> typing_;
+  long typedInFrame_ = -1;
   bool focusVisible_ = false;
   Ref<FirstSelected> top_;  // the panel the focus was last put in
 

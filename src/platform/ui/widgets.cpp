@@ -176,6 +176,25 @@ Slider* MakeSlider(GameObject* parent, std::string name, float value) {
   return slider;
 }
 
+TextField* MakeTextField(GameObject* parent, std::string name, std::string text, std::string placeholder) {
+  GameObject* g = MakeRect(parent, std::move(name));
+  RectOf(g)->Place(kCentre, {320.f, theme::kTouchTarget});
+  Image* box = g->AddComponent<Image>();
+  box->sprite = "button_pill";
+  box->type = ImageType::Sliced;
+  box->color = theme::White;
+  Text* label = Label(g, "", TextStyle::Body, theme::Text);
+  label->hAlign = HAlign::Left;
+  RectOf(label)->Stretch({24.f, 24.f, 0.f, 0.f});
+  auto* field = g->AddComponent<TextField>();
+  field->colors = ButtonColors(ButtonKind::Secondary);
+  field->SetTargetGraphic(box);
+  field->textComponent = label;
+  field->placeholder = std::move(placeholder);
+  field->SetTextWithoutNotify(std::move(text));
+  return field;
+}
+
 ScrollRect* MakeScrollView(GameObject* parent, std::string name) {
   GameObject* g = MakeRect(parent, std::move(name));
   RectOf(g)->Place(kCentre, {800.f, 300.f});

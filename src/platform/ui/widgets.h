@@ -8,6 +8,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/theme.h"
 
 #include <string>
@@ -74,6 +75,8 @@ Image* MakeImage(GameObject* parent, std::string name, std::string sprite = "", 
 Toggle* MakeToggle(GameObject* parent, std::string name, std::string label, bool isOn = false);
 // A track "Background", its "Fill" up to the value and a round "Handle", 320×64.
 Slider* MakeSlider(GameObject* parent, std::string name, float value = 0.f);
+// A one-line text field, 320×64: a light box with its text, left aligned, in a child "Label".
+TextField* MakeTextField(GameObject* parent, std::string name, std::string text, std::string placeholder = "");
 // A horizontal scroll view, 800×300, whose "Content" (anchored left, full height) the caller
 // sizes to what it holds.
 ScrollRect* MakeScrollView(GameObject* parent, std::string name);
