@@ -7,6 +7,7 @@
 #include "editor/level_store.h"
 #include "flow/game_manager.h"
 #include "menus/stored_settings.h"
+#include "mission/level.h"
 #include "mission/mission_autopilot.h"
 #include "platform/app/app.h"
 #include "platform/device/device.h"
@@ -119,7 +120,13 @@ int main(int argc, char** argv) {
   cli.add_option("--mission", mission, "Start straight into level N (counted from 0) instead of the menu")
       ->transform(between(0, INT_MAX));
   bool autopilot = false;
-  cli.add_flag("--autopilot", autopilot, "The level's autopilot drives the car (with --mission)");
+  auto* autopilotFlag = cli.add_flag("--autopilot", autopilot, "The level's autopilot drives the car (with --mission)");
+  bool keyboardDriver = false;
+  cli.add_option_function<std::string>("--driver", [&](const std::string&) { keyboardDriver = true; },
+                                       "keyboard: a person's keys with a 0.25 s reaction drive the car in every level "
+                                       "played, from the menus or --mission (the level check's keyboard driver)")
+      ->check(CLI::IsMember({"keyboard"}))
+      ->excludes(autopilotFlag);
   std::string opener;
   cli.add_option("--opener", opener, "Hand web addresses to this program instead of xdg-open (tests: true)");
   std::filesystem::path editFile;
@@ -209,7 +216,13 @@ int main(int argc, char** argv) {
   static const sc::art::GameArt art;
   sc::App app(opt);
   if (int code = app.Init()) return code;
-  sc::MissionAutopilot::run().enabled = autopilot;
+  sc::MissionAutopilot::run().enabled = autopilot || keyboardDriver;
+  if (keyboardDriver)
+    sc::MissionAutopilot::run().driver = [](sc::GameObject& car, const sc::Level& level) {
+      auto* driver = car.AddComponent<sc::KeyboardDriver>();
+      driver->path = level.autopilotPath;
+      driver->speeds = level.autopilotSpeeds;
+    };
   sc::StoredSettings::run() = {.windowSizeGiven = !windowSize.empty(), .renderScaleGiven = opt.renderScale > 0};
   if (!opener.empty()) sc::Device::SetOpener(opener);
   if (sc::Window* window = sc::Window::current()) window->SetIcon(sc::art::AppIcon(64));

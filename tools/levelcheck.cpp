@@ -1,5 +1,5 @@
-// levelcheck [--levels DIR] [--cars car_0,car_3] [--driver autopilot|keyboard] [--trace]: drives every
-// level headless with every car of the catalogue (check/level_check.h says how and what fails).
+// levelcheck [--levels DIR] [--cars car_0,car_3] [--driver autopilot|keyboard] [--reaction S] [--no-anticipation]
+// [--trace]: drives every level headless with every car of the catalogue (check/level_check.h says how and what fails).
 // Every drive takes well under a second of CPU: the whole set runs in one process. The autopilot
 // (the default) prints the time left per level and car; the keyboard driver's table, the times
 // to the Finish beside the autopilot's, is markdown for docs/levels.md.
@@ -86,7 +86,14 @@ int main(int argc, char** argv) {
                                                                              {"keyboard", CheckDriver::Keyboard}}));
   bool trace = false;
   cli.add_flag("--trace", trace, "Print where each car is ten times a second (to stderr)");
+  KeyboardHabits habits;
+  cli.add_option("--reaction", habits.reactionTime, "The keyboard driver's reaction time in seconds (default 0.25)")
+      ->check(CLI::Range(0.0, 2.0));
+  bool noAnticipation = false;
+  cli.add_flag("--no-anticipation", noAnticipation,
+               "The keyboard driver acts on what it saw as it was, not carried forward by its reaction time");
   CLI11_PARSE(cli, argc, argv);
+  habits.anticipate = !noAnticipation;
   Log::SetLevel(Log::Level::Error);  // the drives' build lines would bury the table
 
   const art::GameArt art;  // the cars' sounds
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
   std::sort(files.begin(), files.end());
 
   std::vector<LevelCheckRow> rows;
-  for (const auto& file : files) rows.push_back(CheckLevel(file, cars, driver, trace));
+  for (const auto& file : files) rows.push_back(CheckLevel(file, cars, driver, trace, std::nullopt, habits));
   if (driver == CheckDriver::Keyboard) PrintKeyboardTables(rows, cars);
   else PrintTimesLeft(rows, cars);
   int faults = 0;

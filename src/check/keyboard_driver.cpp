@@ -144,7 +144,7 @@ KeyboardDriver::Guess KeyboardDriver::CarryForward(const Seen& then, float accel
   glm::vec3 vel = then.velocity;
   g.position = then.position;
   g.forward = glm::normalize(Flat(then.forward) + glm::vec2(1e-6f, 0.f));
-  const float ahead = static_cast<float>(Time::time() - then.gameTime);  // what went by since
+  const float ahead = anticipate ? static_cast<float>(Time::time() - then.gameTime) : 0.f;  // what went by since
   constexpr int kSteps = 5;
   const float h = ahead / kSteps;
   for (int i = 0; i < kSteps; ++i) {

@@ -17,11 +17,18 @@ namespace sc {
 
 class VehicleController;
 
+// How quickly the person sees and whether they look ahead: the check's player, or a cruder newcomer.
+struct KeyboardHabits {
+  float reactionTime = 0.25f;  // s
+  bool anticipate = true;      // carries what it saw forward by its reaction time
+};
+
 class KeyboardDriver : public Component {
  public:
   std::vector<glm::vec3> path;  // as the autopilot's
   std::vector<float> speeds;    // km/h from each point to the next
-  float reactionTime = 0.25f;   // s
+  float reactionTime = KeyboardHabits{}.reactionTime;  // s
+  bool anticipate = KeyboardHabits{}.anticipate;
   float viewDistance = 150.f;   // m along the path
   float lookAheadTime = 0.8f;   // s of travel to the point it steers for...
   float minLookAhead = 7.f;     // ...within these metres

@@ -65,7 +65,8 @@ struct Drive {
 // (the keyboard), is lost or runs out of `limit` seconds. `trace` prints where it is ten times a
 // second, to find where a drive goes wrong.
 Drive DriveFrom(Engine& engine, CheckDriver driver, const std::string& car, const GameObject& from,
-                std::vector<glm::vec3> path, std::vector<float> speeds, double limit, bool trace = false) {
+                std::vector<glm::vec3> path, std::vector<float> speeds, double limit, bool trace = false,
+                KeyboardHabits habits = {}) {
   GameObject* g = VehiclePackage::SpawnCar(car, from.position(), from.rotation(),
                                            {.registerAsPlayer = true, .controllable = true, .engineRunning = true});
   g->GetComponent<VehicleController>()->canBoost = true;  // the game's boost, for who presses it
@@ -80,6 +81,8 @@ Drive DriveFrom(Engine& engine, CheckDriver driver, const std::string& car, cons
     auto* keys = g->AddComponent<KeyboardDriver>();
     keys->path = std::move(path);
     keys->speeds = std::move(speeds);
+    keys->reactionTime = habits.reactionTime;
+    keys->anticipate = habits.anticipate;
   }
   g->SetActive(true);
   log->start = Time::time();
@@ -171,7 +174,7 @@ void Build(const std::filesystem::path& file, Course& course) {
 }  // namespace
 
 LevelCheckRow CheckLevel(const std::filesystem::path& file, const std::vector<std::string>& cars, CheckDriver driver,
-                         bool trace, std::optional<double> driveLimit) {
+                         bool trace, std::optional<double> driveLimit, KeyboardHabits habits) {
   LevelCheckRow row;
   row.file = file.filename().string();
   Course course;
@@ -200,7 +203,7 @@ LevelCheckRow CheckLevel(const std::filesystem::path& file, const std::vector<st
     const Level& level = *course.level;
     if (trace) fmt::print(stderr, "{} {} from the spawn\n", row.file, cars[c]);
     Drive d = DriveFrom(*course.engine, driver, cars[c], *level.SpawnPoint, level.autopilotPath, level.autopilotSpeeds,
-                        limit, trace);
+                        limit, trace, habits);
     row.spawn.push_back(d.finishedAt);
     if (d.finishedAt < 0) fault(fmt::format("{} from the spawn: {}", cars[c], d.why), d.at);
     else if (late(d.finishedAt))
@@ -226,7 +229,7 @@ LevelCheckRow CheckLevel(const std::filesystem::path& file, const std::vector<st
         continue;
       }
       if (trace) fmt::print(stderr, "{} {} from {}\n", row.file, cars[c], gate.name);
-      Drive from = DriveFrom(*course.engine, driver, cars[c], gate, path, speeds, limit, trace);
+      Drive from = DriveFrom(*course.engine, driver, cars[c], gate, path, speeds, limit, trace, habits);
       row.fromGate[i][c] = from.finishedAt;
       if (from.finishedAt < 0) fault(fmt::format("{} from {}: {}", cars[c], gate.name, from.why), from.at);
       else if (late(from.finishedAt))

@@ -11,6 +11,7 @@
 // checkpoint, or when car 0 keeps less than 25 % of it.
 //
 // It makes its own Engine: call it where no other engine runs (a tool, a child process).
+#include "check/keyboard_driver.h"
 #include "editor/check_verdict.h"
 
 #include <glm/glm.hpp>
@@ -40,9 +41,10 @@ struct LevelCheckRow {
 };
 
 // `driveLimit`: game seconds each drive may take, LevelTime when absent. `trace` prints where
-// each car is ten times a second (to stderr).
+// each car is ten times a second (to stderr). `habits` are the keyboard driver's.
 LevelCheckRow CheckLevel(const std::filesystem::path& file, const std::vector<std::string>& cars, CheckDriver driver,
-                         bool trace = false, std::optional<double> driveLimit = std::nullopt);
+                         bool trace = false, std::optional<double> driveLimit = std::nullopt,
+                         KeyboardHabits habits = {});
 
 // Both drivers' verdict on a level file, as the editor shows it.
 CheckVerdict CheckBothDrivers(const std::filesystem::path& file, const std::vector<std::string>& cars);

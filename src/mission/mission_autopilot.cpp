@@ -20,11 +20,16 @@ void MissionAutopilot::Update() {
   if (Gameplay::Instance->replay) return;  // the replay car drives itself
   if (!Gameplay::Instance->MainPanel->activeSelf()) return;  // still counting down
   BuildScope scope;  // it starts driving when it wakes, so the path goes in first
-  auto* pilot = Gameplay::Instance->playerCar->gameObject()->AddComponent<Autopilot>();
+  engaged_ = true;
+  GameObject& car = *Gameplay::Instance->playerCar->gameObject();
+  if (const AddDriver& add = run().driver) {
+    add(car, *Level::Instance);
+    return;
+  }
+  auto* pilot = car.AddComponent<Autopilot>();
   pilot->path = Level::Instance->autopilotPath;
   pilot->speeds = Level::Instance->autopilotSpeeds;
   pilot_ = pilot;
-  engaged_ = true;
 }
 
 }  // namespace sc
