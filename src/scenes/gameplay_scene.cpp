@@ -238,7 +238,7 @@ void BuildMissionCompletePanel(Gameplay* gp, GameObject* canvas) {
       ->onClick.AddSceneListener(*gp, &Gameplay::Restart);
   ButtonAt(window, "MenuButton", "Menu", ButtonKind::Secondary, {0.5f, 0.f}, {-200, 32}, 180)
       ->onClick.AddSceneListener(*gp, &Gameplay::MainMenu);
-  KeysHint(window, "CompleteKeysHint", {kMoveHint, kSelectHint, {.what = "back", .keysOf = inputs::Back, .buttonOf = inputs::Back}});
+  KeysHint(window, "CompleteKeysHint", {kMoveHint, kSelectHint});  // no back here: the panel offers its own ways on
 }
 
 void BuildMissionFailedPanel(Gameplay* gp, GameObject* canvas) {
