@@ -58,8 +58,7 @@ struct Draw {
   float distance;  // camera to the box's centre
   float size;      // the length of the scaled mesh's half extents: the view does not change it
   Instance instance;
-  int material = 0;  // pattern and lighting (see Material)
-  int program = 0;   // the lit variant that shades it (see LitIndex)
+  int material = 0;  // pattern and lighting: the lit variant that shades it (see Material)
   float nearest = 0.f;  // camera to the box
   // Casters: across the light in its clip space (low x, y, high x, y), the shadow map's texels
   // that holds (x0, y0, x1, y1, half open), and whether it has moved lately.
@@ -72,22 +71,13 @@ struct Draw {
 constexpr double kFrameMs = 1000.0 / 60.0;  // the display rate the render scale is chosen for
 constexpr glm::ivec2 kSkyGrid{8, 12};        // the sky's quads across and down the screen
 
-// The lit program's variants: a pattern, lit or unlit, and the shadow maps it reads (none, or
-// the sun's and the near one: a variant that reads only the sun's map, for what is outside the
-// near one, would save a compare there but cost every level a third more variants to build and
-// hold in memory).
+// The lit program's variants: a pattern, lit or unlit. Every lit one reads the shadow maps,
+// also past the shadows' reach: a variant without them saved two compares on far pixels but
+// doubled the programs a level builds, each a megabyte or more of the driver's memory.
 constexpr int kPatterns = 5;
-constexpr int kTapChoices[] = {0, 2};
-constexpr int kTapVariants = 2;
-constexpr int kLitVariants = kPatterns * 2 * kTapVariants;
+constexpr int kLitVariants = kPatterns * 2;
 
 int Material(const MeshRenderer& r) { return PatternId(r.pattern) * 2 + (r.unlit ? 1 : 0); }
-
-int LitIndex(int material, int taps) {
-  bool unlit = material % 2 == 1;  // reads no map
-  int choice = static_cast<int>(std::find(std::begin(kTapChoices), std::end(kTapChoices), taps) - std::begin(kTapChoices));
-  return material * kTapVariants + (unlit ? 0 : choice);
-}
 
 // Past the shadow distance the map is faded out, so nothing is read at all.
 // The shadow map covers the view's sphere and this much more, so it holds while the camera
@@ -273,7 +263,7 @@ RenderSystem* RenderSystem::current() { return Engine::Exists() ? Engine::Curren
 
 RenderSystem::RenderSystem(glm::ivec2 size) : window_(size), gpu_(std::make_unique<Gpu>()) {
   Gpu& g = *gpu_;
-  g.LitProgram(LitIndex(0, 2));  // the common variant: a driver that can't build it fails here
+  g.LitProgram(0);  // the common variant: a driver that can't build it fails here
   g.shadow = Program("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   g.sky = Program("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   g.sun = Program("sun", shaders::kSunVertex, shaders::kSunFragment);
@@ -438,11 +428,9 @@ GpuMesh& RenderSystem::Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
 
 GLuint RenderSystem::Gpu::LitProgram(int index) {
   if (lit[index]) return lit[index];
-  int taps = kTapChoices[index % kTapVariants], material = index / kTapVariants;
-  int unlit = material % 2, pattern = material / 2;
+  int unlit = index % 2, pattern = index / 2;
   std::string source = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define UNLIT " +
-                       std::to_string(unlit) + "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n" +
-                       shaders::kLitFragment;
+                       std::to_string(unlit) + "\n" + shaders::kLitFragment;
   lit[index] = Program("lit", shaders::kLitVertex, source.c_str());
   ++litBuilt;
   return lit[index];
@@ -471,14 +459,11 @@ void RenderSystem::Gpu::UseLit(int index) {
 }
 
 void RenderSystem::Gpu::Want(const MeshRenderer& r) {
-  int material = Material(r);
+  int index = Material(r);
   uint8_t pass = r.translucent ? 2 : 1;
-  for (int taps : kTapChoices) {
-    int index = LitIndex(material, taps);
-    if (warmed[index] & pass) continue;
-    warmed[index] |= pass;  // from here on, it is as good as drawn: Warm draws it this frame
-    toWarm.emplace_back(index, pass);
-  }
+  if (warmed[index] & pass) return;
+  warmed[index] |= pass;  // from here on, it is as good as drawn: Warm draws it this frame
+  toWarm.emplace_back(index, pass);
 }
 
 void RenderSystem::Gpu::WantLoadedScenes() {
@@ -514,7 +499,7 @@ void RenderSystem::Gpu::Warm(GLintptr at, int& drawCalls) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    one[0].program = index;
+    one[0].material = index;
     DrawGroups(one, at, drawCalls, true);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -574,9 +559,9 @@ void RenderSystem::Gpu::DrawGroups(std::vector<Draw>& draws, GLintptr base, int&
   int program = -1;
   while (i < draws.size()) {
     size_t end = i;
-    while (end < draws.size() && draws[end].mesh == draws[i].mesh && (!lit || draws[end].program == draws[i].program))
+    while (end < draws.size() && draws[end].mesh == draws[i].mesh && (!lit || draws[end].material == draws[i].material))
       ++end;
-    if (lit && draws[i].program != program) UseLit(program = draws[i].program);
+    if (lit && draws[i].material != program) UseLit(program = draws[i].material);
     const GpuMesh& m = meshes.at(draws[i].mesh);
     glBindVertexArray(meshVao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
@@ -876,7 +861,6 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
                  glm::vec4(normal[2], extent.x > extent.z ? 1.f : 0.f)},
                 r->color};
     float distance = glm::distance(box.center(), plan.view.cameraPosition);
-    // Its program is chosen once the casters are known.
     Draw draw{r->mesh.get(), distance, glm::length(extent), in, Material(*r)};
     draw.nearest = glm::distance(glm::clamp(plan.view.cameraPosition, box.min, box.max), plan.view.cameraPosition);
     if (seen) (r->translucent ? g.translucent : g.opaque).push_back(draw);
@@ -933,11 +917,6 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
     if (d.moving) plan.movedTexels = Union(plan.movedTexels, d.texels);
   }
   plan.stillCasters = stillCasters.h;
-  for (std::vector<Draw>* list : {&g.opaque, &g.translucent})
-    for (Draw& d : *list) {
-      bool shadowed = !g.casters.empty() && d.nearest < settings.shadowDistance;
-      d.program = LitIndex(d.material, shadowed ? 2 : 0);
-    }
   // One call per mesh (and variant), its instances near to far, and smaller objects before
   // larger: the ground and the big surfaces come last and skip the pixels the rest hide, which
   // on the software rasterizer takes a fifth to a third off the lit pass. By size, not
@@ -946,7 +925,7 @@ bool RenderSystem::Gpu::GatherScene(glm::ivec2 target, Fingerprint& sign, Render
   auto byMesh = [](const Draw& a, const Draw& b) {
     if (a.size != b.size) return a.size < b.size;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    return a.program != b.program ? a.program < b.program : a.distance < b.distance;
+    return a.material != b.material ? a.material < b.material : a.distance < b.distance;
   };
   std::sort(g.opaque.begin(), g.opaque.end(), byMesh);
   std::sort(g.casters.begin(), g.casters.end(), byMesh);

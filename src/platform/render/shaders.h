@@ -50,9 +50,8 @@ void main() {
 }
 )";
 
-// Built once per variant with PATTERN (0 plain, 1 stripes, 2 checker, 3 kerb, 4 grid), UNLIT
-// (0/1) and SHADOW_TAPS (0: nothing casts or it is all past the shadows; 2: the sun's map and
-// the near one, a compare each) defined ahead of it: a software rasterizer
+// Built once per variant with PATTERN (0 plain, 1 stripes, 2 checker, 3 kerb, 4 grid) and UNLIT
+// (0/1) defined ahead of it: a software rasterizer
 // runs every side of a branch on a pixel whose choice it cannot know at compile time.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
@@ -105,9 +104,6 @@ vec3 Surface(vec3 base, vec3 n) {
 }
 
 float Shadow(float distance) {
-#if SHADOW_TAPS == 0
-  return 1.0;
-#else
   // One filtered compare: the near map's texels are fine enough for a smooth edge, and
   // further off a texel of the sun's map is only a few pixels.
   float fade = smoothstep(0.85, 1.0, distance / uShadow.y);
@@ -121,7 +117,6 @@ float Shadow(float distance) {
   near.z -= 0.0004;
   bool inside = all(greaterThan(near.xy, vec2(0.0))) && all(lessThan(near.xy, vec2(1.0))) && near.z <= 1.0;
   return inside ? texture(uNearMap, near) : lit;
-#endif
 }
 
 void main() {
