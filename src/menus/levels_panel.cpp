@@ -1,5 +1,6 @@
 #include "menus/levels_panel.h"
 
+#include "editor/level_picture.h"
 #include "editor/level_store.h"
 #include "flow/back_stack.h"
 #include "flow/game_manager.h"
@@ -7,7 +8,9 @@
 #include "flow/scene_indexes.h"
 #include "menus/garage_panel.h"
 #include "menus/main_menu.h"
+#include "platform/core/engine.h"
 #include "platform/log/log.h"
+#include "platform/render/texture.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
@@ -136,7 +139,11 @@ void LevelsPanel::ShowTab(bool mine) {
     tab->GetComponent<ui::Button>()->colors.normalColor = on ? ui::theme::Primary : ui::theme::Secondary;
 }
 
+LevelsPanel::LevelsPanel() = default;
+LevelsPanel::~LevelsPanel() = default;
+
 void LevelsPanel::UpdateMyLevels() {
+  if (!thumbnails_) thumbnails_ = std::make_unique<ThumbnailWorker>(Engine::Current().mainThreadQueue(), ThumbnailFolder());
   for (const auto& child : myLevelsContent->gameObject()->children()) {
     child->SetActive(false);
     Destroy(child.get());
@@ -164,6 +171,10 @@ void LevelsPanel::UpdateMyLevels() {
       continue;
     }
     b->nameText->SetText(mine.level->name);
+    if (b->thumbnail)
+      thumbnails_->Request(*mine.level, mine.key, [tile = Ref<ui::Image>(b->thumbnail)](Image picture) {
+        if (tile) tile->texture = Texture::FromImage(picture), tile->color = ui::theme::White;
+      });
     b->detailText->SetText(fmt::format("{}, {} s", mine.level->theme, mine.level->LevelTime));
     float best = S_AllLevels::OwnBestTime(mine.key);
     b->bestText->SetText(best > 0.f ? "Best " + MinutesSecondsHundredths(best) : std::string("Not yet finished"));

@@ -5,13 +5,18 @@
 
 #include <glm/glm.hpp>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
 namespace sc {
 
+class ThumbnailWorker;
+
 namespace ui {
 class Button;
+class Image;
 class LayoutGroup;
 class RectTransform;
 class ScrollRect;
@@ -35,6 +40,7 @@ class MyLevelButton : public Component {
   ui::Text* nameText = nullptr;
   ui::Text* detailText = nullptr;  // the theme and time limit, or why the file does not read
   ui::Text* bestText = nullptr;
+  ui::Image* thumbnail = nullptr;  // a plain placeholder until the level's picture is made
 };
 
 // The grid's scroll view, as wide as the whole columns that fit beside `sideRoom` units of
@@ -80,6 +86,8 @@ class LevelsPanel : public Component {
   GameObject* PageRightButton = nullptr;
   ui::LayoutGroup* PageDots = nullptr;
 
+  LevelsPanel();
+  ~LevelsPanel() override;
   void Awake() override { Instance = this; }
   void LateUpdate() override;
   void Init() { UpdatePanel(); }
@@ -102,6 +110,8 @@ class LevelsPanel : public Component {
   void ShowTab(bool mine);
   void UpdateMyLevels();
   void Page(int step);
+
+  std::unique_ptr<ThumbnailWorker> thumbnails_;  // made on the first visit to "My levels"
 };
 
 }  // namespace sc

@@ -2,8 +2,10 @@
 
 #include "art/theme.h"
 #include "editor/level_editor.h"
+#include "editor/level_picture.h"
 #include "platform/camera/orbit_camera.h"
 #include "platform/render/components.h"
+#include "platform/render/texture.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/widgets.h"
 #include "scenes/level_builder.h"
@@ -36,6 +38,18 @@ ui::Button* Tool(GameObject* parent, std::string name, std::string label, glm::v
   return b;
 }
 
+// The piece itself at the button's left, the label beside it: a newcomer picks by shape.
+void AddPreview(ui::Button* b, const std::string& kind) {
+  Image picture(kPreviewSize, kPreviewSize);
+  PiecePicture(picture, kind);
+  ui::Image* preview = ui::MakeImage(b->gameObject(), "Preview");
+  preview->texture = Texture::FromImage(picture);
+  preview->raycastTarget = false;
+  Place(preview, {0.f, 0.5f}, {44, 44}, {4, 0});
+  ui::RectTransform* label = RectOf(b->gameObject()->Find("Label"));
+  ui::SetLeft(*label, label->offsetMin().x + 44.f);
+}
+
 void BuildPalette(LevelEditor* editor, GameObject* panel) {
   SC_MAKE(editor, EditorPalette, ui::MakeRect, panel);
   RectOf(editor->EditorPalette)->Stretch();
@@ -47,6 +61,7 @@ void BuildPalette(LevelEditor* editor, GameObject* panel) {
   for (auto [kind, label] : pieces) {
     std::string k = kind;
     ui::Button* b = Tool(palette, "Piece_" + k, label, {0.f, 1.f}, slot % 2, slot / 2, [editor, k] { editor->AppendPiece(k); });
+    AddPreview(b, k);
     if (slot == 0) ui::FocusFirst(panel, {b});  // keys and the pad start on the first piece
     ++slot;
   }

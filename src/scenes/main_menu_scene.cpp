@@ -114,11 +114,15 @@ GameObject* MakeMyLevelButton(GameObject* parent) {
   SC_MAKE(mine, nameText, ui::MakeText, g, "", TextStyle::Body);
   mine->nameText->raycastTarget = false;
   Place(mine->nameText, {0.5f, 1.f}, {kTile - 12, 34}, {0, -14});
+  // A plain placeholder until the level's picture is drawn (LevelsPanel).
+  SC_MAKE(mine, thumbnail, ui::MakeImage, g, "", theme::Rgba(palette::Backdrop, 0.35f));
+  mine->thumbnail->raycastTarget = false;
+  Place(mine->thumbnail, {0.5f, 1.f}, {kTile - 20, (kTile - 20) * 9.f / 16.f}, {0, -50});
   SC_MAKE(mine, detailText, ui::MakeText, g, "", TextStyle::Small);
   mine->detailText->color = theme::Text;  // on the orange tile, as the level numbers are
   mine->detailText->raycastTarget = false;
   mine->detailText->wrap = true;
-  Place(mine->detailText, {0.5f, 0.5f}, {kTile - 16, 80}, {0, -6});
+  Place(mine->detailText, {0.5f, 0.f}, {kTile - 16, 44}, {0, 40});
   SC_MAKE(mine, bestText, ui::MakeText, g, "", TextStyle::Small);
   mine->bestText->color = theme::Text;
   mine->bestText->raycastTarget = false;

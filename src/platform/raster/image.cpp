@@ -1,8 +1,11 @@
 #include "platform/raster/image.h"
 
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 #include "platform/log/log.h"
 
@@ -90,6 +93,31 @@ bool WritePng(const Image& image, const std::filesystem::path& path) {
     return false;
   }
   return true;
+}
+
+std::string EncodePng(const Image& image) {
+  std::string out;
+  if (image.Empty()) return out;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &out, image.width, image.height, 4, image.rgba.data(), image.width * 4)) out.clear();
+  return out;
+}
+
+Image DecodePng(std::string_view bytes) {
+  int w = 0, h = 0;
+  if (bytes.size() < 8 || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return {};
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, nullptr) || w <= 0 || h <= 0 ||
+      w > 8192 || h > 8192)
+    return {};
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, nullptr, 4), stbi_image_free);
+  if (!pixels) return {};
+  Image image(w, h);
+  std::copy_n(pixels.get(), image.rgba.size(), image.rgba.begin());
+  return image;
 }
 
 }  // namespace sc

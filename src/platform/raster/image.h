@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,5 +76,9 @@ void Composite(Image& dst, const Image& src, int x, int y);
 void BleedColour(Image& image);
 
 bool WritePng(const Image& image, const std::filesystem::path& path);
+// A PNG file's bytes, for writing elsewhere; empty for an empty image.
+std::string EncodePng(const Image& image);
+// The picture in PNG bytes, as RGBA; empty when they are not a PNG that decodes.
+Image DecodePng(std::string_view bytes);
 
 }  // namespace sc

@@ -110,7 +110,7 @@ void DrawPicture(Image& image, const std::vector<PicturePart>& parts, const Pict
         uint32_t v = m.indices[i + k];
         Corner& c = t.corner[k];
         c.world = glm::vec3(part.model * glm::vec4(m.positions[v], 1.f));
-        c.colour = v < m.colors.size() ? glm::vec3(m.colors[v]) : glm::vec3(1.f);
+        c.colour = glm::vec3(part.colour) * (v < m.colors.size() ? glm::vec3(m.colors[v]) : glm::vec3(1.f));
         c.normal = normalMatrix * (v < m.normals.size() ? m.normals[v] : glm::vec3(0, 1, 0));
         glm::vec3 p = view.Project(c.world, size);
         screen[k] = glm::vec2(p);

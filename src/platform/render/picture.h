@@ -18,6 +18,7 @@ struct PicturePart {
   std::shared_ptr<const Mesh> mesh;
   glm::mat4 model{1.f};
   bool unlit = false;  // colour as is, as a MeshRenderer's unlit
+  glm::vec4 colour{1.f};  // multiplies the vertex colours, as a MeshRenderer's colour
 };
 
 // A camera in the world's conventions (left-handed: looking along its forward with +X to the
