@@ -73,9 +73,9 @@ Theme ThemeOr(std::string_view name) {
   }
 }
 
-void Draw(Image& image, const std::vector<PicturePart>& parts, glm::vec3 look, const Theme& theme) {
+void Draw(Image& image, const std::vector<PicturePart>& parts, glm::vec3 look, const Theme& theme, bool ground) {
   const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
-  Fill(image, RoundRect({0, 0, w, h}, 0), Paint::Linear({0, 0}, palette::Grey600, {0, h}, Mix(palette::Grey600, palette::Ink, 0.5f)));
+  if (ground) Fill(image, RoundRect({0, 0, w, h}, 0), Paint::Linear({0, 0}, Mix(palette::Grey600, palette::Ink, 0.5f), {0, h}, palette::Ink));
   if (parts.empty()) return;
   glm::ivec2 size(image.width, image.height);
   DrawPicture(image, parts, PictureView::Framing(parts, look, size, h * 0.08f), theme.light);
@@ -93,7 +93,7 @@ void LevelPicture(Image& image, const LevelFile& level) {
   std::vector<PicturePart> parts;
   for (const LevelPiece& p : level.pieces) AddPiece(parts, p, theme);
   for (const LevelVolume& v : level.volumes) AddVolume(parts, v);
-  Draw(image, parts, kLevelLook, theme);
+  Draw(image, parts, kLevelLook, theme, true);
 }
 
 void PiecePicture(Image& image, std::string_view kind) {
@@ -101,7 +101,7 @@ void PiecePicture(Image& image, std::string_view kind) {
   Theme theme = ThemeOr("day");
   std::vector<PicturePart> parts;
   if (model.AppendPiece(kind)) AddPiece(parts, model.level().pieces.back(), theme);
-  Draw(image, parts, kPieceLook, theme);
+  Draw(image, parts, kPieceLook, theme, false);  // on the button's own colour
 }
 
 std::filesystem::path ThumbnailFolder() {

@@ -25,7 +25,7 @@ inline constexpr int kPreviewSize = 96;
 // The level's pieces and volumes seen from above and behind its start, in its theme's light,
 // over a plain ground.
 void LevelPicture(Image& image, const LevelFile& level);
-// One piece of `kind` with the editor's defaults, seen three-quarters from above.
+// One piece of `kind` with the editor's defaults, seen three-quarters from above, on nothing.
 void PiecePicture(Image& image, std::string_view kind);
 
 // "thumbnails" in the cache folder; empty when there is no cache folder.

@@ -163,6 +163,7 @@ void LevelsPanel::UpdateMyLevels() {
     if (!mine.level) {
       // A broken file says why, and can't be played.
       b->nameText->SetText(mine.file.filename().string());
+      if (b->thumbnail) b->thumbnail->gameObject()->SetActive(false);  // its reason takes the room
       b->detailText->SetText(mine.error);
       b->button->GetComponent<ui::Image>()->sprite = "level_button_locked";
       b->nameText->color = b->detailText->color = ui::theme::Danger;

@@ -45,9 +45,10 @@ void AddPreview(ui::Button* b, const std::string& kind) {
   ui::Image* preview = ui::MakeImage(b->gameObject(), "Preview");
   preview->texture = Texture::FromImage(picture);
   preview->raycastTarget = false;
-  Place(preview, {0.f, 0.5f}, {44, 44}, {4, 0});
-  ui::RectTransform* label = RectOf(b->gameObject()->Find("Label"));
-  ui::SetLeft(*label, label->offsetMin().x + 44.f);
+  Place(preview, {0.f, 0.5f}, {40, 40}, {6, 0});
+  GameObject* label = b->gameObject()->Find("Label");
+  label->GetComponent<ui::Text>()->fontSize = 16;  // the longest label fits beside the picture
+  ui::SetLeft(*RectOf(label), RectOf(label)->offsetMin().x + 40.f);
 }
 
 void BuildPalette(LevelEditor* editor, GameObject* panel) {

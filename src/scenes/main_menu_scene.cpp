@@ -117,12 +117,13 @@ GameObject* MakeMyLevelButton(GameObject* parent) {
   // A plain placeholder until the level's picture is drawn (LevelsPanel).
   SC_MAKE(mine, thumbnail, ui::MakeImage, g, "", theme::Rgba(palette::Backdrop, 0.35f));
   mine->thumbnail->raycastTarget = false;
-  Place(mine->thumbnail, {0.5f, 1.f}, {kTile - 20, (kTile - 20) * 9.f / 16.f}, {0, -50});
+  Place(mine->thumbnail, {0.5f, 1.f}, {144, 81}, {0, -44});
   SC_MAKE(mine, detailText, ui::MakeText, g, "", TextStyle::Small);
   mine->detailText->color = theme::Text;  // on the orange tile, as the level numbers are
   mine->detailText->raycastTarget = false;
   mine->detailText->wrap = true;
-  Place(mine->detailText, {0.5f, 0.f}, {kTile - 16, 44}, {0, 40});
+  mine->detailText->vAlign = ui::VAlign::Bottom;  // one line under the picture; a broken file's reason grows up over it
+  Place(mine->detailText, {0.5f, 0.f}, {kTile - 16, 100}, {0, 38});
   SC_MAKE(mine, bestText, ui::MakeText, g, "", TextStyle::Small);
   mine->bestText->color = theme::Text;
   mine->bestText->raycastTarget = false;

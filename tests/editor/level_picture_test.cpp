@@ -16,14 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Pixels that differ from the top-left corner's (the bare ground there).
+// Pixels that differ from the top-left corner's (the bare ground, or nothing, there).
 int Drawn(const Image& image) {
   int n = 0;
   const uint8_t* ground = image.Pixel(0, 0);
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
       const uint8_t* p = image.Pixel(x, y);
-      int d = std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]);
+      int d = 0;
+      for (int c = 0; c < 4; ++c) d += std::abs(p[c] - ground[c]);
       n += d > 24;
     }
   return n;
